@@ -1,0 +1,215 @@
+#pragma once
+// Component types by name: how scene files and scripts create components and
+// set their fields. The system's layer registers its own types at start-up.
+//
+//   ComponentRegistry::Instance().Register<Image>()
+//       .Base<Graphic>()
+//       .Field("fillAmount", &Image::set_fillAmount);
+
+#include "engine/core/Color.h"
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Quaternion.h"
+#include "engine/core/Rect.h"
+#include "engine/core/Vector.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+
+namespace engine {
+
+class SceneContext;
+
+using FieldSetter = std::function<void(Component&, const nlohmann::json&, SceneContext&)>;
+
+struct ComponentType {
+  std::string name;
+  std::function<std::unique_ptr<Component>()> create;  // empty for abstract types
+  std::function<bool(const Component*)> isInstance;
+  std::unordered_map<std::string, FieldSetter> fields;
+  std::string baseName;
+
+  const FieldSetter* FindField(std::string_view field) const;
+};
+
+// Converts a scene-file value to a field's type. References are objects of the
+// form {"ref": "Root/Child/Path"} (scene objects) or {"ref": ..., "component":
+// "Type"}; assets are {"asset": ...} and resolved by the asset layer.
+template <class V>
+struct FieldValue;
+
+class ComponentRegistry {
+ public:
+  static ComponentRegistry& Instance();
+
+  template <class T>
+  class Builder {
+   public:
+    explicit Builder(ComponentType& type) : type_(type) {}
+    Builder& Field(const std::string& name, FieldSetter setter) {
+      type_.fields[name] = std::move(setter);
+      return *this;
+    }
+    template <class V, class C>
+    Builder& Field(const std::string& name, void (C::*setter)(V)) {
+      using Arg = std::remove_cvref_t<V>;
+      return Field(name, [setter](Component& c, const nlohmann::json& j, SceneContext& ctx) {
+        (static_cast<T&>(c).*setter)(FieldValue<Arg>::From(j, ctx));
+      });
+    }
+    template <class V, class C>
+    Builder& Field(const std::string& name, V C::*member) {
+      return Field(name, [member](Component& c, const nlohmann::json& j, SceneContext& ctx) {
+        static_cast<T&>(c).*member = FieldValue<V>::From(j, ctx);
+      });
+    }
+    // Inherits the fields registered for B (B must be registered first).
+    template <class B>
+    Builder& Base() {
+      type_.baseName = std::string(B::StaticTypeName());
+      return *this;
+    }
+
+   private:
+    ComponentType& type_;
+  };
+
+  // Registers T under its type name; registering again returns the same entry.
+  template <class T>
+  Builder<T> Register(std::string name = std::string(T::StaticTypeName())) {
+    ComponentType& type = types_[name];
+    type.name = name;
+    if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
+      type.create = [] {
+        auto c = std::make_unique<T>();
+        c->set_callbacks(Component::CallbacksOf<T>());
+        return std::unique_ptr<Component>(std::move(c));
+      };
+    }
+    type.isInstance = [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; };
+    return Builder<T>(type);
+  }
+
+  const ComponentType* Find(std::string_view name) const;
+  // A new component of the named type, or null when unknown or abstract.
+  std::unique_ptr<Component> Create(std::string_view name) const;
+  // Sets a field, searching the type and its bases; false when no type knows it.
+  bool SetField(Component& component, std::string_view typeName, const std::string& field,
+                const nlohmann::json& value, SceneContext& ctx) const;
+  // First component of go that is of the named type or derives from it.
+  Component* GetComponent(const GameObject& go, std::string_view typeName) const;
+  std::vector<Component*> GetComponentsInChildren(const GameObject& go, std::string_view typeName,
+                                                  bool includeInactive) const;
+
+ private:
+  ComponentRegistry();
+  std::unordered_map<std::string, ComponentType> types_;
+};
+
+// Where a component slot names a class this build does not know.
+class MissingComponent final : public Component {
+ public:
+  explicit MissingComponent(std::string typeName) : typeName_(std::move(typeName)) {}
+  std::string_view TypeName() const override { return "<missing>"; }
+  const std::string& missingType() const { return typeName_; }
+
+ private:
+  std::string typeName_;
+};
+
+// Resolves references while a tree of objects is built from a file.
+class SceneContext {
+ public:
+  using AssetResolver = std::function<Object*(const nlohmann::json&)>;
+
+  explicit SceneContext(std::vector<GameObject*> roots) : roots_(std::move(roots)) {}
+
+  // A path whose first name is one of the roots being built is resolved inside
+  // them (inactive objects included), otherwise through the loaded scenes.
+  GameObject* ResolveObject(std::string_view path) const;
+  Object* ResolveAsset(const nlohmann::json& value) const;
+
+  // The asset layer installs the resolver for {"asset": ...} values.
+  static void SetAssetResolver(AssetResolver resolver);
+
+ private:
+  std::vector<GameObject*> roots_;
+};
+
+// ---- field value conversions ----
+
+template <class V>
+struct FieldValue {
+  static V From(const nlohmann::json& j, SceneContext&) {
+    if constexpr (std::is_enum_v<V>) {
+      return static_cast<V>(j.get<int>());
+    } else {
+      return j.get<V>();
+    }
+  }
+};
+
+template <>
+struct FieldValue<Vector2> {
+  static Vector2 From(const nlohmann::json& j, SceneContext&) { return {j.at(0).get<float>(), j.at(1).get<float>()}; }
+};
+template <>
+struct FieldValue<Vector3> {
+  static Vector3 From(const nlohmann::json& j, SceneContext&) {
+    return {j.at(0).get<float>(), j.at(1).get<float>(), j.size() > 2 ? j.at(2).get<float>() : 0.0f};
+  }
+};
+template <>
+struct FieldValue<Vector4> {
+  static Vector4 From(const nlohmann::json& j, SceneContext&) {
+    return {j.at(0).get<float>(), j.at(1).get<float>(), j.at(2).get<float>(), j.at(3).get<float>()};
+  }
+};
+template <>
+struct FieldValue<Quaternion> {
+  // Written as Euler angles in degrees.
+  static Quaternion From(const nlohmann::json& j, SceneContext&) {
+    return Quaternion::Euler(j.at(0).get<float>(), j.at(1).get<float>(), j.at(2).get<float>());
+  }
+};
+template <>
+struct FieldValue<Color> {
+  // [r, g, b] or [r, g, b, a] in 0..1, or "#RRGGBB" / "#RRGGBBAA".
+  static Color From(const nlohmann::json& j, SceneContext&);
+};
+template <>
+struct FieldValue<Rect> {
+  static Rect From(const nlohmann::json& j, SceneContext&) {
+    return {j.at(0).get<float>(), j.at(1).get<float>(), j.at(2).get<float>(), j.at(3).get<float>()};
+  }
+};
+template <>
+struct FieldValue<GameObject*> {
+  static GameObject* From(const nlohmann::json& j, SceneContext& ctx);
+};
+template <class T>
+  requires std::is_base_of_v<Component, T>
+struct FieldValue<T*> {
+  static T* From(const nlohmann::json& j, SceneContext& ctx) {
+    GameObject* go = FieldValue<GameObject*>::From(j, ctx);
+    return go ? go->GetComponent<T>() : nullptr;
+  }
+};
+template <class T>
+struct FieldValue<Ref<T>> {
+  static Ref<T> From(const nlohmann::json& j, SceneContext& ctx) {
+    if constexpr (std::is_base_of_v<Component, T> || std::is_same_v<T, GameObject>) {
+      return Ref<T>(FieldValue<T*>::From(j, ctx));
+    } else {
+      return Ref<T>(dynamic_cast<T*>(ctx.ResolveAsset(j)));
+    }
+  }
+};
+
+}  // namespace engine

@@ -1,0 +1,156 @@
+#include "engine/core/RoutineScheduler.h"
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+
+#include <algorithm>
+
+namespace engine {
+
+RoutineScheduler::~RoutineScheduler() = default;
+
+std::shared_ptr<RoutineState> RoutineScheduler::Start(Component* host, Routine routine, std::string name) {
+  if (!routine || !host) return nullptr;
+  auto state = std::make_shared<RoutineState>();
+  state->handle = routine.Release();
+  state->handle.promise().state = state.get();
+  state->host = host;
+  state->name = name.empty() ? std::string(host->TypeName()) : std::move(name);
+  if (!host->routines_) host->routines_ = std::make_unique<std::vector<std::shared_ptr<RoutineState>>>();
+  host->routines_->push_back(state);
+  Resume(state);
+  return state;
+}
+
+void RoutineScheduler::Stop(const std::shared_ptr<RoutineState>& state) {
+  if (!state || state->finished) return;
+  if (state->resuming) {
+    state->stopRequested = true;  // freed as soon as its current step suspends
+    return;
+  }
+  Finish(state);
+}
+
+void RoutineScheduler::Resume(const std::shared_ptr<RoutineState>& state) {
+  if (state->finished) return;
+  Component* host = state->host;
+  if (!host || !host->gameObject() || !host->gameObject()->activeInHierarchy()) {
+    Finish(state);
+    return;
+  }
+  state->resuming = true;
+  state->handle.resume();
+  state->resuming = false;
+  if (state->handle.done() || state->stopRequested) Finish(state);
+}
+
+void RoutineScheduler::Finish(const std::shared_ptr<RoutineState>& stateRef) {
+  std::shared_ptr<RoutineState> state = stateRef;  // the caller's may live in a list erased below
+  if (state->finished) return;
+  state->finished = true;
+  std::exception_ptr error = state->handle ? state->handle.promise().error : nullptr;
+  if (error) {
+    try {
+      std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+      Log::Error(fmt::format("Routine '{}' failed: {}", state->name, e.what()));
+    } catch (...) {
+      Log::Error(fmt::format("Routine '{}' failed with an unknown exception", state->name));
+    }
+  }
+  if (Component* host = state->host) {
+    state->host = nullptr;
+    if (auto* list = host->routines_.get()) {
+      auto it = std::find(list->begin(), list->end(), state);
+      if (it != list->end()) list->erase(it);
+    }
+  }
+  // Freeing the frame runs the destructors of its locals (a pending request is
+  // disposed of here).
+  if (state->handle) {
+    auto h = state->handle;
+    state->handle = {};
+    h.destroy();
+  }
+  state->until = nullptr;
+  auto waiters = std::move(state->waiters);
+  state->waiters.clear();
+  for (auto& w : waiters) Resume(w);
+}
+
+void RoutineScheduler::WaitNextFrame(RoutineState* state) { nextFrame_.push_back(state->shared_from_this()); }
+
+void RoutineScheduler::WaitEndOfFrame(RoutineState* state) { endOfFrame_.push_back(state->shared_from_this()); }
+
+void RoutineScheduler::WaitSeconds(RoutineState* state, float seconds, bool realtime) {
+  if (seconds <= 0) {
+    WaitNextFrame(state);
+    return;
+  }
+  double now = realtime ? Time::unscaledTime_ : Time::time_;
+  (realtime ? realTimers_ : scaledTimers_).push(Timed{now + seconds, seq_++, state->shared_from_this()});
+}
+
+void RoutineScheduler::WaitUntil(RoutineState* state, std::function<bool()> predicate) {
+  state->until = std::move(predicate);
+  polled_.push_back(Polled{state->shared_from_this(), Time::frameCount()});
+}
+
+void RoutineScheduler::WaitRoutine(RoutineState* waiter, const std::shared_ptr<RoutineState>& target) {
+  target->waiters.push_back(waiter->shared_from_this());
+}
+
+void RoutineScheduler::MakeReady(const std::shared_ptr<RoutineState>& state) { ready_.push_back(state); }
+
+void RoutineScheduler::RunTimers(TimerQueue& queue, double now) {
+  // Only timers present when the pass began; waits made during it are for a
+  // later frame (their wake time lies in the future anyway, as time stands still
+  // within a frame).
+  std::vector<std::shared_ptr<RoutineState>> due;
+  while (!queue.empty() && queue.top().wakeTime <= now) {
+    due.push_back(queue.top().state);
+    queue.pop();
+  }
+  for (auto& s : due) Resume(s);
+}
+
+void RoutineScheduler::RunRoutinePhase() {
+  auto ready = std::move(ready_);
+  ready_.clear();
+  for (auto& s : ready) Resume(s);
+
+  auto next = std::move(nextFrame_);
+  nextFrame_.clear();
+  for (auto& s : next) Resume(s);
+
+  RunTimers(scaledTimers_, Time::time_);
+  RunTimers(realTimers_, Time::unscaledTime_);
+
+  int frame = Time::frameCount();
+  auto polled = std::move(polled_);
+  polled_.clear();
+  for (auto& p : polled) {
+    if (p.state->finished) continue;
+    if (p.frame >= frame || !p.state->until || !p.state->until()) {
+      polled_.push_back(std::move(p));
+      continue;
+    }
+    p.state->until = nullptr;
+    Resume(p.state);
+  }
+}
+
+void RoutineScheduler::RunEndOfFramePhase() {
+  auto list = std::move(endOfFrame_);
+  endOfFrame_.clear();
+  for (auto& s : list) Resume(s);
+}
+
+size_t RoutineScheduler::waitingCount() const {
+  return ready_.size() + nextFrame_.size() + endOfFrame_.size() + scaledTimers_.size() + realTimers_.size() +
+         polled_.size();
+}
+
+}  // namespace engine

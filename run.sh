@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The two entry points of the project:
+#   ./run.sh demo   set everything up and boot the demo package against the dev servers
+#   ./run.sh test   set everything up and run the whole test suite
+# BUILD_DIR (default: build) and JOBS (default: all cores) may be set.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+BUILD_DIR=${BUILD_DIR:-build}
+JOBS=${JOBS:-$(nproc)}
+
+setup() {
+  ./tools/deps.sh
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$BUILD_DIR" -j "$JOBS"
+}
+
+case "${1:-}" in
+  demo)
+    setup
+    exec ./tools/demo.sh "$BUILD_DIR"
+    ;;
+  test)
+    setup
+    cd "$BUILD_DIR"
+    ctest --output-on-failure -j "$JOBS" --timeout 300
+    ;;
+  *)
+    echo "usage: $0 demo|test" >&2
+    exit 2
+    ;;
+esac

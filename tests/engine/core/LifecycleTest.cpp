@@ -1,0 +1,139 @@
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "tests/support/TestEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace engine;
+using testing_support::TestEngine;
+
+namespace {
+
+std::vector<std::string>* g_events = nullptr;
+
+// Records every lifecycle call as "name:Hook".
+class Recorder : public Behaviour {
+ public:
+  std::string tag = "r";
+  void Awake() override { Add("Awake"); }
+  void OnEnable() override { Add("OnEnable"); }
+  void Start() override { Add("Start"); }
+  void Update() override { Add("Update"); }
+  void LateUpdate() override { Add("LateUpdate"); }
+  void OnDisable() override { Add("OnDisable"); }
+  void OnDestroy() override { Add("OnDestroy"); }
+
+ private:
+  void Add(const char* hook) {
+    if (g_events) g_events->push_back(tag + ":" + hook);
+  }
+};
+
+class Quiet : public Behaviour {};
+
+class LifecycleTest : public ::testing::Test {
+ protected:
+  void SetUp() override { g_events = &events; }
+  void TearDown() override { g_events = nullptr; }
+  TestEngine engine;
+  std::vector<std::string> events;
+};
+
+using Events = std::vector<std::string>;
+
+TEST_F(LifecycleTest, AwakeAndOnEnableRunInsideAddComponentOnAnActiveObject) {
+  GameObject* go = GameObject::Create("A");
+  go->AddComponent<Recorder>();
+  EXPECT_EQ(events, (Events{"r:Awake", "r:OnEnable"}));
+  engine.Step();
+  EXPECT_EQ(events, (Events{"r:Awake", "r:OnEnable", "r:Start", "r:Update", "r:LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, AwakeWaitsForTheFirstActivationOfAnInactiveObject) {
+  GameObject* parent = GameObject::Create("P");
+  parent->SetActive(false);
+  GameObject* child = GameObject::Create("C", parent->transform());
+  child->AddComponent<Recorder>();
+  engine.Step();
+  EXPECT_TRUE(events.empty());
+  parent->SetActive(true);
+  EXPECT_EQ(events, (Events{"r:Awake", "r:OnEnable"}));
+}
+
+TEST_F(LifecycleTest, DeactivatingAnAncestorDisablesTheWholeSubtreeOnce) {
+  GameObject* root = GameObject::Create("Root");
+  GameObject* mid = GameObject::Create("Mid", root->transform());
+  GameObject* leaf = GameObject::Create("Leaf", mid->transform());
+  leaf->AddComponent<Recorder>()->tag = "leaf";
+  mid->AddComponent<Recorder>()->tag = "mid";
+  events.clear();
+
+  root->SetActive(false);
+  EXPECT_EQ(events, (Events{"mid:OnDisable", "leaf:OnDisable"}));
+  EXPECT_FALSE(leaf->activeInHierarchy());
+  EXPECT_TRUE(leaf->activeSelf());
+
+  events.clear();
+  mid->SetActive(false);  // already inactive in hierarchy: nothing runs
+  root->SetActive(true);
+  EXPECT_TRUE(events.empty());
+  mid->SetActive(true);
+  EXPECT_EQ(events, (Events{"mid:OnEnable", "leaf:OnEnable"}));
+}
+
+TEST_F(LifecycleTest, DisabledBehaviourIsAwokenButNotEnabledNorUpdated) {
+  GameObject* go = GameObject::Create("A");
+  go->SetActive(false);
+  auto* r = go->AddComponent<Recorder>();
+  r->set_enabled(false);
+  go->SetActive(true);
+  engine.Step(2);
+  EXPECT_EQ(events, (Events{"r:Awake"}));
+  r->set_enabled(true);
+  engine.Step();
+  EXPECT_EQ(events, (Events{"r:Awake", "r:OnEnable", "r:Start", "r:Update", "r:LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, DestroyTakesEffectAtTheEndOfTheFrame) {
+  GameObject* go = GameObject::Create("A");
+  go->AddComponent<Recorder>();
+  Ref<GameObject> ref(go);
+  engine.Step();
+  events.clear();
+  Object::Destroy(go);
+  EXPECT_TRUE(ref);
+  engine.Step();
+  EXPECT_FALSE(ref);
+  EXPECT_TRUE(ref.dead());
+  EXPECT_EQ(events, (Events{"r:Update", "r:LateUpdate", "r:OnDisable", "r:OnDestroy"}));
+}
+
+TEST_F(LifecycleTest, DestroyImmediateFreesAtOnceAndHandlesReadEmpty) {
+  GameObject* go = GameObject::Create("A");
+  GameObject* child = GameObject::Create("B", go->transform());
+  Ref<Recorder> comp(child->AddComponent<Recorder>());
+  Ref<Transform> t(child->transform());
+  Object::DestroyImmediate(go);
+  EXPECT_FALSE(comp);
+  EXPECT_FALSE(t);
+  EXPECT_EQ(GameObject::Find("A"), nullptr);
+}
+
+TEST_F(LifecycleTest, OnlyComponentsThatOverrideUpdateAreWalkedEachFrame) {
+  GameObject* go = GameObject::Create("A");
+  go->AddComponent<Quiet>();
+  go->AddComponent<Recorder>();
+  EXPECT_EQ(engine->updatingCount(), 1u);
+  go->SetActive(false);
+  EXPECT_EQ(engine->updatingCount(), 0u);
+}
+
+TEST_F(LifecycleTest, ComponentListNamesClassesInOrder) {
+  GameObject* go = GameObject::Create("A");
+  EXPECT_EQ(go->ComponentList(), "Transform");
+}
+
+}  // namespace
