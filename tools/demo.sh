@@ -1,5 +1,14 @@
 #!/usr/bin/env bash
-# Boots the demo package on an emulated device.
+# Builds the demo package and boots it on a fresh emulated device, printing the log.
+#   tools/demo.sh [BUILD_DIR]
 set -euo pipefail
+cd "$(dirname "$0")/.."
 BUILD_DIR=${1:-build}
-echo "demo: not yet assembled"
+out="$BUILD_DIR/demo"
+rm -rf "$out/device"
+mkdir -p "$out/device"
+./tools/build-apk.sh demo/package "$out/demo.apk"
+echo "== booting demo.apk (3 seconds of game time)"
+"$BUILD_DIR/apps/client/client" --package "$out/demo.apk" --device "$out/device" \
+  --fixed-dt 0.033333 --seconds 3 --log-json "$out/log.jsonl"
+echo "== demo finished; log also in $out/log.jsonl"

@@ -1,1 +1,18 @@
-int main() { return 0; }
+// The application host: boots the first scene of a package on an emulated
+// device and runs frames.
+
+#include "apps/common/Host.h"
+#include "apps/common/HostOptions.h"
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+  std::string error;
+  auto options = apphost::ParseHostOptions(argc, argv, true, &error);
+  if (!options || !options->positional.empty()) {
+    if (options) error = "unexpected argument " + options->positional.front();
+    std::fprintf(stderr, "client: %s\n%s\n", error.c_str(), apphost::HostUsage("client", "").c_str());
+    return 2;
+  }
+  return apphost::RunHost(*options, apphost::BootFirstScene, "client");
+}

@@ -1,5 +1,6 @@
 #include "engine/core/SceneManager.h"
 
+#include "engine/core/Device.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneLoader.h"
@@ -20,6 +21,30 @@ int SceneManager::BuildIndexOf(std::string_view name) const {
   for (size_t i = 0; i < build_.size(); ++i)
     if (build_[i].name == name) return static_cast<int>(i);
   return -1;
+}
+
+bool SceneManager::UseScenesOfPackage(const Device& device, std::string* error) {
+  auto text = device.ReadPackageFile("bin/scenes.json");
+  if (!text) {
+    *error = "the package has no scene list (bin/scenes.json)";
+    return false;
+  }
+  nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
+  if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array() || doc["scenes"].empty()) {
+    *error = "the package's scene list (bin/scenes.json) is malformed";
+    return false;
+  }
+  std::vector<BuildScene> scenes;
+  for (const auto& name : doc["scenes"]) {
+    if (!name.is_string()) {
+      *error = "the package's scene list (bin/scenes.json) names a scene that is not a string";
+      return false;
+    }
+    std::string n = name.get<std::string>();
+    scenes.push_back(BuildScene{n, [&device, n] { return device.ReadPackageFile("bin/scenes/" + n + ".json"); }});
+  }
+  build_ = std::move(scenes);
+  return true;
 }
 
 void SceneManager::LoadScene(int buildIndex) { pending_ = buildIndex; }

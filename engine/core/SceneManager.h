@@ -35,6 +35,10 @@ class SceneManager {
   std::vector<Scene*> loadedScenes();
 
   void SetBuildScenes(std::vector<BuildScene> scenes) { build_ = std::move(scenes); }
+  // Takes the build's scene list from the package: "bin/scenes.json" holds
+  // {"scenes": ["Boot", ...]} in build order, each scene is "bin/scenes/<name>.json".
+  // False (with *error) when the list is missing or malformed.
+  bool UseScenesOfPackage(const class Device& device, std::string* error);
   int sceneCountInBuildSettings() const { return static_cast<int>(build_.size()); }
   int BuildIndexOf(std::string_view name) const;
 

@@ -1,0 +1,83 @@
+#include "game/startup/AppConst.h"
+
+#include "engine/core/Application.h"
+#include "game/startup/BuildSettings.h"
+
+#include <memory>
+
+namespace LuaFramework {
+namespace {
+
+struct State {
+  std::string pubVer = "1.00";
+  std::optional<std::string> webUrl;
+  std::string checkUrl = AppConst::DefaultCheckUrl();
+  bool logFlag = true;
+  bool needUpdate = true;
+  bool appStoreCheck = false;
+  bool abp = false;
+  std::string centerUrl;
+  std::string declareUrl;
+
+  bool hasRoots = false;
+  std::string subPath, contentPath, contentUrl, dataPath, dataUrl;
+
+  State() {
+    // Settings first, then the roots from the engine's view of the device.
+    using engine::Application;
+    using engine::RuntimePlatform;
+    RuntimePlatform platform = Application::platform();
+    if (platform == RuntimePlatform::IPhonePlayer) {
+      subPath = "iOS";
+      contentPath = Application::streamingAssetsPath() + "/";
+      contentUrl = "file://" + contentPath;
+    } else if (platform == RuntimePlatform::Android) {
+      subPath = "Android";
+      contentPath = Application::dataPath() + "!/assets/";
+      contentUrl = Application::streamingAssetsPath() + "/";
+    } else {
+      return;
+    }
+    dataPath = Application::persistentDataPath() + "/";
+    dataUrl = "file://" + dataPath;
+    hasRoots = true;
+  }
+};
+
+std::unique_ptr<State>& Slot() {
+  static std::unique_ptr<State> state;
+  return state;
+}
+
+State& S() {
+  auto& slot = Slot();
+  if (!slot) slot = std::make_unique<State>();
+  return *slot;
+}
+
+}  // namespace
+
+std::string AppConst::DefaultCheckUrl() {
+  return "http://" + BuildSettings::Get(BuildSettings::kCheckHost) + "/" + AppName + "/";
+}
+
+std::string& AppConst::PubVer() { return S().pubVer; }
+std::optional<std::string>& AppConst::WebUrl() { return S().webUrl; }
+std::string& AppConst::CheckUrl() { return S().checkUrl; }
+bool& AppConst::logFlag() { return S().logFlag; }
+bool& AppConst::needUpdate() { return S().needUpdate; }
+bool& AppConst::AppStoreCheck() { return S().appStoreCheck; }
+bool& AppConst::Abp() { return S().abp; }
+std::string& AppConst::CenterUrl() { return S().centerUrl; }
+std::string& AppConst::DeclareUrl() { return S().declareUrl; }
+
+bool AppConst::HasPathRoots() { return S().hasRoots; }
+const std::string& AppConst::SubPath() { return S().subPath; }
+const std::string& AppConst::AppContentPath() { return S().contentPath; }
+const std::string& AppConst::AppContentUrl() { return S().contentUrl; }
+const std::string& AppConst::AppDataPath() { return S().dataPath; }
+const std::string& AppConst::AppDataUrl() { return S().dataUrl; }
+
+void AppConst::ResetForNewDevice() { Slot().reset(); }
+
+}  // namespace LuaFramework

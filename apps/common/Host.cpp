@@ -1,0 +1,102 @@
+#include "apps/common/Host.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "game/GameTypes.h"
+#include "game/startup/BuildSettings.h"
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <thread>
+
+namespace apphost {
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+void OnSignal(int) { g_stop = 1; }
+
+}  // namespace
+
+bool BootFirstScene(engine::Engine& engine, std::string* error) {
+  if (!engine.scenes().UseScenesOfPackage(engine.device(), error)) return false;
+  if (!engine.scenes().LoadSceneNow(0)) {
+    *error = "the first scene of the package could not be loaded";
+    return false;
+  }
+  return true;
+}
+
+int RunHost(const HostOptions& options, const std::function<bool(engine::Engine&, std::string*)>& boot,
+            const std::string& program) {
+  engine::Log::AddSink(std::make_shared<engine::ConsoleSink>());
+  if (!options.logJson.empty()) {
+    auto sink = std::make_shared<engine::JsonLinesSink>(options.logJson);
+    if (!sink->ok()) {
+      std::fprintf(stderr, "%s: cannot write the log file %s\n", program.c_str(), options.logJson.c_str());
+      return 2;
+    }
+    engine::Log::AddSink(sink);
+  }
+  for (const auto& [name, value] : options.settings) {
+    if (!LuaFramework::BuildSettings::Set(name, value)) {
+      std::fprintf(stderr, "%s: unknown build setting '%s'\n", program.c_str(), name.c_str());
+      return 2;
+    }
+  }
+
+  engine::EngineOptions engineOptions;
+  engineOptions.device = options.device;
+  if (!options.fixedDt) engineOptions.clock = std::make_shared<engine::RealClock>();
+  engine::Engine engine(std::move(engineOptions));
+  if (!options.device.package.empty() && !engine.device().PackageReadable()) {
+    std::fprintf(stderr, "%s: cannot read the package %s\n", program.c_str(), options.device.package.c_str());
+    return 1;
+  }
+  LuaFramework::RegisterGameTypes();
+
+  std::string error;
+  if (!boot(engine, &error)) {
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
+    return 1;
+  }
+
+  g_stop = 0;
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+
+  using Clock = std::chrono::steady_clock;
+  auto next = Clock::now();
+  double elapsed = 0;
+  int frames = 0;
+  while (!engine.quitRequested()) {
+    if (g_stop) {
+      engine.Quit(0);
+      break;
+    }
+    if (options.frames && frames >= *options.frames) break;
+    if (options.seconds && elapsed >= *options.seconds) break;
+    if (options.fixedDt) {
+      engine.Step(1, *options.fixedDt);
+      elapsed += *options.fixedDt;
+    } else {
+      // Real time at the target frame rate (the mobile default, 30, when unset).
+      int fps = engine.device().targetFrameRate > 0 ? engine.device().targetFrameRate : 30;
+      auto frameStart = Clock::now();
+      engine.RunFrame();
+      next += std::chrono::microseconds(1000000 / fps);
+      if (next < Clock::now()) next = Clock::now();
+      std::this_thread::sleep_until(next);
+      elapsed += std::chrono::duration<double>(Clock::now() - frameStart).count();
+    }
+    ++frames;
+  }
+  engine.Shutdown();
+  std::signal(SIGINT, SIG_DFL);
+  std::signal(SIGTERM, SIG_DFL);
+  return engine.exitCode();
+}
+
+}  // namespace apphost

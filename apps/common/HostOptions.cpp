@@ -1,0 +1,111 @@
+#include "apps/common/HostOptions.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <cstdlib>
+
+namespace apphost {
+namespace {
+
+template <class T>
+bool ParseNumber(const std::string& text, T* out) {
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  if constexpr (std::is_floating_point_v<T>) {
+    char* stop = nullptr;
+    double v = std::strtod(begin, &stop);
+    if (stop != end || text.empty()) return false;
+    *out = static_cast<T>(v);
+    return true;
+  } else {
+    auto [ptr, ec] = std::from_chars(begin, end, *out);
+    return ec == std::errc() && ptr == end;
+  }
+}
+
+}  // namespace
+
+std::string HostUsage(const std::string& program, const std::string& extra) {
+  return fmt::format(
+      "usage: {} --device DIR [--package PATH] [--platform android|ios] [--id ID] [--version V]\n"
+      "       [--version-code N] [--word-size 64|32] [--screen WxH] [--dpi D]\n"
+      "       [--frames N | --seconds S] [--fixed-dt S] [--log-json FILE] [--set NAME=VALUE]... {}",
+      program, extra);
+}
+
+std::optional<HostOptions> ParseHostOptions(int argc, char** argv, bool needPackage, std::string* error) {
+  HostOptions o;
+  auto fail = [&](std::string why) -> std::optional<HostOptions> {
+    *error = std::move(why);
+    return std::nullopt;
+  };
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg.rfind("--", 0) != 0) {
+      o.positional.push_back(arg);
+      continue;
+    }
+    if (i + 1 >= argc) return fail(fmt::format("missing value for {}", arg));
+    std::string value = argv[++i];
+    if (arg == "--package") {
+      o.device.package = value;
+    } else if (arg == "--device") {
+      o.device.root = value;
+    } else if (arg == "--platform") {
+      if (value == "android") {
+        o.device.platform = engine::RuntimePlatform::Android;
+      } else if (value == "ios") {
+        o.device.platform = engine::RuntimePlatform::IPhonePlayer;
+      } else {
+        return fail(fmt::format("--platform must be android or ios, not '{}'", value));
+      }
+    } else if (arg == "--id") {
+      if (value.empty()) return fail("--id must not be empty");
+      o.device.identifier = value;
+    } else if (arg == "--version") {
+      o.device.version = value;
+    } else if (arg == "--version-code") {
+      if (!ParseNumber(value, &o.device.versionCode)) return fail(fmt::format("--version-code: not a number: '{}'", value));
+    } else if (arg == "--word-size") {
+      if (value != "64" && value != "32") return fail(fmt::format("--word-size must be 64 or 32, not '{}'", value));
+      o.device.wordSize = value == "64" ? 64 : 32;
+    } else if (arg == "--screen") {
+      size_t x = value.find('x');
+      int w = 0, h = 0;
+      if (x == std::string::npos || !ParseNumber(value.substr(0, x), &w) || !ParseNumber(value.substr(x + 1), &h) ||
+          w <= 0 || h <= 0)
+        return fail(fmt::format("--screen must be WIDTHxHEIGHT, not '{}'", value));
+      o.device.screenWidth = w;
+      o.device.screenHeight = h;
+    } else if (arg == "--dpi") {
+      if (!ParseNumber(value, &o.device.dpi) || o.device.dpi <= 0) return fail(fmt::format("--dpi: not a positive number: '{}'", value));
+    } else if (arg == "--frames") {
+      int n = 0;
+      if (!ParseNumber(value, &n) || n < 0) return fail(fmt::format("--frames: not a frame count: '{}'", value));
+      o.frames = n;
+    } else if (arg == "--seconds") {
+      double s = 0;
+      if (!ParseNumber(value, &s) || s < 0) return fail(fmt::format("--seconds: not a duration: '{}'", value));
+      o.seconds = s;
+    } else if (arg == "--fixed-dt") {
+      double s = 0;
+      if (!ParseNumber(value, &s) || s <= 0) return fail(fmt::format("--fixed-dt: not a positive duration: '{}'", value));
+      o.fixedDt = s;
+    } else if (arg == "--log-json") {
+      o.logJson = value;
+    } else if (arg == "--set") {
+      size_t eq = value.find('=');
+      if (eq == std::string::npos || eq == 0) return fail(fmt::format("--set expects NAME=VALUE, not '{}'", value));
+      o.settings.emplace_back(value.substr(0, eq), value.substr(eq + 1));
+    } else {
+      return fail(fmt::format("unknown option {}", arg));
+    }
+  }
+  if (o.frames && o.seconds) return fail("--frames and --seconds exclude each other");
+  if (o.device.root.empty()) return fail("--device DIR is required");
+  if (needPackage && o.device.package.empty()) return fail("--package PATH is required");
+  return o;
+}
+
+}  // namespace apphost

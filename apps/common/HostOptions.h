@@ -1,0 +1,33 @@
+#pragma once
+// The command line shared by the client and the script runner:
+//   --package PATH --device DIR [--platform android|ios] [--id ID] [--version V]
+//   [--version-code N] [--word-size 64|32] [--screen WxH] [--dpi D]
+//   [--frames N | --seconds S] [--fixed-dt S] [--log-json FILE] [--set NAME=VALUE]...
+
+#include "engine/core/Device.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace apphost {
+
+struct HostOptions {
+  engine::DeviceSettings device;
+  std::optional<int> frames;
+  std::optional<double> seconds;
+  std::optional<double> fixedDt;
+  std::string logJson;
+  std::vector<std::pair<std::string, std::string>> settings;  // --set NAME=VALUE
+  std::vector<std::string> positional;
+};
+
+// Parses argv. On a bad argument returns nothing and sets *error to one line.
+// needPackage: whether --package is required.
+std::optional<HostOptions> ParseHostOptions(int argc, char** argv, bool needPackage, std::string* error);
+
+// The usage text, for the given program name and extra arguments.
+std::string HostUsage(const std::string& program, const std::string& extra);
+
+}  // namespace apphost

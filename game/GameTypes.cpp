@@ -1,0 +1,30 @@
+#include "game/GameTypes.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "game/audio/MusicManager.h"
+#include "game/net/NetworkManager.h"
+#include "game/resources/ResourceManager.h"
+#include "game/scripting/LuaManager.h"
+#include "game/sdk/MySDK.h"
+#include "game/startup/GlobalGenerator.h"
+#include "game/ui/panels/PanelManager.h"
+#include "game/update/AppView.h"
+#include "game/update/GameManager.h"
+
+namespace LuaFramework {
+
+void RegisterGameTypes() {
+  auto& registry = engine::ComponentRegistry::Instance();
+  registry.Register<GlobalGenerator>();
+  registry.Register<Main>();
+  registry.Register<LuaManager>();
+  registry.Register<PanelManager>();
+  registry.Register<MusicManager>();
+  registry.Register<NetworkManager>();
+  registry.Register<ResourceManager>();
+  registry.Register<GameManager>();
+  registry.Register<AppView>();
+  registry.Register<MySDK>();
+}
+
+}  // namespace LuaFramework

@@ -1,0 +1,148 @@
+#include "game/startup/AppFacade.h"
+
+#include "game/startup/Base.h"
+#include "game/startup/NotiConst.h"
+#include "game/startup/StartUpCommand.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace LuaFramework {
+namespace {
+
+// The command and view registry shared by every facade of the process.
+class Controller {
+ public:
+  static Controller& Instance() {
+    static Controller controller;
+    return controller;
+  }
+
+  void RegisterCommand(const std::string& name, AppFacade::CommandFactory factory) {
+    std::lock_guard lock(mutex_);
+    commands_[name] = std::move(factory);
+  }
+  void RemoveCommand(const std::string& name) {
+    std::lock_guard lock(mutex_);
+    commands_.erase(name);
+  }
+  bool HasCommand(const std::string& name) {
+    std::lock_guard lock(mutex_);
+    return commands_.count(name) != 0;
+  }
+  void RegisterView(View* view, const std::vector<std::string>& names) {
+    std::lock_guard lock(mutex_);
+    auto& entry = FindOrAdd(view);
+    for (const auto& n : names)
+      if (std::find(entry.second.begin(), entry.second.end(), n) == entry.second.end()) entry.second.push_back(n);
+  }
+  void RemoveView(View* view, const std::vector<std::string>& names) {
+    std::lock_guard lock(mutex_);
+    for (auto& entry : views_) {
+      if (entry.first.get() != view) continue;
+      for (const auto& n : names) std::erase(entry.second, n);
+    }
+    std::erase_if(views_, [](const auto& e) { return !e.first || e.second.empty(); });
+  }
+  void Clear() {
+    std::lock_guard lock(mutex_);
+    commands_.clear();
+    views_.clear();
+  }
+
+  // The command and views for a message are looked up under the lock and run
+  // after it is released, so a handler may send messages itself.
+  void Dispatch(const Message& message) {
+    AppFacade::CommandFactory factory;
+    std::vector<engine::Ref<View>> listeners;
+    {
+      std::lock_guard lock(mutex_);
+      if (auto it = commands_.find(message.Name()); it != commands_.end()) factory = it->second;
+      for (const auto& [view, names] : views_)
+        if (view && std::find(names.begin(), names.end(), message.Name()) != names.end()) listeners.push_back(view);
+    }
+    if (factory) {
+      std::unique_ptr<ControllerCommand> command = factory();
+      command->Execute(message);
+    }
+    for (auto& view : listeners)
+      if (View* v = view.get()) v->OnMessage(message);
+  }
+
+ private:
+  std::pair<engine::Ref<View>, std::vector<std::string>>& FindOrAdd(View* view) {
+    for (auto& entry : views_)
+      if (entry.first.get() == view) return entry;
+    views_.emplace_back(engine::Ref<View>(view), std::vector<std::string>{});
+    return views_.back();
+  }
+
+  std::mutex mutex_;
+  std::map<std::string, AppFacade::CommandFactory> commands_;
+  std::vector<std::pair<engine::Ref<View>, std::vector<std::string>>> views_;  // registration order
+};
+
+std::unique_ptr<AppFacade>& InstanceSlot() {
+  static std::unique_ptr<AppFacade> instance;
+  return instance;
+}
+
+}  // namespace
+
+AppFacade::AppFacade() { RegisterCommand<StartUpCommand>(NotiConst::START_UP); }
+
+AppFacade& AppFacade::Instance() {
+  auto& slot = InstanceSlot();
+  if (!slot) slot.reset(new AppFacade());
+  return *slot;
+}
+
+bool AppFacade::HasInstance() { return InstanceSlot() != nullptr; }
+
+void AppFacade::Shutdown() {
+  Controller::Instance().Clear();
+  managers_.clear();
+  host_.reset();
+  InstanceSlot().reset();
+}
+
+void AppFacade::RegisterCommand(const std::string& name, CommandFactory factory) {
+  Controller::Instance().RegisterCommand(name, std::move(factory));
+}
+
+void AppFacade::RemoveCommand(const std::string& name) { Controller::Instance().RemoveCommand(name); }
+
+void AppFacade::RemoveMultiCommand(std::initializer_list<std::string> names) {
+  for (const auto& n : names) RemoveCommand(n);
+}
+
+bool AppFacade::HasCommand(const std::string& name) const { return Controller::Instance().HasCommand(name); }
+
+void AppFacade::SendMessageCommand(const std::string& name, std::any body) {
+  Controller::Instance().Dispatch(Message(name, std::move(body)));
+}
+
+void AppFacade::RegisterMessage(View* view, const std::vector<std::string>& names) {
+  if (view) Controller::Instance().RegisterView(view, names);
+}
+
+void AppFacade::RemoveMessage(View* view, const std::vector<std::string>& names) {
+  if (view) Controller::Instance().RemoveView(view, names);
+}
+
+void AppFacade::StartUp() {
+  SendMessageCommand(NotiConst::START_UP);
+  RemoveMultiCommand({NotiConst::START_UP});
+}
+
+engine::GameObject* AppFacade::HostObject() {
+  if (!host_) host_ = engine::Ref<engine::GameObject>(engine::GameObject::Find("GameManager"));
+  return host_.get();
+}
+
+engine::Component* AppFacade::FindManager(const std::string& name) const {
+  auto it = managers_.find(name);
+  return it == managers_.end() ? nullptr : it->second.get();
+}
+
+}  // namespace LuaFramework

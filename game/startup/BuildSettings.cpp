@@ -1,0 +1,48 @@
+#include "game/startup/BuildSettings.h"
+
+#include <map>
+
+#ifndef CLIENT_CHECK_HOST
+#define CLIENT_CHECK_HOST "127.0.0.1:8417"
+#endif
+#ifndef CLIENT_CONTENT_URL
+#define CLIENT_CONTENT_URL "http://127.0.0.1:8418/"
+#endif
+#ifndef CLIENT_GAME_HOST
+#define CLIENT_GAME_HOST "127.0.0.1:8419"
+#endif
+
+namespace LuaFramework {
+namespace {
+std::map<std::string, std::string>& Values() {
+  static std::map<std::string, std::string> values = {
+      {BuildSettings::kCheckHost, CLIENT_CHECK_HOST},
+      {BuildSettings::kContentUrl, CLIENT_CONTENT_URL},
+      {BuildSettings::kGameHost, CLIENT_GAME_HOST},
+  };
+  return values;
+}
+}  // namespace
+
+const std::string& BuildSettings::Get(const std::string& name) {
+  static const std::string empty;
+  auto& values = Values();
+  auto it = values.find(name);
+  return it == values.end() ? empty : it->second;
+}
+
+bool BuildSettings::Set(const std::string& name, const std::string& value) {
+  auto& values = Values();
+  auto it = values.find(name);
+  if (it == values.end()) return false;
+  it->second = value;
+  return true;
+}
+
+std::vector<std::string> BuildSettings::Names() {
+  std::vector<std::string> names;
+  for (const auto& [name, value] : Values()) names.push_back(name);
+  return names;
+}
+
+}  // namespace LuaFramework

@@ -1,0 +1,14 @@
+#pragma once
+// Base of commands: one new instance handles one message.
+
+#include "game/startup/Message.h"
+
+namespace LuaFramework {
+
+class ControllerCommand {
+ public:
+  virtual ~ControllerCommand() = default;
+  virtual void Execute(const Message& message) {}
+};
+
+}  // namespace LuaFramework

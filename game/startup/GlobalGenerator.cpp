@@ -1,0 +1,23 @@
+#include "game/startup/GlobalGenerator.h"
+
+#include "engine/core/GameObject.h"
+#include "game/sdk/MySDK.h"
+#include "game/startup/AppFacade.h"
+
+namespace LuaFramework {
+
+void GlobalGenerator::Awake() {
+  if (!engine::GameObject::Find("MySDK")) {
+    engine::GameObject* sdkHost = engine::GameObject::Create("MySDK");
+    MySDK* sdk = sdkHost->AddComponent<MySDK>();
+    if (sdk->BindSDK()) sdk->InitSDK();
+  }
+  if (!engine::GameObject::Find("GameManager")) {
+    engine::GameObject::Create("GameManager");
+    AppFacade::Instance().StartUp();
+  }
+}
+
+void Main::Start() { AppFacade::Instance().StartUp(); }
+
+}  // namespace LuaFramework

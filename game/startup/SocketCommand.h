@@ -1,0 +1,21 @@
+#pragma once
+// Hands one queued network event to the scripts: Network.OnSocket(code, payload).
+
+#include "game/startup/ControllerCommand.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace LuaFramework {
+
+class SocketCommand : public ControllerCommand {
+ public:
+  void Execute(const Message& message) override;
+
+  // Delivers one event to the scripts; installed by the scripting layer.
+  using Sink = std::function<void(const std::string& code, const std::optional<std::string>& payload)>;
+  static void SetSink(Sink sink);
+};
+
+}  // namespace LuaFramework
