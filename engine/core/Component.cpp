@@ -4,38 +4,46 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/RoutineScheduler.h"
+#include "engine/core/SmallObjectPool.h"
 #include "engine/core/Transform.h"
 
 namespace engine {
 
 Component::Component() = default;
 
+void* Component::operator new(size_t size) { return SmallObjectPool::Allocate(size); }
+void Component::operator delete(void* p, size_t size) noexcept { SmallObjectPool::Free(p, size); }
+
 Component::~Component() {
   // A component freed without going through destruction still must not leave
   // routines that think it is their host.
-  if (routines_) {
-    for (auto& r : *routines_) r->host = nullptr;
+  if (hasRoutines_) {
+    if (Engine* engine = Engine::TryCurrent()) engine->routines().ForgetHost(this);
   }
 }
 
 Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
 
-const std::string& Component::objectName() const {
+const std::string& Component::name() const {
   static const std::string empty;
   return gameObject_ ? gameObject_->name() : empty;
+}
+
+void Component::set_name(std::string name) {
+  if (gameObject_) gameObject_->set_name(std::move(name));
 }
 
 bool Component::isActiveAndEnabled() const {
   return gameObject_ && gameObject_->activeInHierarchy() && enabledFlag();
 }
 
-RoutineHandle Component::StartRoutine(Routine routine, std::string name) {
+RoutineHandle Component::StartRoutine(Routine routine, std::string routineName) {
   if (!gameObject_ || !gameObject_->activeInHierarchy()) {
-    Log::Warning(fmt::format("Routine '{}' couldn't be started because the game object '{}' is inactive!", name,
-                             objectName()));
+    Log::Warning(fmt::format("Routine '{}' couldn't be started because the game object '{}' is inactive!",
+                             routineName, name()));
     return {};
   }
-  auto state = Engine::Current().routines().Start(this, std::move(routine), std::move(name));
+  auto state = Engine::Current().routines().Start(this, std::move(routine), std::move(routineName));
   return RoutineHandle(state);
 }
 
@@ -45,16 +53,12 @@ void Component::StopRoutine(const RoutineHandle& handle) {
 }
 
 void Component::StopAllRoutines() {
-  if (!routines_ || routines_->empty()) return;
-  auto list = std::move(*routines_);
-  routines_->clear();
-  for (auto& r : list) {
-    r->host = nullptr;
-    Engine::Current().routines().Stop(r);
-  }
+  if (hasRoutines_) Engine::Current().routines().StopAllOf(this);
 }
 
-size_t Component::runningRoutineCount() const { return routines_ ? routines_->size() : 0; }
+size_t Component::runningRoutineCount() const {
+  return hasRoutines_ ? Engine::Current().routines().CountOf(this) : 0;
+}
 
 void Component::OnDestroying() {
   if (gameObject_) gameObject_->DestroyComponentNow(this);

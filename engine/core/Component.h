@@ -15,10 +15,8 @@
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 
-#include <memory>
 #include <string>
 #include <type_traits>
-#include <vector>
 
 namespace engine {
 
@@ -30,12 +28,17 @@ class Component : public Object {
   Component();
   ~Component() override;
 
+  // Components come from size-classed pools (see SmallObjectPool).
+  static void* operator new(size_t size);
+  static void operator delete(void* p, size_t size) noexcept;
+
   std::string_view TypeName() const override { return "Component"; }
 
   GameObject* gameObject() const { return gameObject_; }
   Transform* transform() const;
-  // The owning object's name: components share their object's name.
-  const std::string& objectName() const;
+  // Components share their object's name.
+  const std::string& name() const override;
+  void set_name(std::string name) override;
 
   // Behaviours can be switched off; other components are always enabled.
   virtual bool enabledFlag() const { return true; }
@@ -92,14 +95,17 @@ class Component : public Object {
   friend class Engine;
   friend class RoutineScheduler;
 
+  // Small on purpose: the frame loop walks thousands of components, and a
+  // derived class's own fields should share the first cache line. The routines
+  // of a component are kept by the scheduler.
   GameObject* gameObject_ = nullptr;
+  int32_t updateSlot_ = -1;
+  int32_t lateSlot_ = -1;
   uint8_t callbacks_ = kAll;
   bool awoken_ = false;
   bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not
   bool started_ = false;
-  int32_t updateSlot_ = -1;
-  int32_t lateSlot_ = -1;
-  std::unique_ptr<std::vector<std::shared_ptr<RoutineState>>> routines_;
+  bool hasRoutines_ = false;
 };
 
 // A component that can be enabled and disabled.

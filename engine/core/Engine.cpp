@@ -127,7 +127,12 @@ void Engine::RemoveFrameHook(int id) {
 }
 
 void Engine::RegisterComponent(Component* c) {
-  if (!c->started_) startQueue_.emplace_back(c);
+  // Until its Start has run a component waits in the start queue; only then
+  // does it join the per-frame lists.
+  if (!c->started_) {
+    startQueue_.emplace_back(c);
+    return;
+  }
   if ((c->callbacks_ & Component::kUpdate) && c->updateSlot_ < 0) {
     c->updateSlot_ = static_cast<int32_t>(updates_.size());
     updates_.push_back(c);
@@ -160,23 +165,24 @@ void Engine::RunStarts() {
     if (!c || c->started_ || !c->enabledCalled_) continue;
     c->started_ = true;
     c->Start();
+    if (c->enabledCalled_) RegisterComponent(c);
   }
   startQueue_.clear();
 }
 
 void Engine::RunUpdates() {
-  // Entries appended during the pass have not started, so they are skipped.
+  // The components lie far apart in memory; fetching a few ahead hides that.
+  constexpr size_t kAhead = 8;
   for (size_t i = 0; i < updates_.size(); ++i) {
-    Component* c = updates_[i];
-    if (c && c->started_) c->Update();
+    if (i + kAhead < updates_.size()) __builtin_prefetch(updates_[i + kAhead]);
+    if (Component* c = updates_[i]) c->Update();
   }
   Compact(updates_, false);
 }
 
 void Engine::RunLateUpdates() {
   for (size_t i = 0; i < lateUpdates_.size(); ++i) {
-    Component* c = lateUpdates_[i];
-    if (c && c->started_) c->LateUpdate();
+    if (Component* c = lateUpdates_[i]) c->LateUpdate();
   }
   Compact(lateUpdates_, true);
 }

@@ -10,7 +10,23 @@ namespace {
 int g_nextInstanceId = 1;
 }
 
-Object::Object(std::string name) : id_(g_nextInstanceId++), name_(std::move(name)) {}
+Object::Object(std::string name)
+    : name_(name.empty() ? nullptr : std::make_unique<std::string>(std::move(name))), id_(g_nextInstanceId++) {}
+
+const std::string& Object::name() const {
+  static const std::string empty;
+  return name_ ? *name_ : empty;
+}
+
+void Object::set_name(std::string name) {
+  if (name.empty()) {
+    name_.reset();
+  } else if (name_) {
+    *name_ = std::move(name);
+  } else {
+    name_ = std::make_unique<std::string>(std::move(name));
+  }
+}
 
 Object::~Object() {
   if (anchor_) {
@@ -24,7 +40,7 @@ detail::Anchor* Object::anchor() const {
   return anchor_;
 }
 
-std::string Object::ToString() const { return fmt::format("{} ({})", name_, TypeName()); }
+std::string Object::ToString() const { return fmt::format("{} ({})", name(), TypeName()); }
 
 void Object::Destroy(Object* obj, float delaySeconds) {
   if (!obj || obj->destroyRequested_) return;

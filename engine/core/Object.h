@@ -40,8 +40,9 @@ class Object {
   Object& operator=(const Object&) = delete;
 
   int GetInstanceID() const { return id_; }
-  const std::string& name() const { return name_; }
-  void set_name(std::string name) { name_ = std::move(name); }
+  // Components answer their object's name.
+  virtual const std::string& name() const;
+  virtual void set_name(std::string name);
 
   // Class name as scripts and logs show it ("GameObject", "Transform", "AppView").
   virtual std::string_view TypeName() const { return "Object"; }
@@ -67,10 +68,12 @@ class Object {
   virtual void OnDestroying() {}
 
  private:
-  int id_;
-  std::string name_;
-  ObjectOwner* owner_ = nullptr;
+  // Kept small: components store no name of their own, and the frame loop walks
+  // many of them.
   mutable detail::Anchor* anchor_ = nullptr;
+  ObjectOwner* owner_ = nullptr;
+  std::unique_ptr<std::string> name_;
+  int id_;
   bool destroyRequested_ = false;
   bool destroying_ = false;
 };

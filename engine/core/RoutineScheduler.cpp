@@ -18,8 +18,8 @@ std::shared_ptr<RoutineState> RoutineScheduler::Start(Component* host, Routine r
   state->handle.promise().state = state.get();
   state->host = host;
   state->name = name.empty() ? std::string(host->TypeName()) : std::move(name);
-  if (!host->routines_) host->routines_ = std::make_unique<std::vector<std::shared_ptr<RoutineState>>>();
-  host->routines_->push_back(state);
+  byHost_[host].push_back(state);
+  host->hasRoutines_ = true;
   Resume(state);
   return state;
 }
@@ -31,6 +31,31 @@ void RoutineScheduler::Stop(const std::shared_ptr<RoutineState>& state) {
     return;
   }
   Finish(state);
+}
+
+void RoutineScheduler::StopAllOf(Component* host) {
+  auto it = byHost_.find(host);
+  if (it == byHost_.end()) return;
+  auto list = std::move(it->second);
+  byHost_.erase(it);
+  host->hasRoutines_ = false;
+  for (auto& r : list) {
+    r->host = nullptr;
+    Stop(r);
+  }
+}
+
+size_t RoutineScheduler::CountOf(const Component* host) const {
+  auto it = byHost_.find(host);
+  return it == byHost_.end() ? 0 : it->second.size();
+}
+
+void RoutineScheduler::ForgetHost(Component* host) {
+  auto it = byHost_.find(host);
+  if (it == byHost_.end()) return;
+  for (auto& r : it->second) r->host = nullptr;
+  byHost_.erase(it);
+  host->hasRoutines_ = false;
 }
 
 void RoutineScheduler::Resume(const std::shared_ptr<RoutineState>& state) {
@@ -62,9 +87,12 @@ void RoutineScheduler::Finish(const std::shared_ptr<RoutineState>& stateRef) {
   }
   if (Component* host = state->host) {
     state->host = nullptr;
-    if (auto* list = host->routines_.get()) {
-      auto it = std::find(list->begin(), list->end(), state);
-      if (it != list->end()) list->erase(it);
+    if (auto it = byHost_.find(host); it != byHost_.end()) {
+      std::erase(it->second, state);
+      if (it->second.empty()) {
+        byHost_.erase(it);
+        host->hasRoutines_ = false;
+      }
     }
   }
   // Freeing the frame runs the destructors of its locals (a pending request is

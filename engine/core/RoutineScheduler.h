@@ -8,6 +8,7 @@
 #include <memory>
 #include <queue>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -26,6 +27,12 @@ class RoutineScheduler {
   // Ends a routine without resuming it; its frame is freed at once, or right
   // after its current step when it is running.
   void Stop(const std::shared_ptr<RoutineState>& state);
+  // Stops every routine hosted by host.
+  void StopAllOf(Component* host);
+  size_t CountOf(const Component* host) const;
+  // The host is being freed: its routines lose their host (and end at their
+  // next resume).
+  void ForgetHost(Component* host);
 
   void WaitNextFrame(RoutineState* state);
   void WaitEndOfFrame(RoutineState* state);
@@ -65,6 +72,7 @@ class RoutineScheduler {
   TimerQueue scaledTimers_;
   TimerQueue realTimers_;
   std::vector<Polled> polled_;
+  std::unordered_map<const Component*, std::vector<std::shared_ptr<RoutineState>>> byHost_;
   uint64_t seq_ = 0;
 };
 

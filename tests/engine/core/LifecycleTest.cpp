@@ -126,6 +126,8 @@ TEST_F(LifecycleTest, OnlyComponentsThatOverrideUpdateAreWalkedEachFrame) {
   GameObject* go = GameObject::Create("A");
   go->AddComponent<Quiet>();
   go->AddComponent<Recorder>();
+  EXPECT_EQ(engine->updatingCount(), 0u);  // only once started
+  engine.Step();
   EXPECT_EQ(engine->updatingCount(), 1u);
   go->SetActive(false);
   EXPECT_EQ(engine->updatingCount(), 0u);

@@ -1,0 +1,114 @@
+// Per-frame cost of many updating behaviours, beside a plain loop of virtual
+// calls over the same number of heap objects, and the memory of an empty scene
+// object with its transform.
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+
+#include <benchmark/benchmark.h>
+
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace {
+
+std::atomic<size_t> g_allocated{0};
+
+struct Work {
+  static inline volatile int sink = 0;
+};
+
+class Spinner : public engine::Behaviour {
+ public:
+  int n = 0;
+  void Update() override { Work::sink = ++n; }
+};
+
+struct Plain {
+  virtual ~Plain() = default;
+  virtual void Update() = 0;
+};
+struct PlainSpinner : Plain {
+  int n = 0;
+  void Update() override { Work::sink = ++n; }
+};
+
+constexpr int kObjects = 10000;
+
+double g_engineNs = 0, g_plainNs = 0;
+
+void BM_EngineFrame(benchmark::State& state) {
+  engine::Log::ClearSinks();
+  engine::DeviceSettings device;
+  device.root = "/tmp/client417-bench";
+  engine::EngineOptions options;
+  options.device = device;
+  engine::Engine engine(std::move(options));
+  for (int i = 0; i < kObjects; ++i) engine::GameObject::Create("o")->AddComponent<Spinner>();
+  engine.Step(1);  // Start runs once
+  for (auto _ : state) engine.Step(1, 1.0 / 60);
+  state.SetItemsProcessed(state.iterations() * kObjects);
+}
+
+void BM_PlainVirtualLoop(benchmark::State& state) {
+  std::vector<std::unique_ptr<Plain>> objects;
+  for (int i = 0; i < kObjects; ++i) objects.push_back(std::make_unique<PlainSpinner>());
+  for (auto _ : state)
+    for (auto& o : objects) o->Update();
+  state.SetItemsProcessed(state.iterations() * kObjects);
+}
+
+BENCHMARK(BM_EngineFrame);
+BENCHMARK(BM_PlainVirtualLoop);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& r : runs) {
+      if (r.benchmark_name() == "BM_EngineFrame") g_engineNs = r.GetAdjustedRealTime();
+      if (r.benchmark_name() == "BM_PlainVirtualLoop") g_plainNs = r.GetAdjustedRealTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+size_t BytesPerEmptyObject() {
+  engine::Log::ClearSinks();
+  engine::DeviceSettings device;
+  device.root = "/tmp/client417-bench";
+  engine::EngineOptions options;
+  options.device = device;
+  engine::Engine engine(std::move(options));
+  constexpr int n = 10000;
+  size_t before = g_allocated.load();
+  for (int i = 0; i < n; ++i) engine::GameObject::Create("");
+  return (g_allocated.load() - before) / n;
+}
+
+}  // namespace
+
+void* operator new(size_t size) {
+  g_allocated += size;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  if (g_plainNs > 0)
+    std::printf("\nframe of %d updating behaviours / plain virtual loop: %.2fx (goal: at most 3x)\n", kObjects,
+                g_engineNs / g_plainNs);
+  std::printf("memory per empty scene object with its transform: %zu bytes (heap, excluding allocator overhead)\n",
+              BytesPerEmptyObject());
+  return 0;
+}

@@ -1,0 +1,87 @@
+#include "game/startup/AppConst.h"
+#include "game/startup/BuildSettings.h"
+#include "game/startup/LuaConst.h"
+#include "game/startup/ManagerName.h"
+#include "tests/support/TestEngine.h"
+
+#include <gtest/gtest.h>
+
+using namespace LuaFramework;
+using testing_support::TestEngine;
+
+namespace {
+
+engine::DeviceSettings Device(engine::RuntimePlatform platform, int wordSize) {
+  engine::DeviceSettings d;
+  d.platform = platform;
+  d.wordSize = wordSize;
+  d.identifier = "com.demo.app";
+  d.root = "/dev";
+  d.package = platform == engine::RuntimePlatform::Android ? "/pkg/base.apk" : "/pkg/App";
+  return d;
+}
+
+struct RootsCase {
+  const char* name;
+  engine::RuntimePlatform platform;
+  int wordSize;
+  const char* subPath;
+  const char* contentPath;
+  const char* contentUrl;
+  const char* dataPath;
+  const char* luaResDir;
+};
+
+TEST(AppConstTest, PathRootsFollowThePlatformAndScriptsTheProcessWordSize) {
+  const RootsCase cases[] = {
+      {"android 64", engine::RuntimePlatform::Android, 64, "Android", "/pkg/base.apk!/assets/",
+       "jar:file:///pkg/base.apk!/assets/", "/dev/Android/data/com.demo.app/files/",
+       "/dev/Android/data/com.demo.app/files/Android/Lua64"},
+      {"android 32-bit process", engine::RuntimePlatform::Android, 32, "Android", "/pkg/base.apk!/assets/",
+       "jar:file:///pkg/base.apk!/assets/", "/dev/Android/data/com.demo.app/files/",
+       "/dev/Android/data/com.demo.app/files/Android/Lua32"},
+      {"ios", engine::RuntimePlatform::IPhonePlayer, 64, "iOS", "/pkg/App/assets/", "file:///pkg/App/assets/",
+       "/dev/Documents/", "/dev/Documents/Android/Lua64"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestEngine engine(Device(c.platform, c.wordSize));
+    AppConst::ResetForNewDevice();
+    LuaConst::ResetForNewDevice();
+    EXPECT_TRUE(AppConst::HasPathRoots());
+    EXPECT_EQ(AppConst::SubPath(), c.subPath);
+    EXPECT_EQ(AppConst::AppContentPath(), c.contentPath);
+    EXPECT_EQ(AppConst::AppContentUrl(), c.contentUrl);
+    EXPECT_EQ(AppConst::AppDataPath(), c.dataPath);
+    EXPECT_EQ(AppConst::AppDataUrl(), std::string("file://") + c.dataPath);
+    EXPECT_EQ(LuaConst::osDir(), "Android");
+    EXPECT_EQ(LuaConst::luaResDir(), c.luaResDir);
+    EXPECT_EQ(LuaConst::zbsDir(), std::string(c.luaResDir) + "/mobdebug/");
+  }
+}
+
+TEST(AppConstTest, OtherPlatformsHaveNoPathRoots) {
+  TestEngine engine(Device(engine::RuntimePlatform::LinuxPlayer, 64));
+  AppConst::ResetForNewDevice();
+  EXPECT_FALSE(AppConst::HasPathRoots());
+  EXPECT_EQ(AppConst::AppDataPath(), "");
+}
+
+TEST(AppConstTest, SettingsStartAtTheirInitialValuesAndTheCheckHostIsABuildSetting) {
+  TestEngine engine(Device(engine::RuntimePlatform::Android, 64));
+  ASSERT_TRUE(BuildSettings::Set(BuildSettings::kCheckHost, "10.0.0.2:99"));
+  AppConst::ResetForNewDevice();
+  EXPECT_EQ(AppConst::CheckUrl(), "http://10.0.0.2:99/417/");
+  EXPECT_EQ(AppConst::PubVer(), "1.00");
+  EXPECT_FALSE(AppConst::WebUrl().has_value());
+  EXPECT_TRUE(AppConst::logFlag());
+  EXPECT_TRUE(AppConst::needUpdate());
+  EXPECT_FALSE(AppConst::AppStoreCheck() || AppConst::Abp());
+  EXPECT_EQ(AppConst::CenterUrl(), "");
+  AppConst::PubVer() = "2.00";
+  EXPECT_EQ(AppConst::PubVer(), "2.00");
+  EXPECT_FALSE(BuildSettings::Set("NoSuchSetting", "x"));
+  EXPECT_STREQ(ManagerName::Timer, "TimeManager");
+}
+
+}  // namespace
