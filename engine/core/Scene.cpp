@@ -17,12 +17,13 @@ std::vector<GameObject*> Scene::GetRootGameObjects() const {
 }
 
 void Scene::DestroyAll() {
+  // In build order, first root first.
   while (!roots_.empty()) {
-    GameObject* last = roots_.back().get();
-    Object::DestroyImmediate(last);
+    GameObject* first = roots_.front().get();
+    Object::DestroyImmediate(first);
     // DestroyImmediate skips an object whose teardown is already running; make
     // sure the loop still ends.
-    if (!roots_.empty() && roots_.back().get() == last) roots_.pop_back();
+    if (!roots_.empty() && roots_.front().get() == first) roots_.erase(roots_.begin());
   }
 }
 

@@ -25,6 +25,9 @@ class Recorder : public Behaviour {
   void LateUpdate() override { Add("LateUpdate"); }
   void OnDisable() override { Add("OnDisable"); }
   void OnDestroy() override { Add("OnDestroy"); }
+  void OnApplicationPause(bool p) override { Add(p ? "Pause" : "Resume"); }
+  void OnApplicationFocus(bool f) override { Add(f ? "Focus" : "Blur"); }
+  void OnApplicationQuit() override { Add("Quit"); }
 
  private:
   void Add(const char* hook) {
@@ -131,6 +134,45 @@ TEST_F(LifecycleTest, OnlyComponentsThatOverrideUpdateAreWalkedEachFrame) {
   EXPECT_EQ(engine->updatingCount(), 1u);
   go->SetActive(false);
   EXPECT_EQ(engine->updatingCount(), 0u);
+}
+
+TEST_F(LifecycleTest, ApplicationHooksReachActiveComponentsAndQuitPrecedesTeardown) {
+  GameObject::Create("On")->AddComponent<Recorder>()->tag = "on";
+  GameObject* off = GameObject::Create("Off");
+  off->AddComponent<Recorder>()->tag = "off";
+  off->SetActive(false);
+  events.clear();
+  engine->SetPaused(true);
+  engine->SetPaused(false);
+  engine->SetFocused(false);
+  EXPECT_EQ(events, (Events{"on:Pause", "on:Resume", "on:Blur"}));
+  events.clear();
+  engine->Shutdown();
+  EXPECT_EQ(events, (Events{"on:Quit", "on:OnDisable", "on:OnDestroy", "off:OnDestroy"}));
+}
+
+TEST_F(LifecycleTest, ADelayedDestroyWaitsForScaledTime) {
+  GameObject* go = GameObject::Create("A");
+  Ref<GameObject> ref(go);
+  Object::Destroy(go, 0.5f);
+  engine.Step(10, 0.04);  // 0.4 s
+  EXPECT_TRUE(ref);
+  engine.Step(3, 0.04);
+  EXPECT_FALSE(ref);
+}
+
+TEST_F(LifecycleTest, ComponentLookupsUpAndDownTheHierarchy) {
+  GameObject* root = GameObject::Create("Root");
+  Recorder* top = root->AddComponent<Recorder>();
+  GameObject* mid = GameObject::Create("Mid", root->transform());
+  GameObject* leaf = GameObject::Create("Leaf", mid->transform());
+  Recorder* deep = leaf->AddComponent<Recorder>();
+  EXPECT_EQ(leaf->GetComponentInParent<Recorder>(), deep);
+  EXPECT_EQ(mid->GetComponentInParent<Recorder>(), top);
+  EXPECT_EQ(root->GetComponentsInChildren<Recorder>(), (std::vector<Recorder*>{top, deep}));
+  mid->SetActive(false);
+  EXPECT_EQ(root->GetComponentsInChildren<Recorder>().size(), 1u);
+  EXPECT_EQ(root->GetComponentsInChildren<Recorder>(true).size(), 2u);
 }
 
 TEST_F(LifecycleTest, ComponentListNamesClassesInOrder) {

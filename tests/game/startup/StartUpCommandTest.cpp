@@ -96,6 +96,16 @@ TEST_F(StartUpCommandTest, ABootstrapFindingAGameManagerObjectStartsNothing) {
   EXPECT_TRUE(AppFacade::Instance().HasCommand("StartUp"));
 }
 
+TEST_F(StartUpCommandTest, TheMainBootstrapStartsTheFacadeOnItsFirstFrame) {
+  RegisterGameTypes();
+  GameObject::Create("GameManager");
+  engine::SceneLoader::Instantiate(nlohmann::json::parse(R"({"name": "B", "components": [{"type": "Main"}]})"));
+  EXPECT_TRUE(StartupLines().empty());
+  engine.Step();
+  EXPECT_EQ(StartupLines().size(), 4u);
+  EXPECT_FALSE(AppFacade::Instance().HasCommand("StartUp"));
+}
+
 TEST_F(StartUpCommandTest, ObjectPathsAndComponentListsUseTheirPlaceholders) {
   EXPECT_EQ(StartUpCommand::ObjectPath(nullptr), "<null>");
   EXPECT_EQ(StartUpCommand::ComponentList(nullptr), "<null>");
