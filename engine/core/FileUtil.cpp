@@ -12,7 +12,9 @@
 namespace engine::fs {
 namespace stdfs = std::filesystem;
 
-std::optional<std::string> ReadFile(const std::string& path) {
+std::optional<std::string> ReadFile(const std::string& pathOrJarUrl) {
+  constexpr std::string_view kJar = "jar:file://";
+  std::string path = StartsWith(pathOrJarUrl, kJar) ? pathOrJarUrl.substr(kJar.size()) : pathOrJarUrl;
   std::string archivePath, entry;
   if (SplitArchivePath(path, &archivePath, &entry)) {
     auto archive = PackageArchive::Open(archivePath);

@@ -9,7 +9,8 @@
 namespace engine::fs {
 
 // The whole file, or nothing when it cannot be read. Understands archive paths
-// of the form "/path/app.apk!/assets/name" (an entry inside a zip).
+// of the form "/path/app.apk!/assets/name" (an entry inside a zip), also as a
+// "jar:file://" URL.
 std::optional<std::string> ReadFile(const std::string& path);
 bool Exists(const std::string& path);
 bool IsDirectory(const std::string& path);

@@ -49,6 +49,7 @@ TEST(PackageArchiveTest, EntriesOfAnApkReadByArchivePath) {
   std::string cmd = "cd '" + dir.path() + "/src' && zip -q -r '" + apk + "' .";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   EXPECT_EQ(fs::ReadFile(apk + "!/assets/Config.txt"), std::optional<std::string>("a|b|c"));
+  EXPECT_EQ(fs::ReadFile("jar:file://" + apk + "!/assets/Config.txt"), std::optional<std::string>("a|b|c"));
   EXPECT_TRUE(fs::Exists(apk + "!/bin/scenes.json"));
   EXPECT_FALSE(fs::Exists(apk + "!/assets/missing.txt"));
   EXPECT_FALSE(fs::ReadFile(apk + "!/assets/missing.txt"));
