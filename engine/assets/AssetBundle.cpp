@@ -13,8 +13,14 @@
 namespace engine {
 namespace {
 
-std::unordered_map<std::string, AssetBundle*>& OpenBundles() {
-  static std::unordered_map<std::string, AssetBundle*> open;
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+using BundleMap = std::unordered_map<std::string, AssetBundle*, NameHash, std::equal_to<>>;
+
+BundleMap& OpenBundles() {
+  static BundleMap open;
   return open;
 }
 
@@ -52,7 +58,7 @@ AssetBundle* AssetBundle::Open(std::shared_ptr<const BundleFile> file, std::stri
 }
 
 AssetBundle* AssetBundle::Find(std::string_view bundleName) {
-  auto it = OpenBundles().find(std::string(bundleName));
+  auto it = OpenBundles().find(bundleName);
   return it == OpenBundles().end() ? nullptr : it->second;
 }
 

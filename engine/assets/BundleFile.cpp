@@ -157,7 +157,7 @@ bool BundleFile::Parse(std::string* error) {
 
 const std::vector<uint32_t>& BundleFile::Find(std::string_view name) const {
   static const std::vector<uint32_t> kNone;
-  auto it = byName_.find(std::string(name));
+  auto it = byName_.find(name);
   return it == byName_.end() ? kNone : it->second;
 }
 
