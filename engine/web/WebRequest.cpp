@@ -277,9 +277,8 @@ size_t WebRequest::httpTransfersInFlight() {
   return driver ? driver->httpCount() : 0;
 }
 
-void WebRequest::Dispose() {
-  Abort();
-  CancelTransfer();
-}
+// Abort already frees the transfer; a completion callback it runs may even
+// destroy the request, so nothing touches it afterwards.
+void WebRequest::Dispose() { Abort(); }
 
 }  // namespace engine

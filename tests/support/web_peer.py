@@ -34,6 +34,14 @@ class Handler(BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(body)
 
+    def start_partial(self, body):
+        """Promises 1000 bytes and sends only body."""
+        self.send_response(200)
+        self.send_header("Content-Length", "1000")
+        self.end_headers()
+        self.wfile.write(body)
+        self.wfile.flush()
+
     def wait_for_close(self, seconds=30):
         """Blocks until the client closes the connection (or time runs out)."""
         deadline = time.time() + seconds
@@ -74,11 +82,7 @@ class Handler(BaseHTTPRequestHandler):
                 event("closed /stall-headers")
             self.close_connection = True
         elif route == "stall-body":
-            self.send_response(200)
-            self.send_header("Content-Length", "1000")
-            self.end_headers()
-            self.wfile.write(b"x" * 10)
-            self.wfile.flush()
+            self.start_partial(b"x" * 10)
             event("open /stall-body")
             if self.wait_for_close():
                 event("closed /stall-body")
@@ -88,11 +92,7 @@ class Handler(BaseHTTPRequestHandler):
             self.close_connection = True
             self.connection.shutdown(socket.SHUT_RDWR)
         elif route == "drop-mid":
-            self.send_response(200)
-            self.send_header("Content-Length", "1000")
-            self.end_headers()
-            self.wfile.write(b"y" * 100)
-            self.wfile.flush()
+            self.start_partial(b"y" * 100)
             event("drop /drop-mid")
             self.close_connection = True
             self.connection.shutdown(socket.SHUT_RDWR)
