@@ -1,0 +1,57 @@
+// bundler: builds asset bundles and resource lists.
+//
+//   bundler build <source folder> <description.json> <output folder>
+//   bundler list <resource folder> <resource version> [platform]
+//
+// "build" writes every bundle of the description and the manifest bundle below
+// the output folder; "list" writes <platform>_files.txt (platform "Android" by
+// default) into the resource folder. Errors go to stderr, one per line; the exit
+// status is 0 on success, 1 on errors, 2 on bad usage.
+
+#include "apps/bundler/BundleBuilder.h"
+#include "apps/bundler/ResourceList.h"
+
+#include <charconv>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace {
+
+int Usage() {
+  std::fputs(
+      "usage: bundler build <source folder> <description.json> <output folder>\n"
+      "       bundler list <resource folder> <resource version> [platform]\n",
+      stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  std::string_view command = argv[1];
+  if (command == "build" && argc == 5) {
+    bundler::BuildResult result = bundler::BuildBundles(argv[2], argv[3], argv[4]);
+    for (const std::string& e : result.errors) std::fprintf(stderr, "bundler: %s\n", e.c_str());
+    for (const std::string& w : result.written) std::printf("%s\n", w.c_str());
+    return result.ok ? 0 : 1;
+  }
+  if (command == "list" && (argc == 4 || argc == 5)) {
+    std::string_view v = argv[3];
+    int64_t version = 0;
+    auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), version);
+    if (ec != std::errc() || end != v.data() + v.size()) {
+      std::fprintf(stderr, "bundler: the resource version must be an integer, not '%s'\n", argv[3]);
+      return 1;
+    }
+    std::string platform = argc == 5 ? argv[4] : "Android";
+    std::string error;
+    if (!bundler::WriteResourceList(argv[2], version, platform, &error)) {
+      std::fprintf(stderr, "bundler: %s\n", error.c_str());
+      return 1;
+    }
+    return 0;
+  }
+  return Usage();
+}

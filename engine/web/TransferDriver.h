@@ -1,0 +1,85 @@
+#pragma once
+// Drives every transfer of the platform from the main thread: HTTP through
+// curl's multi interface, polled once per frame, and blocking local work (file
+// and package reads, bundle parsing) on one background thread. Results are
+// delivered in the frame's EarlyUpdate phase, so no frame waits on the network.
+//
+// Local work posted during a frame is always delivered at the start of the next
+// one: if the background thread is still busy then, the frame waits for that
+// work. Disk reads are short, and the fixed one-frame latency makes load timing
+// reproducible in frame-stepped tests.
+//
+// Internal to the platform: include only from engine sources (it pulls in curl).
+
+#include <curl/curl.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+class TransferDriver {
+ public:
+  // The process-wide driver; null once it has been torn down at exit.
+  static TransferDriver* Get();
+
+  ~TransferDriver();
+  TransferDriver(const TransferDriver&) = delete;
+  TransferDriver& operator=(const TransferDriver&) = delete;
+
+  // Adds a configured easy handle; done(code) runs on the main thread when the
+  // transfer ends. The caller keeps the handle and frees it after done or after
+  // RemoveHttp.
+  void AddHttp(CURL* easy, std::function<void(CURLcode)> done);
+  // Takes a transfer out of the multi handle; done is not called.
+  void RemoveHttp(CURL* easy);
+
+  // Runs work on the background thread, then deliver on the main thread at the
+  // next frame's EarlyUpdate.
+  void Post(std::function<void()> work, std::function<void()> deliver);
+  // Runs deliver on the main thread at the next frame's EarlyUpdate.
+  void PostMain(std::function<void()> deliver);
+
+  size_t httpCount() const { return http_.size(); }
+  // One pass: progress curl, deliver finished work. The frame hook calls it.
+  void Poll();
+
+ private:
+  TransferDriver();
+  struct Job {
+    uint64_t seq;
+    std::function<void()> work;
+    std::function<void()> deliver;
+  };
+  struct HookToken;
+
+  void EnsureHooked();
+  void WorkerLoop();
+
+  struct Http {
+    uint64_t id;
+    std::function<void(CURLcode)> done;
+  };
+  CURLM* multi_ = nullptr;
+  std::unordered_map<CURL*, Http> http_;
+  uint64_t nextHttpId_ = 1;
+  bool hooked_ = false;
+
+  std::mutex mutex_;
+  std::condition_variable wake_;      // work queued, or stopping
+  std::condition_variable finished_;  // a job moved to done_
+  std::deque<Job> queue_;
+  std::vector<Job> done_;
+  uint64_t posted_ = 0;     // sequence number of the last job posted
+  uint64_t completed_ = 0;  // sequence number of the last job finished
+  bool stopping_ = false;
+  std::thread worker_;
+};
+
+}  // namespace engine

@@ -1,0 +1,284 @@
+#include "engine/web/WebRequest.h"
+
+#include "engine/core/FileUtil.h"
+#include "engine/web/TransferDriver.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstring>
+#include <strings.h>
+
+namespace engine {
+namespace {
+
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+std::string TrimLine(std::string_view s) {
+  while (!s.empty() && (s.back() == '\r' || s.back() == '\n' || s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  return std::string(s);
+}
+
+// One line of curl's cookie list (the Netscape cookie file format).
+bool ParseCookieLine(std::string_view line, WebCookie* out) {
+  std::vector<std::string_view> f;
+  size_t start = 0;
+  while (f.size() < 6) {
+    size_t tab = line.find('\t', start);
+    if (tab == std::string_view::npos) return false;
+    f.push_back(line.substr(start, tab - start));
+    start = tab + 1;
+  }
+  f.push_back(line.substr(start));
+  WebCookie c;
+  std::string_view domain = f[0];
+  constexpr std::string_view kHttpOnly = "#HttpOnly_";
+  if (domain.substr(0, kHttpOnly.size()) == kHttpOnly) {
+    c.httpOnly = true;
+    domain.remove_prefix(kHttpOnly.size());
+  }
+  c.domain = std::string(domain);
+  c.path = std::string(f[2]);
+  c.secure = f[3] == "TRUE";
+  c.expires = std::strtoll(std::string(f[4]).c_str(), nullptr, 10);
+  c.name = std::string(f[5]);
+  c.value = std::string(f[6]);
+  *out = std::move(c);
+  return true;
+}
+
+}  // namespace
+
+struct WebRequest::Http {
+  CURL* easy = nullptr;
+  curl_slist* headers = nullptr;
+  char errorText[CURL_ERROR_SIZE] = {};
+  curl_off_t expected = -1;
+
+  ~Http() {
+    if (easy) curl_easy_cleanup(easy);
+    if (headers) curl_slist_free_all(headers);
+  }
+};
+
+// Shared with the background read; owner is cleared when the request lets go.
+struct WebRequest::LocalRead {
+  WebRequest* owner = nullptr;
+  std::string path;
+  std::optional<std::string> data;
+};
+
+std::unique_ptr<WebRequest> WebRequest::Get(std::string url) { return std::make_unique<WebRequest>(std::move(url)); }
+
+WebRequest::WebRequest(std::string url) : url_(std::move(url)) {}
+
+WebRequest::~WebRequest() { CancelTransfer(); }
+
+void WebRequest::SetRequestHeader(std::string name, std::string value) {
+  for (auto& [n, v] : requestHeaders_) {
+    if (SameName(n, name)) {
+      v = std::move(value);
+      return;
+    }
+  }
+  requestHeaders_.emplace_back(std::move(name), std::move(value));
+}
+
+std::string WebRequest::GetRequestHeader(std::string_view name) const {
+  for (const auto& [n, v] : requestHeaders_)
+    if (SameName(n, name)) return v;
+  return {};
+}
+
+std::string WebRequest::GetResponseHeader(std::string_view name) const {
+  for (const auto& [n, v] : responseHeaders_)
+    if (SameName(n, name)) return v;
+  return {};
+}
+
+WebRequest& WebRequest::Send() {
+  if (sent_) return *this;
+  sent_ = true;
+  Start();
+  return *this;
+}
+
+void WebRequest::Start() { StartTransfer(); }
+
+void WebRequest::OnTransferDone() { Complete(); }
+
+void WebRequest::StartTransfer() {
+  constexpr std::string_view kJar = "jar:file://";
+  constexpr std::string_view kFile = "file://";
+  if (fs::StartsWith(url_, kJar)) {
+    StartLocal(url_.substr(kJar.size()));
+  } else if (fs::StartsWith(url_, kFile)) {
+    StartLocal(url_.substr(kFile.size()));
+  } else if (fs::StartsWith(url_, "http://") || fs::StartsWith(url_, "https://")) {
+    StartHttp();
+  } else {
+    // Reported at the next frame like every other outcome, never inside Send.
+    auto local = std::make_shared<LocalRead>();
+    local->owner = this;
+    local_ = local;
+    TransferDriver::Get()->PostMain([local] {
+      if (WebRequest* owner = local->owner) {
+        owner->local_.reset();
+        owner->SetOutcome(Result::ConnectionError, 0, "Unsupported URL: " + owner->url_);
+        owner->OnTransferDone();
+      }
+    });
+  }
+}
+
+void WebRequest::StartLocal(std::string path) {
+  auto local = std::make_shared<LocalRead>();
+  local->owner = this;
+  local->path = std::move(path);
+  local_ = local;
+  TransferDriver::Get()->Post(
+      [local] {
+        if (!fs::IsDirectory(local->path)) local->data = fs::ReadFile(local->path);
+      },
+      [local] {
+        WebRequest* owner = local->owner;
+        if (!owner) return;
+        owner->local_.reset();
+        if (local->data) {
+          owner->body_ = std::move(*local->data);
+          owner->SetOutcome(Result::Success, 200, {});
+        } else {
+          owner->SetOutcome(Result::ConnectionError, 0, "Cannot read " + owner->url_);
+        }
+        owner->OnTransferDone();
+      });
+}
+
+void WebRequest::StartHttp() {
+  http_ = std::make_unique<Http>();
+  CURL* easy = curl_easy_init();
+  http_->easy = easy;
+  curl_easy_setopt(easy, CURLOPT_URL, url_.c_str());
+  curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+  curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+  curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");  // cookie engine on, nothing preloaded
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, http_->errorText);
+  if (timeoutSeconds_ > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutSeconds_) * 1000L);
+  if (connectTimeoutSeconds_ > 0)
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectTimeoutSeconds_) * 1000L);
+  for (const auto& [name, value] : requestHeaders_) {
+    // "Name;" is curl's way of sending a header with an empty value.
+    std::string line = value.empty() ? name + ";" : name + ": " + value;
+    http_->headers = curl_slist_append(http_->headers, line.c_str());
+  }
+  if (http_->headers) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, http_->headers);
+
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+  curl_easy_setopt(
+      easy, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* user) -> size_t {
+        auto* self = static_cast<WebRequest*>(user);
+        self->body_.append(data, size * count);
+        if (self->http_->expected < 0) {
+          curl_off_t length = -1;
+          curl_easy_getinfo(self->http_->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+          self->http_->expected = length > 0 ? length : 0;
+        }
+        if (self->http_->expected > 0)
+          self->SetProgress(std::min(0.99f, static_cast<float>(self->body_.size()) /
+                                                static_cast<float>(self->http_->expected)));
+        return size * count;
+      });
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+  curl_easy_setopt(
+      easy, CURLOPT_HEADERFUNCTION, +[](char* data, size_t size, size_t count, void* user) -> size_t {
+        auto* self = static_cast<WebRequest*>(user);
+        std::string_view line(data, size * count);
+        if (line.substr(0, 5) == "HTTP/") {
+          // A new response begins (after a redirect or an interim 100): only the
+          // last one's headers and body count.
+          self->statusLine_ = TrimLine(line);
+          self->responseHeaders_.clear();
+          self->body_.clear();
+          self->http_->expected = -1;
+        } else if (size_t colon = line.find(':'); colon != std::string_view::npos) {
+          self->responseHeaders_.emplace_back(TrimLine(line.substr(0, colon)), TrimLine(line.substr(colon + 1)));
+        }
+        return size * count;
+      });
+
+  TransferDriver::Get()->AddHttp(easy, [this](CURLcode code) { OnHttpDone(code); });
+}
+
+void WebRequest::OnHttpDone(int codeValue) {
+  auto code = static_cast<CURLcode>(codeValue);
+  long status = 0;
+  curl_easy_getinfo(http_->easy, CURLINFO_RESPONSE_CODE, &status);
+  curl_slist* cookies = nullptr;
+  if (curl_easy_getinfo(http_->easy, CURLINFO_COOKIELIST, &cookies) == CURLE_OK) {
+    for (curl_slist* c = cookies; c; c = c->next) {
+      WebCookie cookie;
+      if (ParseCookieLine(c->data, &cookie)) cookies_.push_back(std::move(cookie));
+    }
+    curl_slist_free_all(cookies);
+  }
+  std::string curlError = http_->errorText[0] ? std::string(http_->errorText) : curl_easy_strerror(code);
+  http_.reset();
+
+  if (code != CURLE_OK) {
+    SetOutcome(Result::ConnectionError, status, std::move(curlError));
+  } else if (status >= 400) {
+    SetOutcome(Result::ProtocolError, status,
+               statusLine_.empty() ? fmt::format("HTTP error {}", status) : statusLine_);
+  } else {
+    SetOutcome(Result::Success, status, {});
+  }
+  OnTransferDone();
+}
+
+void WebRequest::SetOutcome(Result result, long responseCode, std::string error) {
+  result_ = result;
+  responseCode_ = responseCode;
+  error_ = std::move(error);
+}
+
+void WebRequest::Finish(Result result, long responseCode, std::string error) {
+  SetOutcome(result, responseCode, std::move(error));
+  Complete();
+}
+
+void WebRequest::CancelTransfer() {
+  if (http_) {
+    if (TransferDriver* driver = TransferDriver::Get()) driver->RemoveHttp(http_->easy);
+    http_.reset();
+  }
+  if (local_) {
+    local_->owner = nullptr;
+    local_.reset();
+  }
+}
+
+void WebRequest::Abort() {
+  if (!sent_ || isDone()) return;
+  CancelTransfer();
+  OnAbort();
+  Finish(Result::ConnectionError, 0, "Request aborted");
+}
+
+size_t WebRequest::httpTransfersInFlight() {
+  TransferDriver* driver = TransferDriver::Get();
+  return driver ? driver->httpCount() : 0;
+}
+
+// Abort already frees the transfer; a completion callback it runs may even
+// destroy the request, so nothing touches it afterwards.
+void WebRequest::Dispose() { Abort(); }
+
+}  // namespace engine
