@@ -43,16 +43,18 @@ constexpr int kObjects = 10000;
 
 double g_engineNs = 0, g_plainNs = 0;
 
-void BM_EngineFrame(benchmark::State& state) {
+std::unique_ptr<engine::Engine> MakeEngine() {
   engine::Log::ClearSinks();
-  engine::DeviceSettings device;
-  device.root = "/tmp/client417-bench";
   engine::EngineOptions options;
-  options.device = device;
-  engine::Engine engine(std::move(options));
+  options.device.root = "/tmp/client417-bench";
+  return std::make_unique<engine::Engine>(std::move(options));
+}
+
+void BM_EngineFrame(benchmark::State& state) {
+  auto engine = MakeEngine();
   for (int i = 0; i < kObjects; ++i) engine::GameObject::Create("o")->AddComponent<Spinner>();
-  engine.Step(1);  // Start runs once
-  for (auto _ : state) engine.Step(1, 1.0 / 60);
+  engine->Step(1);  // Start runs once
+  for (auto _ : state) engine->Step(1, 1.0 / 60);
   state.SetItemsProcessed(state.iterations() * kObjects);
 }
 
@@ -79,12 +81,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 };
 
 size_t BytesPerEmptyObject() {
-  engine::Log::ClearSinks();
-  engine::DeviceSettings device;
-  device.root = "/tmp/client417-bench";
-  engine::EngineOptions options;
-  options.device = device;
-  engine::Engine engine(std::move(options));
+  auto engine = MakeEngine();
   constexpr int n = 10000;
   size_t before = g_allocated.load();
   for (int i = 0; i < n; ++i) engine::GameObject::Create("");

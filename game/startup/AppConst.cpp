@@ -1,9 +1,10 @@
 #include "game/startup/AppConst.h"
 
+#include "game/startup/PerDeviceState.h"
+
 #include "engine/core/Application.h"
 #include "game/startup/BuildSettings.h"
 
-#include <memory>
 
 namespace LuaFramework {
 namespace {
@@ -44,16 +45,8 @@ struct State {
   }
 };
 
-std::unique_ptr<State>& Slot() {
-  static std::unique_ptr<State> state;
-  return state;
-}
-
-State& S() {
-  auto& slot = Slot();
-  if (!slot) slot = std::make_unique<State>();
-  return *slot;
-}
+PerDeviceState<State> g_state;
+State& S() { return g_state.Get(); }
 
 }  // namespace
 
@@ -78,6 +71,6 @@ const std::string& AppConst::AppContentUrl() { return S().contentUrl; }
 const std::string& AppConst::AppDataPath() { return S().dataPath; }
 const std::string& AppConst::AppDataUrl() { return S().dataUrl; }
 
-void AppConst::ResetForNewDevice() { Slot().reset(); }
+void AppConst::ResetForNewDevice() { g_state.Reset(); }
 
 }  // namespace LuaFramework

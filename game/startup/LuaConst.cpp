@@ -1,11 +1,12 @@
 #include "game/startup/LuaConst.h"
 
+#include "game/startup/PerDeviceState.h"
+
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 
 #include <fmt/format.h>
 
-#include <memory>
 
 namespace LuaFramework {
 namespace {
@@ -21,16 +22,8 @@ struct State {
   }
 };
 
-std::unique_ptr<State>& Slot() {
-  static std::unique_ptr<State> state;
-  return state;
-}
-
-State& S() {
-  auto& slot = Slot();
-  if (!slot) slot = std::make_unique<State>();
-  return *slot;
-}
+PerDeviceState<State> g_state;
+State& S() { return g_state.Get(); }
 
 }  // namespace
 
@@ -43,6 +36,6 @@ const std::string& LuaConst::toluaDir() { return S().toluaDir; }
 const std::string& LuaConst::osDir() { return S().osDir; }
 const std::string& LuaConst::luaResDir() { return S().luaResDir; }
 const std::string& LuaConst::zbsDir() { return S().zbsDir; }
-void LuaConst::ResetForNewDevice() { Slot().reset(); }
+void LuaConst::ResetForNewDevice() { g_state.Reset(); }
 
 }  // namespace LuaFramework
