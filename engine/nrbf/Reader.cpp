@@ -2,10 +2,10 @@
 
 #include "engine/nrbf/ByteReader.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace engine::nrbf {
 
@@ -36,8 +36,13 @@ struct Record {
   bool inlined = false;
   std::shared_ptr<const ClassInfo> info;  // Class
   std::string text;                       // String
-  ArrayValue array;                       // Array: the header, items still empty
+  std::unique_ptr<ArrayValue> array;      // Array: the header, items still empty
   std::vector<RawValue> values;           // members or elements
+  // Second pass: how often the record is used, whether it is built, and the
+  // built value when it is used more than once.
+  uint32_t refs = 0;
+  uint8_t state = 0;
+  Value memo;
 };
 
 // First pass: the records of the stream, by object id.
@@ -47,6 +52,10 @@ class Parser {
 
   void Run() {
     if (in_.remaining() == 0) throw FormatError("empty stream");
+    // A record takes a dozen bytes or more; reserving (within reason) avoids regrowth.
+    size_t expected = std::min(in_.remaining() / 16, size_t{1} << 16);
+    records.reserve(expected);
+    index.reserve(expected);
     if (in_.U8() != static_cast<uint8_t>(RecordType::SerializedStreamHeader)) {
       throw FormatError("missing serialization header");
     }
@@ -89,7 +98,8 @@ class Parser {
 
   int32_t rootId = 0;
   std::optional<int32_t> firstId;
-  std::unordered_map<int32_t, Record> records;
+  std::vector<Record> records;
+  std::unordered_map<int32_t, uint32_t> index;  // object id -> position in records
   std::unordered_map<int32_t, std::string> libraries;
 
  private:
@@ -275,7 +285,7 @@ class Parser {
   }
 
   void ReadElements(Record& rec, size_t count, int depth) {
-    const MemberType& et = rec.array.elementType;
+    const MemberType& et = rec.array->elementType;
     Count(count);
     if (et.binaryType == BinaryType::Primitive) {
       // Every primitive takes at least one byte: a count beyond the data left
@@ -312,9 +322,13 @@ class Parser {
       case RecordType::ClassWithId: {
         id = in_.I32();
         int32_t metadataId = in_.I32();
-        auto it = classInfos_.find(metadataId);
-        if (it == classInfos_.end()) in_.Fail("class record refers to unknown metadata " + std::to_string(metadataId));
-        rec.info = it->second;
+        if (auto it = classInfos_.find(metadataId); it != classInfos_.end()) {
+          rec.info = it->second;
+        } else if (auto at = index.find(metadataId); at != index.end() && records[at->second].info) {
+          rec.info = records[at->second].info;  // another class-id record
+        } else {
+          in_.Fail("class record refers to unknown metadata " + std::to_string(metadataId));
+        }
         Count(rec.info->memberTypes.size());
         ReadMembers(*rec.info, rec, depth);
         break;
@@ -340,27 +354,28 @@ class Parser {
         break;
       case RecordType::BinaryArray: {
         rec.kind = Record::Kind::Array;
+        rec.array = std::make_unique<ArrayValue>();
         id = in_.I32();
         uint8_t shape = in_.U8();
         if (shape > static_cast<uint8_t>(BinaryArrayType::RectangularOffset)) in_.Fail("invalid array shape");
-        rec.array.record = type;
-        rec.array.shape = static_cast<BinaryArrayType>(shape);
+        rec.array->record = type;
+        rec.array->shape = static_cast<BinaryArrayType>(shape);
         int32_t rank = in_.I32();
         if (rank < 1 || rank > 32) in_.Fail("invalid array rank " + std::to_string(rank));
         size_t total = 1;
         for (int32_t i = 0; i < rank; ++i) {
           int32_t n = ReadCount("array length");
-          rec.array.lengths.push_back(n);
+          rec.array->lengths.push_back(n);
           if (n != 0 && total > limits_.maxValues / static_cast<size_t>(n)) in_.Fail("array too large");
           total *= static_cast<size_t>(n);
         }
-        bool offset = rec.array.shape == BinaryArrayType::SingleOffset ||
-                      rec.array.shape == BinaryArrayType::JaggedOffset ||
-                      rec.array.shape == BinaryArrayType::RectangularOffset;
+        bool offset = rec.array->shape == BinaryArrayType::SingleOffset ||
+                      rec.array->shape == BinaryArrayType::JaggedOffset ||
+                      rec.array->shape == BinaryArrayType::RectangularOffset;
         if (offset) {
-          for (int32_t i = 0; i < rank; ++i) rec.array.lowerBounds.push_back(in_.I32());
+          for (int32_t i = 0; i < rank; ++i) rec.array->lowerBounds.push_back(in_.I32());
         }
-        rec.array.elementType = ReadAdditionalInfo(ReadBinaryType());
+        rec.array->elementType = ReadAdditionalInfo(ReadBinaryType());
         ReadElements(rec, total, depth);
         break;
       }
@@ -368,15 +383,16 @@ class Parser {
       case RecordType::ArraySingleObject:
       case RecordType::ArraySingleString: {
         rec.kind = Record::Kind::Array;
+        rec.array = std::make_unique<ArrayValue>();
         id = in_.I32();
         int32_t length = ReadCount("array length");
-        rec.array.record = type;
-        rec.array.lengths.push_back(length);
+        rec.array->record = type;
+        rec.array->lengths.push_back(length);
         if (type == RecordType::ArraySinglePrimitive) {
-          rec.array.elementType.binaryType = BinaryType::Primitive;
-          rec.array.elementType.primitive = ReadPrimitiveType();
+          rec.array->elementType.binaryType = BinaryType::Primitive;
+          rec.array->elementType.primitive = ReadPrimitiveType();
         } else {
-          rec.array.elementType.binaryType =
+          rec.array->elementType.binaryType =
               type == RecordType::ArraySingleString ? BinaryType::String : BinaryType::Object;
         }
         ReadElements(rec, static_cast<size_t>(length), depth);
@@ -385,8 +401,11 @@ class Parser {
       default:
         in_.Fail("unexpected record type " + std::to_string(static_cast<int>(type)));
     }
-    if (rec.info) classInfos_[id] = rec.info;
-    if (!records.emplace(id, std::move(rec)).second) in_.Fail("duplicate object id " + std::to_string(id));
+    if (rec.info && type != RecordType::ClassWithId) classInfos_[id] = rec.info;
+    if (!index.emplace(id, static_cast<uint32_t>(records.size())).second) {
+      in_.Fail("duplicate object id " + std::to_string(id));
+    }
+    records.push_back(std::move(rec));
     return id;
   }
 
@@ -414,22 +433,34 @@ std::optional<int32_t> IntegerOf(const Value& v) {
 // Second pass: the value tree from the root record.
 class Builder {
  public:
-  Builder(const Parser& parsed, const ReadLimits& limits) : p_(parsed), limits_(limits) {}
+  Builder(Parser& parsed, const ReadLimits& limits) : p_(parsed), limits_(limits) {
+    for (const Record& rec : p_.records) {
+      for (const RawValue& v : rec.values) {
+        if (!v.reference) continue;
+        auto it = p_.index.find(v.id);
+        if (it == p_.index.end()) throw FormatError("reference to undefined object " + std::to_string(v.id));
+        ++p_.records[it->second].refs;
+      }
+    }
+  }
 
   Value Root() {
     int32_t id = p_.rootId;
-    if (!p_.records.count(id)) {
+    if (!p_.index.count(id)) {
       if (!p_.firstId) throw FormatError("stream holds no object");
       id = *p_.firstId;
     }
+    ++Find(id).refs;
     return Build(id, 0);
   }
 
  private:
-  const Record& Find(int32_t id) const {
-    auto it = p_.records.find(id);
-    if (it == p_.records.end()) throw FormatError("reference to undefined object " + std::to_string(id));
-    return it->second;
+  enum : uint8_t { kNew, kBuilding, kDone };
+
+  Record& Find(int32_t id) {
+    auto it = p_.index.find(id);
+    if (it == p_.index.end()) throw FormatError("reference to undefined object " + std::to_string(id));
+    return p_.records[it->second];
   }
 
   Value BuildRaw(const RawValue& raw, int depth) {
@@ -437,17 +468,21 @@ class Builder {
   }
 
   Value Build(int32_t id, int depth) {
-    if (auto it = done_.find(id); it != done_.end()) return it->second;
+    Record& rec = Find(id);
+    if (rec.state == kDone) {
+      if (rec.refs <= 1) throw FormatError("object " + std::to_string(id) + " used more often than referenced");
+      return rec.memo;
+    }
+    if (rec.state == kBuilding) throw FormatError("reference loop through object " + std::to_string(id));
     if (depth > limits_.maxDepth) throw FormatError("objects nested too deeply");
-    if (!building_.insert(id).second) throw FormatError("reference loop through object " + std::to_string(id));
-    const Record& rec = Find(id);
+    rec.state = kBuilding;
     Value out;
     switch (rec.kind) {
       case Record::Kind::String:
-        out = Value(rec.text);
+        out = rec.refs > 1 ? Value(rec.text) : Value(std::move(rec.text));
         break;
       case Record::Kind::Array: {
-        auto array = std::make_shared<ArrayValue>(rec.array);
+        auto array = std::make_shared<ArrayValue>(*rec.array);
         array->items.reserve(rec.values.size());
         for (const auto& raw : rec.values) array->items.push_back(BuildRaw(raw, depth + 1));
         out = Value(std::move(array));
@@ -457,8 +492,8 @@ class Builder {
         out = IsDictionary(*rec.info) ? BuildDictionary(rec, depth) : BuildObject(rec, depth);
         break;
     }
-    building_.erase(id);
-    done_.emplace(id, out);
+    rec.state = kDone;
+    if (rec.refs > 1) rec.memo = out;
     return out;
   }
 
@@ -507,8 +542,9 @@ class Builder {
         if (!key || !value) throw FormatError("dictionary entry is not a key/value pair");
         Value k = BuildRaw(*key, depth + 1);
         if (k.IsNull()) throw FormatError("dictionary key is null");
-        if (dict->entries.Contains(k)) throw FormatError("duplicate dictionary key " + k.Describe());
-        dict->entries.Set(std::move(k), BuildRaw(*value, depth + 1));
+        if (!dict->entries.Set(std::move(k), BuildRaw(*value, depth + 1))) {
+          throw FormatError("duplicate dictionary key");
+        }
       }
     } else if (pairs && !pairs->value.IsNull()) {
       throw FormatError("dictionary entries are not an array");
@@ -532,10 +568,8 @@ class Builder {
     return Value(std::move(obj));
   }
 
-  const Parser& p_;
+  Parser& p_;
   const ReadLimits& limits_;
-  std::unordered_map<int32_t, Value> done_;
-  std::unordered_set<int32_t> building_;
 };
 
 }  // namespace
