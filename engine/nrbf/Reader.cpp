@@ -45,6 +45,25 @@ struct Record {
   Value memo;
 };
 
+// Records that define an object with an id: classes, strings, arrays.
+bool IsObjectRecord(RecordType type) {
+  switch (type) {
+    case RecordType::ClassWithId:
+    case RecordType::SystemClassWithMembers:
+    case RecordType::ClassWithMembers:
+    case RecordType::SystemClassWithMembersAndTypes:
+    case RecordType::ClassWithMembersAndTypes:
+    case RecordType::BinaryObjectString:
+    case RecordType::BinaryArray:
+    case RecordType::ArraySinglePrimitive:
+    case RecordType::ArraySingleObject:
+    case RecordType::ArraySingleString:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // First pass: the records of the stream, by object id.
 class Parser {
  public:
@@ -75,21 +94,12 @@ class Parser {
         case RecordType::BinaryLibrary:
           ReadLibrary();
           break;
-        case RecordType::ClassWithId:
-        case RecordType::SystemClassWithMembers:
-        case RecordType::ClassWithMembers:
-        case RecordType::SystemClassWithMembersAndTypes:
-        case RecordType::ClassWithMembersAndTypes:
-        case RecordType::BinaryObjectString:
-        case RecordType::BinaryArray:
-        case RecordType::ArraySinglePrimitive:
-        case RecordType::ArraySingleObject:
-        case RecordType::ArraySingleString: {
-          int32_t id = ReadRecord(type, 0, false);
-          if (!firstId) firstId = id;
-          break;
-        }
         default:
+          if (IsObjectRecord(type)) {
+            int32_t id = ReadRecord(type, 0, false);
+            if (!firstId) firstId = id;
+            break;
+          }
           throw FormatError("unexpected record type " + std::to_string(static_cast<int>(type)) + " at offset " +
                             std::to_string(at));
       }
@@ -249,22 +259,13 @@ class Parser {
           v.value = ReadPrimitive(ReadPrimitiveType());
           return v;
         }
-        case RecordType::ClassWithId:
-        case RecordType::SystemClassWithMembers:
-        case RecordType::ClassWithMembers:
-        case RecordType::SystemClassWithMembersAndTypes:
-        case RecordType::ClassWithMembersAndTypes:
-        case RecordType::BinaryObjectString:
-        case RecordType::BinaryArray:
-        case RecordType::ArraySinglePrimitive:
-        case RecordType::ArraySingleObject:
-        case RecordType::ArraySingleString: {
-          RawValue v;
-          v.reference = true;
-          v.id = ReadRecord(type, depth + 1, true);
-          return v;
-        }
         default:
+          if (IsObjectRecord(type)) {
+            RawValue v;
+            v.reference = true;
+            v.id = ReadRecord(type, depth + 1, true);
+            return v;
+          }
           throw FormatError("unexpected record type " + std::to_string(static_cast<int>(type)) +
                             " inside an object at offset " + std::to_string(at));
       }

@@ -8,6 +8,8 @@
 #include "engine/nrbf/Writer.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <unordered_map>
 
 using engine::Log;
@@ -37,6 +39,14 @@ bool IsSafeName(const std::string& name) {
   return true;
 }
 
+std::optional<std::string> ReadPlainFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return data;
+}
+
 // The file's value in memory, read from disk when absent. Null after logging
 // "LoadData failed" when it cannot be read.
 Value* Load(const std::string& path) {
@@ -54,9 +64,11 @@ Value* Load(const std::string& path) {
   if (!engine::fs::CreateDirectories(engine::fs::DirectoryOf(full))) {
     return fail("cannot create the directory of " + full);
   }
-  if (!engine::fs::Exists(full) && !engine::fs::WriteFile(full, "")) return fail("cannot create " + full);
+  std::error_code ec;
+  if (!stdfs::exists(full, ec) && !engine::fs::WriteFile(full, "")) return fail("cannot create " + full);
   if (engine::fs::IsDirectory(full)) return fail(full + " is a directory");
-  std::optional<std::string> bytes = engine::fs::ReadFile(full);
+  // Read as a plain file: a name is never an archive entry path here.
+  std::optional<std::string> bytes = ReadPlainFile(full);
   if (!bytes) return fail("cannot read " + full);
   Value value;
   if (bytes->empty()) {

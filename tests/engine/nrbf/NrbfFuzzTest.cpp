@@ -15,10 +15,7 @@ namespace {
 
 std::vector<std::string> Seeds() {
   std::vector<std::string> seeds;
-  for (const char* name : {"appDefault.hex", "retarget.hex"}) {
-    auto text = engine::fs::ReadFile(std::string(TEST_FIXTURES_DIR) + "/nrbf/" + name);
-    seeds.push_back(nrbf_test::ParseHex(text.value_or("")));
-  }
+  for (const char* name : {"appDefault.hex", "retarget.hex"}) seeds.push_back(nrbf_test::LoadFixture(name));
   auto root = DictionaryValue::Make();
   root->entries.Set(Value("n"), Value(int32_t{5}));
   root->entries.Set(Value("s"), Value("text"));

@@ -16,11 +16,6 @@ using nrbf_test::StreamBuilder;
 
 namespace {
 
-std::string Fixture(const std::string& name) {
-  auto text = engine::fs::ReadFile(std::string(TEST_FIXTURES_DIR) + "/nrbf/" + name);
-  EXPECT_TRUE(text) << name;
-  return nrbf_test::ParseHex(text.value_or(""));
-}
 
 const DictionaryValue& Dict(const Value& v) {
   static const DictionaryValue empty;
@@ -51,7 +46,7 @@ Value EntryValue(const std::string& stream) {
 }
 
 TEST(NrbfReaderTest, ReadsTheDefaultFileWithItsValuesCountersAndOrder) {
-  Value root = Reader::Read(Fixture("appDefault.hex"));
+  Value root = Reader::Read(nrbf_test::LoadFixture("appDefault.hex"));
   const DictionaryValue& d = Dict(root);
   EXPECT_TRUE(d.Is("System.String", "System.Object"));
   EXPECT_EQ(BareName(d.comparer), "System.Collections.Generic.GenericEqualityComparer`1[[System.String, mscorlib, "
@@ -69,7 +64,7 @@ TEST(NrbfReaderTest, ReadsTheDefaultFileWithItsValuesCountersAndOrder) {
 }
 
 TEST(NrbfReaderTest, ReadsTheRetargetFileWithItsNestedStringToBoolDictionary) {
-  Value root = Reader::Read(Fixture("retarget.hex"));
+  Value root = Reader::Read(nrbf_test::LoadFixture("retarget.hex"));
   const Value* downloads = Dict(root).entries.Find(Value("downloads"));
   ASSERT_NE(downloads, nullptr);
   auto typed = FromDictionaryValue<std::string, bool>(Dict(*downloads));
@@ -286,9 +281,9 @@ TEST(NrbfReaderTest, ReadsEachArrayRecordKindWithNullRuns) {
 }
 
 TEST(NrbfReaderTest, IgnoresBytesAfterTheMessageEnd) {
-  std::string stream = Fixture("appDefault.hex");
+  std::string stream = nrbf_test::LoadFixture("appDefault.hex");
   Value plain = Reader::Read(stream);
-  std::string longer = stream + Fixture("retarget.hex") + std::string(100, '\xAB');
+  std::string longer = stream + nrbf_test::LoadFixture("retarget.hex") + std::string(100, '\xAB');
   EXPECT_EQ(Reader::Read(longer), plain);
 }
 
@@ -301,7 +296,7 @@ TEST(NrbfReaderTest, SharesAnObjectReferencedTwice) {
 }
 
 TEST(NrbfReaderTest, ReportsMalformedInputAsFormatErrors) {
-  std::string good = Fixture("appDefault.hex");
+  std::string good = nrbf_test::LoadFixture("appDefault.hex");
   struct Case {
     const char* name;
     std::string bytes;
@@ -370,7 +365,7 @@ TEST(NrbfReaderTest, ReportsMalformedInputAsFormatErrors) {
 
 TEST(NrbfReaderTest, EveryTruncationOfAValidFileIsAnError) {
   for (const char* name : {"appDefault.hex", "retarget.hex"}) {
-    std::string stream = Fixture(name);
+    std::string stream = nrbf_test::LoadFixture(name);
     for (size_t n = 0; n < stream.size(); ++n) {
       SCOPED_TRACE(std::string(name) + " cut at " + std::to_string(n));
       EXPECT_THROW(Reader::Read(std::string_view(stream).substr(0, n)), FormatError);

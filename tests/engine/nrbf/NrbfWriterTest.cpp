@@ -13,11 +13,6 @@ using nrbf_test::StreamBuilder;
 
 namespace {
 
-std::string Fixture(const std::string& name) {
-  auto text = engine::fs::ReadFile(std::string(TEST_FIXTURES_DIR) + "/nrbf/" + name);
-  EXPECT_TRUE(text) << name;
-  return nrbf_test::ParseHex(text.value_or(""));
-}
 
 std::string Hex(std::string_view bytes) {
   static const char* digits = "0123456789ABCDEF";
@@ -43,13 +38,13 @@ std::shared_ptr<DictionaryValue> Root(std::initializer_list<std::pair<Value, Val
 
 TEST(NrbfWriterTest, WritesTheDefaultFileInTheReferenceLayout) {
   auto root = Root({{"PubVersion", "1.0.2"}, {"ResVersion", "25"}, {"MusicOn", int32_t{1}}, {"Volume", 0.5f}});
-  ExpectSameBytes(Writer::Write(Value(root)), Fixture("appDefault.hex"));
+  ExpectSameBytes(Writer::Write(Value(root)), nrbf_test::LoadFixture("appDefault.hex"));
 }
 
 TEST(NrbfWriterTest, WritesTheRetargetFileWithTheSharedComparerReference) {
   engine::nrbf::OrderedDictionary<std::string, bool> downloads{{"a.ab", true}, {"b.ab", true}};
   auto root = Root({{"downloads", Value(ToDictionaryValue(downloads))}});
-  ExpectSameBytes(Writer::Write(Value(root)), Fixture("retarget.hex"));
+  ExpectSameBytes(Writer::Write(Value(root)), nrbf_test::LoadFixture("retarget.hex"));
 }
 
 TEST(NrbfWriterTest, WritesANeverFilledDictionaryWithoutPairs) {
@@ -164,7 +159,7 @@ TEST(NrbfWriterTest, RoundTripsEveryKindItCanHold) {
 TEST(NrbfWriterTest, ReadingAndWritingAgainGivesTheSameBytes) {
   for (const char* name : {"appDefault.hex", "retarget.hex"}) {
     SCOPED_TRACE(name);
-    std::string stream = Fixture(name);
+    std::string stream = nrbf_test::LoadFixture(name);
     ExpectSameBytes(Writer::Write(Reader::Read(stream)), stream);
   }
 }

@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -106,6 +108,13 @@ inline std::string ParseHex(std::string_view text) {
     }
   }
   return b;
+}
+
+// A fixture of tests/fixtures/nrbf as bytes ("" when it cannot be read).
+inline std::string LoadFixture(const std::string& name) {
+  std::ifstream in(std::string(TEST_FIXTURES_DIR) + "/nrbf/" + name);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return ParseHex(text);
 }
 
 }  // namespace nrbf_test

@@ -19,11 +19,6 @@ namespace stdfs = std::filesystem;
 
 namespace {
 
-std::string Fixture(const std::string& name) {
-  auto text = engine::fs::ReadFile(std::string(TEST_FIXTURES_DIR) + "/nrbf/" + name);
-  EXPECT_TRUE(text) << name;
-  return nrbf_test::ParseHex(text.value_or(""));
-}
 
 engine::DeviceSettings OnPlatform(engine::RuntimePlatform platform) {
   engine::DeviceSettings d;
@@ -117,7 +112,7 @@ TEST_F(AppDataUtilTest, SaveDataWritesTheReferenceStreamAndReleaseRereadsFromDis
   AppDataUtil::SetInt("", "MusicOn", 1);
   AppDataUtil::SetFloat("", "Volume", 0.5f);
   AppDataUtil::SaveData("", true);
-  EXPECT_EQ(Disk("appDefault"), Fixture("appDefault.hex"));
+  EXPECT_EQ(Disk("appDefault"), nrbf_test::LoadFixture("appDefault.hex"));
   EXPECT_FALSE(AppDataUtil::IsLoaded(""));
   EXPECT_EQ(AppDataUtil::GetFloat("", "Volume"), 0.5f);
   EXPECT_TRUE(AppDataUtil::IsLoaded(""));
@@ -159,7 +154,7 @@ TEST_F(AppDataUtilTest, AShorterRewriteHoldsExactlyTheNewDictionary) {
 }
 
 TEST_F(AppDataUtilTest, ReadsAFileOfAnEarlierReleaseWithATailAfterItsEnd) {
-  PutOnDisk("appDefault", Fixture("appDefault.hex") + Fixture("retarget.hex").substr(40));
+  PutOnDisk("appDefault", nrbf_test::LoadFixture("appDefault.hex") + nrbf_test::LoadFixture("retarget.hex").substr(40));
   EXPECT_EQ(AppDataUtil::GetString("", "PubVersion"), "1.0.2");
   EXPECT_EQ(AppDataUtil::GetInt("", "MusicOn"), 1);
   EXPECT_EQ(AppDataUtil::GetFloat("", "Volume"), 0.5f);
@@ -304,7 +299,7 @@ TEST_F(AppDataUtilTest, TheRetargetListIsADictionaryOfStringToBool) {
   downloads.Set("b.ab", true);
   AppDataUtil::SetDic("retarget", "downloads", downloads);
   AppDataUtil::SaveData("retarget", true);
-  EXPECT_EQ(Disk("retarget"), Fixture("retarget.hex"));
+  EXPECT_EQ(Disk("retarget"), nrbf_test::LoadFixture("retarget.hex"));
   auto back = AppDataUtil::GetDic<std::string, bool>("retarget", "downloads");
   std::vector<std::pair<std::string, bool>> entries(back.begin(), back.end());
   EXPECT_EQ(entries, (std::vector<std::pair<std::string, bool>>{{"a.ab", true}, {"b.ab", true}}));
