@@ -1,0 +1,128 @@
+// Unzip throughput: ZipUtility::Unzip against Info-ZIP `unzip -q -o` on the same
+// archive of about 5,000 files and 200 MB (mixed sizes, half compressible text,
+// half incompressible bundle-like data), each into a fresh folder. The archive
+// is generated at start with Info-ZIP `zip`. Prints the throughput ratio.
+
+#include "engine/core/FileUtil.h"
+#include "game/data/ZipUtility.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+
+namespace stdfs = std::filesystem;
+
+namespace {
+
+struct Fixture {
+  std::string root;
+  std::string archive;
+  int64_t bytes = 0;
+  int files = 0;
+};
+
+struct Timing {
+  double seconds = 0;
+  int64_t bytes = 0;
+  double Throughput() const { return seconds > 0 ? bytes / seconds : 0; }
+};
+
+Fixture g_fixture;
+Timing g_ours;
+Timing g_infozip;
+int g_run = 0;
+
+std::string Content(std::mt19937_64& rng, size_t size, bool compressible) {
+  std::string s;
+  s.reserve(size);
+  if (compressible) {
+    static const char* words[] = {"map ", "tile ", "hero ", "battle ", "mine ", "gold ", "level ", "= ", "{ ", "}\n"};
+    while (s.size() < size) s += words[rng() % 10];
+    s.resize(size);
+  } else {
+    while (s.size() < size) {
+      uint64_t r = rng();
+      s.append(reinterpret_cast<const char*>(&r), sizeof r);
+    }
+    s.resize(size);
+  }
+  return s;
+}
+
+void Generate() {
+  char base[] = "/tmp/unzipbench-XXXXXX";
+  if (!mkdtemp(base)) std::abort();
+  g_fixture.root = base;
+  std::string src = g_fixture.root + "/src";
+  std::mt19937_64 rng(417);
+  const int64_t target = 200LL * 1024 * 1024;
+  for (int i = 0; g_fixture.bytes < target; ++i) {
+    // Mostly small files, some medium, a few large: about 40 KB on average.
+    uint64_t pick = rng() % 100;
+    size_t size = pick < 70 ? 512 + rng() % (16 * 1024)
+                : pick < 97 ? 16 * 1024 + rng() % (120 * 1024)
+                            : 256 * 1024 + rng() % (1536 * 1024);
+    std::string dir = src + "/d" + std::to_string(i % 40) + "/s" + std::to_string(i % 7);
+    engine::fs::CreateDirectories(dir);
+    engine::fs::WriteFile(dir + "/f" + std::to_string(i) + ".bin", Content(rng, size, i % 2 == 0));
+    g_fixture.bytes += static_cast<int64_t>(size);
+    ++g_fixture.files;
+  }
+  g_fixture.archive = g_fixture.root + "/bench.zip";
+  std::string cmd = "cd '" + src + "' && zip -q -r '" + g_fixture.archive + "' .";
+  if (std::system(cmd.c_str()) != 0) std::abort();
+  std::printf("archive: %d files, %.1f MB uncompressed, %.1f MB compressed\n", g_fixture.files,
+              g_fixture.bytes / 1048576.0, stdfs::file_size(g_fixture.archive) / 1048576.0);
+}
+
+template <class F>
+void Measure(benchmark::State& state, Timing& timing, F&& unzipInto) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::string out = g_fixture.root + "/out" + std::to_string(g_run++);
+    state.ResumeTiming();
+    auto start = std::chrono::steady_clock::now();
+    unzipInto(out);
+    timing.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    timing.bytes += g_fixture.bytes;
+    state.PauseTiming();
+    stdfs::remove_all(out);
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(state.iterations() * g_fixture.bytes);
+}
+
+void BM_InfoZipUnzip(benchmark::State& state) {
+  Measure(state, g_infozip, [](const std::string& out) {
+    std::string cmd = "unzip -q -o '" + g_fixture.archive + "' -d '" + out + "'";
+    if (std::system(cmd.c_str()) != 0) std::abort();
+  });
+}
+
+void BM_ZipUtilityUnzip(benchmark::State& state) {
+  Measure(state, g_ours, [](const std::string& out) { ZipUtility::Unzip(g_fixture.archive, out, "", nullptr); });
+}
+
+}  // namespace
+
+BENCHMARK(BM_InfoZipUnzip)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZipUtilityUnzip)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  Generate();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (g_infozip.Throughput() > 0 && g_ours.Throughput() > 0) {
+    std::printf("Unzip throughput %.1f MB/s, unzip -q -o %.1f MB/s, ratio %.2f (goal >= 0.90)\n",
+                g_ours.Throughput() / 1048576.0, g_infozip.Throughput() / 1048576.0,
+                g_ours.Throughput() / g_infozip.Throughput());
+  }
+  stdfs::remove_all(g_fixture.root);
+  return 0;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// Packs a file or a directory tree into a zip archive and unpacks an archive
+// into a directory, streaming through a 4096-byte buffer in both directions and
+// reporting each entry to an optional observer. Both operations run on the
+// calling thread, touch only their own streams, and report failures by
+// exceptions: std::invalid_argument for bad arguments, the file-not-found
+// std::filesystem::filesystem_error for a missing archive, std::system_error
+// and std::runtime_error for file and format errors (after the observer heard
+// that the entry failed). Not exposed to scripts.
+
+#include "game/data/IUnzipCallback.h"
+#include "game/data/IZipCallback.h"
+
+#include <string>
+
+class ZipUtility {
+ public:
+  static constexpr size_t kBufferSize = 4096;
+
+  // Packs inputPath (a file, or every file below a directory whose file name
+  // matches pattern: "*" any run, "?" one character; "" matches every file)
+  // into outputPath at deflate level 0..9; a non-empty password encrypts the
+  // entries with the traditional PKWARE scheme. Entry names are relative to
+  // the directory (the bare file name for a file input) and carry the current
+  // time. The archive is finished and closed also when packing fails.
+  static void Zip(const std::string& inputPath, const std::string& outputPath, const std::string& pattern, int level,
+                  const std::string& password, IZipCallback* zipCallback);
+
+  // Unpacks inputPath into outputPath (created as needed; a trailing "/" is
+  // optional). Directory entries are skipped silently. An entry whose name is
+  // absolute, whose target would lie outside outputPath, or that is not a
+  // plain file (a symbolic link) is not written and reported as failed; an
+  // existing target is replaced. Files written before a failure stay; the file
+  // of the failing entry is removed.
+  static void Unzip(const std::string& inputPath, const std::string& outputPath, const std::string& password,
+                    IUnzipCallback* unzipCallback);
+};

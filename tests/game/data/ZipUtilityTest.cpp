@@ -1,0 +1,396 @@
+#include "game/data/ZipUtility.h"
+
+#include "engine/core/FileUtil.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+
+using testing_support::TempDir;
+namespace stdfs = std::filesystem;
+
+namespace {
+
+using Tree = std::map<std::string, std::string>;  // relative path -> content
+
+// Records every observer call as one line.
+class Recorder : public IZipCallback, public IUnzipCallback {
+ public:
+  std::function<bool(const engine::ZipEntry&)> accept = [](const engine::ZipEntry&) { return true; };
+  std::function<void()> onBefore;
+  std::vector<std::string> calls;
+  std::vector<engine::ZipEntry> posted;
+
+  void OnZipBefore(const std::vector<std::string>& files) override {
+    calls.push_back("before " + std::to_string(files.size()));
+    if (onBefore) onBefore();
+  }
+  bool OnPreZipEntry(const engine::ZipEntry& e) override { return Pre(e); }
+  void OnPostZipEntry(const engine::ZipEntry& e, bool result) override { Post(e, result); }
+  void OnZipAfter() override { calls.push_back("after"); }
+  void OnUnzipBefore(int64_t size) override { calls.push_back("before " + std::to_string(size)); }
+  bool OnPreUnzipEntry(const engine::ZipEntry& e) override { return Pre(e); }
+  void OnPostUnzipEntry(const engine::ZipEntry& e, bool result) override { Post(e, result); }
+  void OnUnzipAfter() override { calls.push_back("after"); }
+
+ private:
+  bool Pre(const engine::ZipEntry& e) {
+    calls.push_back("pre " + e.name);
+    return accept(e);
+  }
+  void Post(const engine::ZipEntry& e, bool result) {
+    calls.push_back("post " + e.name + (result ? " true" : " false"));
+    posted.push_back(e);
+  }
+};
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+int Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+
+std::string Output(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+void WriteTree(const std::string& dir, const Tree& tree) {
+  for (const auto& [name, content] : tree) {
+    engine::fs::CreateDirectories(engine::fs::DirectoryOf(dir + "/" + name));
+    ASSERT_TRUE(engine::fs::WriteFile(dir + "/" + name, content));
+  }
+}
+
+// Every regular file below dir with its content.
+Tree ReadTree(const std::string& dir) {
+  Tree tree;
+  if (!stdfs::exists(dir)) return tree;
+  for (const auto& e : stdfs::recursive_directory_iterator(dir)) {
+    if (e.is_regular_file()) {
+      tree[e.path().lexically_relative(dir).generic_string()] = engine::fs::ReadFile(e.path().string()).value_or("");
+    }
+  }
+  return tree;
+}
+
+std::string Random(size_t n, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::string s(n, '\0');
+  for (auto& c : s) c = static_cast<char>(rng());
+  return s;
+}
+
+Tree SampleTree() {
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += "line " + std::to_string(i) + " of the map data\n";
+  return {
+      {"a.txt", "alpha"},
+      {"empty.bin", ""},
+      {"lua/main.lua", "print('hi')\n"},
+      {"lua/deep/er/x.lua", text},
+      {"bundles/big.ab", Random(300000, 7) + text},
+      {"bundles/exact4096.ab", Random(4096, 8)},
+  };
+}
+
+class ZipUtilityTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+};
+
+class ZipInteropTest : public ZipUtilityTest, public ::testing::WithParamInterface<std::string> {};
+
+INSTANTIATE_TEST_SUITE_P(Passwords, ZipInteropTest, ::testing::Values("", "s3cret pass"),
+                         [](const auto& info) { return info.param.empty() ? "Plain" : "Password"; });
+
+TEST_P(ZipInteropTest, UnzipReadsWhatInfoZipZipWrote) {
+  Tree tree = SampleTree();
+  WriteTree(dir / "src", tree);
+  std::string password = GetParam();
+  std::string archive = dir / "info.zip";
+  ASSERT_EQ(Shell("cd " + Quote(dir / "src") + " && zip -q -r " + (password.empty() ? "" : "-P " + Quote(password) + " ") +
+                Quote(archive) + " ."),
+            0);
+  Recorder rec;
+  ZipUtility::Unzip(archive, dir / "out", password, &rec);
+  EXPECT_EQ(ReadTree(dir / "out"), tree);
+
+  // One pre/post pair per file entry in archive order, directory entries unseen.
+  std::vector<std::string> expected{"before " + std::to_string(stdfs::file_size(archive))};
+  for (const std::string& name : Lines(Output("unzip -Z1 " + Quote(archive)))) {
+    std::string bare = name.starts_with("./") ? name.substr(2) : name;
+    if (name.ends_with("/")) continue;
+    expected.push_back("pre " + bare);
+    expected.push_back("post " + bare + " true");
+  }
+  expected.push_back("after");
+  EXPECT_EQ(rec.calls, expected);
+  for (const auto& e : rec.posted) {
+    SCOPED_TRACE(e.name);
+    EXPECT_EQ(e.size, static_cast<int64_t>(tree[e.name].size()));
+    EXPECT_GE(e.compressedSize, 0);
+  }
+}
+
+TEST_P(ZipInteropTest, InfoZipUnzipReadsWhatZipWroteAtEveryLevel) {
+  Tree tree = SampleTree();
+  WriteTree(dir / "src", tree);
+  std::string password = GetParam();
+  for (int level : {0, 1, 6, 9}) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    std::string archive = dir / ("ours" + std::to_string(level) + ".zip");
+    ZipUtility::Zip(dir / "src", archive, "*", level, password, nullptr);
+    std::string pw = password.empty() ? "" : "-P " + Quote(password) + " ";
+    EXPECT_EQ(Shell("unzip -tq " + pw + Quote(archive)), 0);
+    std::string out = dir / ("out" + std::to_string(level));
+    ASSERT_EQ(Shell("unzip -q " + pw + Quote(archive) + " -d " + Quote(out)), 0);
+    EXPECT_EQ(ReadTree(out), tree);
+    std::vector<std::string> names = Lines(Output("unzip -Z1 " + Quote(archive)));
+    std::vector<std::string> expected;
+    for (const auto& [name, content] : tree) expected.push_back(name);
+    EXPECT_EQ(names, expected);
+    if (!password.empty()) {
+      // Without the password nothing comes out.
+      EXPECT_NE(Shell("unzip -q -P wrong " + Quote(archive) + " -d " + Quote(out + "-wrong")), 0);
+      EXPECT_TRUE(ReadTree(out + "-wrong").count("a.txt") == 0 || ReadTree(out + "-wrong")["a.txt"] != "alpha");
+    }
+  }
+}
+
+TEST_F(ZipUtilityTest, AMissingOrWrongPasswordFailsTheEntryAndStopsTheExtraction) {
+  WriteTree(dir / "src", {{"one.txt", "first"}});
+  std::string archive = dir / "locked.zip";
+  ASSERT_EQ(Shell("cd " + Quote(dir / "src") + " && zip -q -P right " + Quote(archive) + " one.txt"), 0);
+  for (const char* password : {"", "wrong"}) {
+    SCOPED_TRACE(std::string("password '") + password + "'");
+    Recorder rec;
+    EXPECT_THROW(ZipUtility::Unzip(archive, dir / "out", password, &rec), std::runtime_error);
+    EXPECT_EQ(rec.calls, (std::vector<std::string>{"before " + std::to_string(stdfs::file_size(archive)),
+                                                    "pre one.txt", "post one.txt false"}));
+    EXPECT_FALSE(engine::fs::Exists(dir / "out/one.txt"));
+  }
+}
+
+TEST_F(ZipUtilityTest, EntriesThatWouldLandOutsideTheOutputDirectoryAreNotWritten) {
+  std::string archive = dir / "slip.zip";
+  std::string script =
+      "import zipfile, sys\n"
+      "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+      "    z.writestr('ok.txt', 'fine')\n"
+      "    z.writestr('../evil.txt', 'evil')\n"
+      "    z.writestr('sub/../../evil2.txt', 'evil')\n"
+      "    z.writestr('/tmp/evil-absolute.txt', 'evil')\n"
+      "    z.writestr('sub/./../inside.txt', 'inside')\n"
+      "    link = zipfile.ZipInfo('link')\n"
+      "    link.create_system = 3\n"
+      "    link.external_attr = 0o120777 << 16\n"
+      "    z.writestr(link, '../../etc')\n";
+  engine::fs::WriteFile(dir / "make.py", script);
+  ASSERT_EQ(Shell("python3 " + Quote(dir / "make.py") + " " + Quote(archive)), 0);
+  // Info-ZIP's own symbolic link entry, stored with -y.
+  std::string linked = dir / "linked.zip";
+  stdfs::create_directories(dir / "linksrc");
+  stdfs::create_symlink("/etc", dir / "linksrc/etc-link");
+  ASSERT_EQ(Shell("cd " + Quote(dir / "linksrc") + " && zip -q -y " + Quote(linked) + " etc-link"), 0);
+
+  Recorder rec;
+  ZipUtility::Unzip(archive, dir / "out/inner", "", &rec);
+  ZipUtility::Unzip(linked, dir / "out/inner", "", &rec);
+  EXPECT_EQ(ReadTree(dir / "out"), (Tree{{"inner/ok.txt", "fine"}, {"inner/inside.txt", "inside"}}));
+  EXPECT_FALSE(engine::fs::Exists("/tmp/evil-absolute.txt"));
+  EXPECT_FALSE(stdfs::is_symlink(dir / "out/inner/link"));
+  EXPECT_FALSE(stdfs::is_symlink(dir / "out/inner/etc-link"));
+  std::set<std::string> refused;
+  for (const std::string& call : rec.calls) {
+    if (call.ends_with(" false")) refused.insert(call.substr(5, call.size() - 11));
+  }
+  EXPECT_EQ(refused, (std::set<std::string>{"../evil.txt", "sub/../../evil2.txt", "/tmp/evil-absolute.txt", "link",
+                                            "etc-link"}));
+  EXPECT_EQ(rec.calls.back(), "after");
+}
+
+TEST_F(ZipUtilityTest, AnOutputPathWithOrWithoutTrailingSlashWritesTheSamePaths) {
+  WriteTree(dir / "src", {{"x/y.txt", "y"}, {"z.txt", "z"}});
+  ZipUtility::Zip(dir / "src", dir / "a.zip", "", 6, "", nullptr);
+  ZipUtility::Unzip(dir / "a.zip", dir / "plain", "", nullptr);
+  ZipUtility::Unzip(dir / "a.zip", dir / "slash/", "", nullptr);
+  EXPECT_EQ(ReadTree(dir / "plain"), ReadTree(dir / "slash"));
+  EXPECT_EQ(ReadTree(dir / "plain"), (Tree{{"x/y.txt", "y"}, {"z.txt", "z"}}));
+}
+
+TEST_F(ZipUtilityTest, AnArchiveOfOnlyDirectoriesReportsOnlyBeforeAndAfter) {
+  stdfs::create_directories(dir / "src/a/b");
+  stdfs::create_directories(dir / "src/c");
+  ASSERT_EQ(Shell("cd " + Quote(dir / "src") + " && zip -q -r " + Quote(dir / "dirs.zip") + " a c"), 0);
+  Recorder rec;
+  ZipUtility::Unzip(dir / "dirs.zip", dir / "out", "", &rec);
+  EXPECT_EQ(rec.calls, (std::vector<std::string>{"before " + std::to_string(stdfs::file_size(dir / "dirs.zip")), "after"}));
+  EXPECT_TRUE(ReadTree(dir / "out").empty());
+}
+
+TEST_F(ZipUtilityTest, AnObserverThatRefusesEveryEntryGetsOneFailedPostPerFile) {
+  WriteTree(dir / "src", {{"a", "1"}, {"d/b", "2"}, {"d/e/c", "3"}});
+  ASSERT_EQ(Shell("cd " + Quote(dir / "src") + " && zip -q -r " + Quote(dir / "a.zip") + " a d"), 0);
+  Recorder rec;
+  rec.accept = [](const engine::ZipEntry&) { return false; };
+  ZipUtility::Unzip(dir / "a.zip", dir / "out", "", &rec);
+  EXPECT_EQ(rec.calls, (std::vector<std::string>{"before " + std::to_string(stdfs::file_size(dir / "a.zip")), "pre a",
+                                                  "post a false", "pre d/b", "post d/b false", "pre d/e/c",
+                                                  "post d/e/c false", "after"}));
+  EXPECT_FALSE(engine::fs::Exists(dir / "out"));
+}
+
+TEST_F(ZipUtilityTest, ExtractingOverALongerFileLeavesExactlyTheEntryBytes) {
+  WriteTree(dir / "src", {{"f.txt", "short"}});
+  WriteTree(dir / "out", {{"f.txt", std::string(10000, 'L')}});
+  ZipUtility::Zip(dir / "src/f.txt", dir / "a.zip", "", 6, "", nullptr);
+  ZipUtility::Unzip(dir / "a.zip", dir / "out", "", nullptr);
+  EXPECT_EQ(engine::fs::ReadFile(dir / "out/f.txt"), "short");
+}
+
+TEST_F(ZipUtilityTest, ZipOfOneFileNamesItsOnlyEntryByTheFileName) {
+  WriteTree(dir / "src", {{"deep/path/only.txt", "one"}});
+  Recorder rec;
+  ZipUtility::Zip(dir / "src/deep/path/only.txt", dir / "one.zip", "*.none", 6, "", &rec);
+  EXPECT_EQ(rec.calls, (std::vector<std::string>{"pre only.txt", "post only.txt true"}));
+  EXPECT_EQ(Lines(Output("unzip -Z1 " + Quote(dir / "one.zip"))), std::vector<std::string>{"only.txt"});
+  // The entry carries the time of packing, not the file's.
+  stdfs::last_write_time(dir / "src/deep/path/only.txt", stdfs::file_time_type{});
+  ZipUtility::Zip(dir / "src/deep/path/only.txt", dir / "one.zip", "", 6, "", &rec);
+  EXPECT_LE(std::llabs(static_cast<long long>(rec.posted.back().time - std::time(nullptr))), 5);
+  ZipUtility::Unzip(dir / "one.zip", dir / "out", "", &rec);
+  EXPECT_LE(std::llabs(static_cast<long long>(rec.posted.back().time - std::time(nullptr))), 5);
+}
+
+TEST_F(ZipUtilityTest, ZipOfADirectoryNamesEntriesRelativeToItWithOrWithoutTrailingSlash) {
+  WriteTree(dir / "src", {{"a1.bin", "1"}, {"a22.bin", "2"}, {"notes.txt", "n"}, {"sub/b.txt", "b"}, {"sub/a3.bin", "3"}});
+  struct Case {
+    std::string pattern;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {"*", {"a1.bin", "a22.bin", "notes.txt", "sub/a3.bin", "sub/b.txt"}},
+      {"", {"a1.bin", "a22.bin", "notes.txt", "sub/a3.bin", "sub/b.txt"}},
+      {"*.txt", {"notes.txt", "sub/b.txt"}},
+      {"a?.bin", {"a1.bin", "sub/a3.bin"}},
+      {"a*", {"a1.bin", "a22.bin", "sub/a3.bin"}},
+      {"*.lua", {}},
+  };
+  for (const Case& c : cases) {
+    for (const std::string& input : {dir / "src", dir / "src/"}) {
+      SCOPED_TRACE("pattern '" + c.pattern + "' input " + input);
+      Recorder rec;
+      ZipUtility::Zip(input, dir / "p.zip", c.pattern, 6, "", &rec);
+      EXPECT_EQ(rec.calls.front(), "before " + std::to_string(c.names.size()));
+      EXPECT_EQ(rec.calls.back(), "after");
+      std::vector<std::string> posted;
+      for (const auto& e : rec.posted) posted.push_back(e.name);
+      EXPECT_EQ(posted, c.names);
+      // Info-ZIP lists an archive without entries as such.
+      std::vector<std::string> listed = c.names.empty() ? std::vector<std::string>{"Empty zipfile."} : c.names;
+      EXPECT_EQ(Lines(Output("unzip -Z1 " + Quote(dir / "p.zip") + " 2>/dev/null")), listed);
+    }
+  }
+}
+
+TEST_F(ZipUtilityTest, ZipLeavesOutFilesTheObserverRefuses) {
+  WriteTree(dir / "src", {{"keep.txt", "k"}, {"skip.txt", "s"}});
+  Recorder rec;
+  rec.accept = [](const engine::ZipEntry& e) { return e.name != "skip.txt"; };
+  ZipUtility::Zip(dir / "src", dir / "a.zip", "*", 6, "", &rec);
+  EXPECT_EQ(rec.calls, (std::vector<std::string>{"before 2", "pre keep.txt", "post keep.txt true", "pre skip.txt",
+                                                  "post skip.txt false", "after"}));
+  EXPECT_EQ(Lines(Output("unzip -Z1 " + Quote(dir / "a.zip"))), std::vector<std::string>{"keep.txt"});
+}
+
+TEST_F(ZipUtilityTest, AFileThatCannotBeReadFailsItsEntryAndTheArchiveIsStillFinished) {
+  WriteTree(dir / "src", {{"1.txt", "one"}, {"2.txt", "two"}, {"3.txt", "three"}});
+  Recorder rec;
+  rec.onBefore = [&] { stdfs::remove(dir / "src/2.txt"); };
+  EXPECT_THROW(ZipUtility::Zip(dir / "src", dir / "a.zip", "*", 6, "", &rec), std::system_error);
+  EXPECT_EQ(rec.calls, (std::vector<std::string>{"before 3", "pre 1.txt", "post 1.txt true", "pre 2.txt",
+                                                  "post 2.txt false"}));
+  EXPECT_EQ(Shell("unzip -tq " + Quote(dir / "a.zip")), 0);
+  EXPECT_EQ(Lines(Output("unzip -Z1 " + Quote(dir / "a.zip"))), std::vector<std::string>{"1.txt"});
+}
+
+TEST_F(ZipUtilityTest, ACorruptEntryFailsAndStopsTheExtractionKeepingEarlierFiles) {
+  WriteTree(dir / "src", {{"1.txt", "first file"}, {"2.txt", "SECOND-FILE-CONTENT"}, {"3.txt", "third"}});
+  std::string archive = dir / "a.zip";
+  ASSERT_EQ(Shell("cd " + Quote(dir / "src") + " && zip -q -0 " + Quote(archive) + " 1.txt 2.txt 3.txt"), 0);
+  std::string bytes = *engine::fs::ReadFile(archive);
+  size_t at = bytes.find("SECOND-FILE-CONTENT");
+  ASSERT_NE(at, std::string::npos);
+  bytes[at] = 'X';
+  engine::fs::WriteFile(archive, bytes);
+  Recorder rec;
+  EXPECT_THROW(ZipUtility::Unzip(archive, dir / "out", "", &rec), std::runtime_error);
+  EXPECT_EQ(rec.calls, (std::vector<std::string>{"before " + std::to_string(bytes.size()), "pre 1.txt",
+                                                  "post 1.txt true", "pre 2.txt", "post 2.txt false"}));
+  EXPECT_EQ(ReadTree(dir / "out"), (Tree{{"1.txt", "first file"}}));
+}
+
+TEST_F(ZipUtilityTest, BadArgumentsAreRejectedWithTheirMessages) {
+  WriteTree(dir / "src", {{"f", "x"}});
+  struct Case {
+    const char* name;
+    std::function<void()> call;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"zip without input", [&] { ZipUtility::Zip("", dir / "a.zip", "*", 6, "", nullptr); }, "inputPath is NullOrEmpty"},
+      {"zip without output", [&] { ZipUtility::Zip(dir / "src", "", "*", 6, "", nullptr); }, "outputPath is NullOrEmpty"},
+      {"zip of nothing", [&] { ZipUtility::Zip(dir / "missing", dir / "a.zip", "*", 6, "", nullptr); },
+       "Invalid Path :" + (dir / "missing")},
+      {"unzip without input", [&] { ZipUtility::Unzip("", dir / "out", "", nullptr); }, "inputPath is NullOrEmpty"},
+      {"unzip without output", [&] { ZipUtility::Unzip(dir / "a.zip", "", "", nullptr); }, "outputPath is NullOrEmpty"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      c.call();
+      ADD_FAILURE() << "no exception";
+    } catch (const std::invalid_argument& e) {
+      EXPECT_EQ(e.what(), c.message);
+    }
+  }
+  EXPECT_FALSE(engine::fs::Exists(dir / "a.zip"));
+  try {
+    ZipUtility::Unzip(dir / "none.zip", dir / "out", "", nullptr);
+    ADD_FAILURE() << "no exception";
+  } catch (const stdfs::filesystem_error& e) {
+    EXPECT_EQ(e.code(), std::errc::no_such_file_or_directory);
+    EXPECT_EQ(e.path1(), dir / "none.zip");
+  }
+}
+
+TEST_F(ZipUtilityTest, NonAsciiNamesSurviveBothDirections) {
+  const std::string name = "\xE5\x9C\xB0\xE5\x9B\xBE.txt";  // two CJK characters
+  WriteTree(dir / "src", {{name, "map"}});
+  ZipUtility::Zip(dir / "src", dir / "ours.zip", "*", 6, "", nullptr);
+  ASSERT_EQ(Shell("unzip -q " + Quote(dir / "ours.zip") + " -d " + Quote(dir / "byInfoZip")), 0);
+  EXPECT_EQ(ReadTree(dir / "byInfoZip"), (Tree{{name, "map"}}));
+  ASSERT_EQ(Shell("cd " + Quote(dir / "src") + " && zip -q " + Quote(dir / "theirs.zip") + " " + Quote(name)), 0);
+  ZipUtility::Unzip(dir / "theirs.zip", dir / "byUs", "", nullptr);
+  EXPECT_EQ(ReadTree(dir / "byUs"), (Tree{{name, "map"}}));
+}
+
+}  // namespace
