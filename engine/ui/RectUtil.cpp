@@ -1,6 +1,8 @@
 #include "engine/ui/RectUtil.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 
 #include <cmath>
@@ -46,6 +48,13 @@ Vector2 RectUtil::WorldToScreenPoint(const Camera* cam, Vector3 world) {
   if (!cam) return {world.x, world.y};
   Vector3 s = cam->WorldToScreenPoint(world);
   return {s.x, s.y};
+}
+
+Camera* RectUtil::EventCameraFor(const GameObject* go) {
+  Canvas* found = nullptr;
+  for (const GameObject* g = go; g; g = g->parent())
+    if (Canvas* c = g->GetComponent<Canvas>(); c && c->isActiveAndEnabled()) found = c;
+  return found ? found->eventCamera() : nullptr;
 }
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 namespace engine {
 
 class Camera;
+class GameObject;
 class RectTransform;
 
 class RectUtil {
@@ -22,6 +23,9 @@ class RectUtil {
   static bool RectangleContainsScreenPoint(const RectTransform* rt, Vector2 screenPoint, const Camera* cam,
                                            Vector4 padding = {});
   static Vector2 WorldToScreenPoint(const Camera* cam, Vector3 world);
+  // The camera pointer positions over go are seen through: its root canvas's
+  // event camera (null for overlay canvases or outside any canvas).
+  static Camera* EventCameraFor(const GameObject* go);
 };
 
 }  // namespace engine
