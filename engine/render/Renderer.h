@@ -17,8 +17,9 @@ namespace engine {
 enum class ShadowCastingMode { Off = 0, On = 1, TwoSided = 2, ShadowsOnly = 3 };
 
 class Renderer : public Behaviour {
+  ENGINE_TYPE(Renderer)
+
  public:
-  std::string_view TypeName() const override { return "Renderer"; }
 
   std::string sortingLayerName() const;
   // Unknown names are appended to the sorting layer table.

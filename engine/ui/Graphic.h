@@ -7,6 +7,7 @@
 
 #include "engine/core/Color.h"
 #include "engine/core/Component.h"
+#include "engine/core/TypeName.h"
 #include "engine/core/Rect.h"
 #include "engine/core/Vector.h"
 #include "engine/render/Material.h"
@@ -22,8 +23,9 @@ class CanvasRenderer;
 class RectTransform;
 
 class Graphic : public Behaviour, public RectDimensionsListener {
+  ENGINE_TYPE(Graphic)
+
  public:
-  std::string_view TypeName() const override { return "Graphic"; }
 
   Color color() const { return color_; }
   void set_color(Color c);

@@ -3,6 +3,7 @@
 // their object. Enabling, disabling or changing one re-meshes the graphic.
 
 #include "engine/core/Component.h"
+#include "engine/core/TypeName.h"
 #include "engine/ui/MeshModifier.h"
 
 namespace engine {
@@ -10,8 +11,9 @@ namespace engine {
 class Graphic;
 
 class MeshEffect : public Behaviour, public MeshModifier {
+  ENGINE_TYPE(MeshEffect)
+
  public:
-  std::string_view TypeName() const override { return "MeshEffect"; }
 
   // The graphic on the same object, or null.
   Graphic* graphic() const;

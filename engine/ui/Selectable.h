@@ -5,6 +5,7 @@
 
 #include "engine/core/Color.h"
 #include "engine/core/Component.h"
+#include "engine/core/TypeName.h"
 #include "engine/ui/EventHandlers.h"
 #include "engine/ui/Graphic.h"
 
@@ -20,6 +21,8 @@ class Selectable : public Behaviour,
                    public SelectHandler,
                    public DeselectHandler,
                    public MoveHandler {
+  ENGINE_TYPE(Selectable)
+
  public:
   enum class State { Normal, Highlighted, Pressed, Selected, Disabled };
   struct ColorBlock {
@@ -30,7 +33,6 @@ class Selectable : public Behaviour,
     Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
   };
 
-  std::string_view TypeName() const override { return "Selectable"; }
 
   bool interactable() const { return interactable_; }
   void set_interactable(bool v);
