@@ -108,8 +108,10 @@ void Graphic::Rebuild() {
 
 void Graphic::UpdateGeometry() {
   VertexHelper vh;
-  if (rectTransform() && rectTransform()->rect().width >= 0 && rectTransform()->rect().height >= 0)
-    OnPopulateMesh(vh);
+  if (RectTransform* rt = rectTransform()) {
+    Rect r = rt->rect();
+    if (r.width >= 0 && r.height >= 0) OnPopulateMesh(vh);
+  }
   if (GameObject* go = gameObject()) {
     for (const auto& c : go->components()) {
       if (!c || !c->isActiveAndEnabled()) continue;

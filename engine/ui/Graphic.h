@@ -63,6 +63,8 @@ class Graphic : public Behaviour, public RectDimensionsListener {
   virtual void Rebuild();
   // Rebuilds since creation (meshes built).
   int meshBuildCount() const { return meshBuilds_; }
+  // Whether the graphic waits in the UI system's rebuild queue.
+  bool queuedForRebuild = false;
 
   // The rectangle rounded to pixels on pixel-perfect canvases.
   Rect GetPixelAdjustedRect() const;

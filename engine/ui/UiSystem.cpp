@@ -74,8 +74,8 @@ void UiSystem::CollectGraphics(Canvas* canvas, std::vector<Graphic*>& out) {
 }
 
 void UiSystem::MarkGraphicForRebuild(Graphic* graphic) {
-  for (const auto& g : graphicQueue_)
-    if (g.get() == graphic) return;
+  if (graphic->queuedForRebuild) return;
+  graphic->queuedForRebuild = true;
   graphicQueue_.emplace_back(graphic);
 }
 
@@ -98,8 +98,12 @@ void UiSystem::PerformUpdate() {
   }
   auto graphics = std::move(graphicQueue_);
   graphicQueue_.clear();
-  for (auto& ref : graphics)
-    if (Graphic* g = ref.get()) g->Rebuild();
+  for (auto& ref : graphics) {
+    if (Graphic* g = ref.get()) {
+      g->queuedForRebuild = false;
+      g->Rebuild();
+    }
+  }
 
   std::vector<Graphic*> ordered;
   for (Canvas* canvas : RootCanvasesInDrawOrder()) {
