@@ -8,12 +8,11 @@
 #include "engine/tween/TweenManager.h"
 #include "engine/tween/Tweens.h"
 
+#include "bench/BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,29 +23,9 @@ namespace {
 
 constexpr int kTweens = 5000;
 constexpr float kFrame = 1.0f / 60.0f;
-std::map<std::string, double> g_rates;
-
-struct Fixture {
-  std::filesystem::path root;
-  std::unique_ptr<Engine> engine;
-
-  Fixture() {
-    char tmpl[] = "/tmp/tweenbench-XXXXXX";
-    root = mkdtemp(tmpl);
-    EngineOptions options;
-    options.device.root = (root / "device").string();
-    options.device.package = (root / "package").string();
-    engine = std::make_unique<Engine>(std::move(options));
-  }
-  ~Fixture() {
-    engine.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
-  }
-};
 
 void BM_TweenManager5000Transforms(benchmark::State& state) {
-  Fixture f;
+  bench::TempEngine engine;
   GameObject* root = GameObject::Create("Root");
   for (int i = 0; i < kTweens; ++i) {
     Transform* t = GameObject::Create("T", root->transform())->transform();
@@ -58,7 +37,7 @@ void BM_TweenManager5000Transforms(benchmark::State& state) {
 }
 
 void BM_TweenManager5000Values(benchmark::State& state) {
-  Fixture f;
+  bench::TempEngine engine;
   std::vector<float> values(kTweens);
   for (int i = 0; i < kTweens; ++i) {
     float* v = &values[i];
@@ -93,30 +72,16 @@ BENCHMARK(BM_TweenManager5000Transforms)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TweenManager5000Values)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainEaseLoop5000)->Unit(benchmark::kMicrosecond);
 
-class RateReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      auto it = r.counters.find("items_per_second");
-      if (it != r.counters.end()) g_rates[r.benchmark_name()] = it->second.value;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RateReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  double plain = g_rates["BM_PlainEaseLoop5000"];
-  for (const char* name : {"BM_TweenManager5000Transforms", "BM_TweenManager5000Values"}) {
-    double rate = g_rates[name];
-    if (rate > 0 && plain > 0)
-      std::printf("%s: %.0f tween updates/s (%.1f us per frame); plain loop %.0f/s; plain/tweens = %.1fx\n", name,
-                  rate, kTweens / rate * 1e6, plain, plain / rate);
-  }
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunAndReport(argc, argv, [](const bench::RateReporter& r) {
+    double plain = r.rate("BM_PlainEaseLoop5000");
+    for (const char* name : {"BM_TweenManager5000Transforms", "BM_TweenManager5000Values"}) {
+      double rate = r.rate(name);
+      if (rate > 0 && plain > 0)
+        std::printf("%s: %.0f tween updates/s (%.1f us per frame); plain loop %.0f/s; plain/tweens = %.1fx\n", name,
+                    rate, kTweens / rate * 1e6, plain, plain / rate);
+    }
+  });
 }

@@ -10,12 +10,11 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 
+#include "bench/BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,20 +24,12 @@ using namespace engine;
 namespace {
 
 constexpr int kGraphics = 1000;
-std::map<std::string, double> g_rates;  // benchmark name -> items per second
 
 struct Fixture {
-  std::filesystem::path root;
-  std::unique_ptr<Engine> engine;
+  bench::TempEngine engine;
   std::vector<Graphic*> graphics;
 
   Fixture() {
-    char tmpl[] = "/tmp/uibench-XXXXXX";
-    root = mkdtemp(tmpl);
-    EngineOptions options;
-    options.device.root = (root / "device").string();
-    options.device.package = (root / "package").string();
-    engine = std::make_unique<Engine>(std::move(options));
     GameObject* canvas = GameObject::Create("Canvas", nullptr, std::make_unique<RectTransform>());
     canvas->AddComponent<Canvas>();
     for (int i = 0; i < kGraphics; ++i) {
@@ -55,11 +46,6 @@ struct Fixture {
       }
     }
     UiSystem::Current().PerformUpdate();
-  }
-  ~Fixture() {
-    engine.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
   }
 };
 
@@ -101,27 +87,12 @@ void BM_PlainQuadLoop1000(benchmark::State& state) {
 BENCHMARK(BM_UiRebuild1000Graphics)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainQuadLoop1000)->Unit(benchmark::kMicrosecond);
 
-class RateReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      auto it = r.counters.find("items_per_second");
-      if (it != r.counters.end()) g_rates[r.benchmark_name()] = it->second.value;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RateReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  double ui = g_rates["BM_UiRebuild1000Graphics"], plain = g_rates["BM_PlainQuadLoop1000"];
-  if (ui > 0 && plain > 0) {
-    std::printf("UI rebuild: %.0f meshes/s; plain quad loop: %.0f quads/s; plain/UI = %.1fx\n", ui, plain, plain / ui);
-  }
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunAndReport(argc, argv, [](const bench::RateReporter& r) {
+    double ui = r.rate("BM_UiRebuild1000Graphics"), plain = r.rate("BM_PlainQuadLoop1000");
+    if (ui > 0 && plain > 0)
+      std::printf("UI rebuild: %.0f meshes/s; plain quad loop: %.0f quads/s; plain/UI = %.1fx\n", ui, plain, plain / ui);
+  });
 }

@@ -67,15 +67,18 @@ void TweenManager::Advance(TweenState& s, float dt) {
     auto fn = s.onUpdate;  // the callback may replace itself
     fn();
   }
-  if (done && !s.stopped && !s.finished) {
-    s.finished = true;
-    s.playing = false;
-    if (s.autoKill) s.stopped = true;
-    if (s.onFinish) {
-      auto fn = std::move(s.onFinish);
-      s.onFinish = nullptr;
-      fn();
-    }
+  if (done && !s.stopped && !s.finished) Complete(s);
+}
+
+// The callback runs last, so it sees the tween finished and may start others.
+void TweenManager::Complete(TweenState& s) {
+  s.finished = true;
+  s.playing = false;
+  if (s.autoKill) s.stopped = true;
+  if (s.onFinish) {
+    auto fn = std::move(s.onFinish);
+    s.onFinish = nullptr;
+    fn();
   }
 }
 
@@ -92,14 +95,7 @@ void TweenManager::FinishState(TweenState& s) {
   int loop = s.loops > 0 ? s.loops - 1 : 0;
   s.elapsed = s.duration * static_cast<float>(loop + 1);
   ApplyAt(s, 1, loop);
-  s.finished = true;
-  s.playing = false;
-  if (s.autoKill) s.stopped = true;
-  if (s.onFinish) {
-    auto fn = std::move(s.onFinish);
-    s.onFinish = nullptr;
-    fn();
-  }
+  Complete(s);
 }
 
 void TweenManager::Update(float deltaTime, float unscaledDeltaTime) {

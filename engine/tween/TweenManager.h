@@ -40,6 +40,7 @@ class TweenManager final : public EngineService {
   static void Advance(TweenState& s, float dt);
 
  private:
+  static void Complete(TweenState& s);
   int Stop(const std::function<bool(const TweenState&)>& match, bool finish);
   void Sweep();
 

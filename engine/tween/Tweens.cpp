@@ -56,6 +56,18 @@ Tween ValueTween(std::function<T()> get, std::function<void(T)> set, T to, float
 
 float Round(float v) { return std::round(v); }
 
+// The alpha of anything with a colour.
+template <class T>
+Tween AlphaTween(T* obj, float to, float duration) {
+  return ValueTween<float>([obj] { return obj->color().a; },
+                           [obj](float a) {
+                             Color c = obj->color();
+                             c.a = a;
+                             obj->set_color(c);
+                           },
+                           to, duration, obj);
+}
+
 }  // namespace
 
 Tween Tweens::MoveLocal(Transform* t, Vector3 to, float duration) {
@@ -166,43 +178,19 @@ Tween Tweens::GraphicColor(Graphic* g, Color to, float duration) {
   return ValueTween<Color>([g] { return g->color(); }, [g](Color c) { g->set_color(c); }, to, duration, g);
 }
 
-Tween Tweens::GraphicAlpha(Graphic* g, float to, float duration) {
-  return ValueTween<float>([g] { return g->color().a; },
-                           [g](float a) {
-                             Color c = g->color();
-                             c.a = a;
-                             g->set_color(c);
-                           },
-                           to, duration, g);
-}
+Tween Tweens::GraphicAlpha(Graphic* g, float to, float duration) { return AlphaTween(g, to, duration); }
 
 Tween Tweens::SpriteColor(SpriteRenderer* r, Color to, float duration) {
   return ValueTween<Color>([r] { return r->color(); }, [r](Color c) { r->set_color(c); }, to, duration, r);
 }
 
-Tween Tweens::SpriteAlpha(SpriteRenderer* r, float to, float duration) {
-  return ValueTween<float>([r] { return r->color().a; },
-                           [r](float a) {
-                             Color c = r->color();
-                             c.a = a;
-                             r->set_color(c);
-                           },
-                           to, duration, r);
-}
+Tween Tweens::SpriteAlpha(SpriteRenderer* r, float to, float duration) { return AlphaTween(r, to, duration); }
 
 Tween Tweens::MaterialColor(Material* m, Color to, float duration) {
   return ValueTween<Color>([m] { return m->color(); }, [m](Color c) { m->set_color(c); }, to, duration, m);
 }
 
-Tween Tweens::MaterialAlpha(Material* m, float to, float duration) {
-  return ValueTween<float>([m] { return m->color().a; },
-                           [m](float a) {
-                             Color c = m->color();
-                             c.a = a;
-                             m->set_color(c);
-                           },
-                           to, duration, m);
-}
+Tween Tweens::MaterialAlpha(Material* m, float to, float duration) { return AlphaTween(m, to, duration); }
 
 Tween Tweens::Fill(Image* image, float to, float duration) {
   return ValueTween<float>([image] { return image->fillAmount(); }, [image](float v) { image->set_fillAmount(v); },

@@ -21,11 +21,7 @@ void Image::set_overrideSprite(Sprite* s) {
   SetAllDirty();
 }
 
-void Image::set_type(Type t) {
-  if (type_ == t) return;
-  type_ = t;
-  SetVerticesDirty();
-}
+void Image::set_type(Type t) { Change(type_, t); }
 
 void Image::set_fillMethod(FillMethod m) {
   if (fillMethod_ == m) return;
@@ -41,29 +37,13 @@ void Image::set_fillAmount(float v) {
   SetVerticesDirty();
 }
 
-void Image::set_fillClockwise(bool v) {
-  if (fillClockwise_ == v) return;
-  fillClockwise_ = v;
-  SetVerticesDirty();
-}
+void Image::set_fillClockwise(bool v) { Change(fillClockwise_, v); }
 
-void Image::set_fillOrigin(int v) {
-  if (fillOrigin_ == v) return;
-  fillOrigin_ = v;
-  SetVerticesDirty();
-}
+void Image::set_fillOrigin(int v) { Change(fillOrigin_, v); }
 
-void Image::set_preserveAspect(bool v) {
-  if (preserveAspect_ == v) return;
-  preserveAspect_ = v;
-  SetVerticesDirty();
-}
+void Image::set_preserveAspect(bool v) { Change(preserveAspect_, v); }
 
-void Image::set_fillCenter(bool v) {
-  if (fillCenter_ == v) return;
-  fillCenter_ = v;
-  SetVerticesDirty();
-}
+void Image::set_fillCenter(bool v) { Change(fillCenter_, v); }
 
 Texture* Image::mainTexture() const {
   Sprite* s = overrideSprite();

@@ -64,6 +64,12 @@ class Image : public MaskableGraphic, public LayoutProvider, public RaycastFilte
   void OnPopulateMesh(VertexHelper& vh) override;
 
  private:
+  template <class V>
+  void Change(V& field, V value) {
+    if (field == value) return;
+    field = value;
+    SetVerticesDirty();
+  }
   Rect DrawingRect() const;
   void Simple(VertexHelper& vh, Sprite* s);
   void Sliced(VertexHelper& vh, Sprite* s);

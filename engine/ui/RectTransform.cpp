@@ -58,37 +58,18 @@ void RectTransform::set_anchoredPosition3D(Vector3 v) {
   set_localPosition({ref.x + v.x, ref.y + v.y, v.z});
 }
 
-void RectTransform::set_anchorMin(Vector2 v) {
+void RectTransform::ChangeShape(Vector2& field, Vector2 value) {
   Rect before = rect();
   Vector2 keep = anchoredPosition();
-  anchorMin_ = v;
+  field = value;
   set_anchoredPosition(keep);
   AfterRectChange(before);
 }
 
-void RectTransform::set_anchorMax(Vector2 v) {
-  Rect before = rect();
-  Vector2 keep = anchoredPosition();
-  anchorMax_ = v;
-  set_anchoredPosition(keep);
-  AfterRectChange(before);
-}
-
-void RectTransform::set_pivot(Vector2 v) {
-  Rect before = rect();
-  Vector2 keep = anchoredPosition();
-  pivot_ = v;
-  set_anchoredPosition(keep);
-  AfterRectChange(before);
-}
-
-void RectTransform::set_sizeDelta(Vector2 v) {
-  Rect before = rect();
-  Vector2 keep = anchoredPosition();
-  sizeDelta_ = v;
-  set_anchoredPosition(keep);
-  AfterRectChange(before);
-}
+void RectTransform::set_anchorMin(Vector2 v) { ChangeShape(anchorMin_, v); }
+void RectTransform::set_anchorMax(Vector2 v) { ChangeShape(anchorMax_, v); }
+void RectTransform::set_pivot(Vector2 v) { ChangeShape(pivot_, v); }
+void RectTransform::set_sizeDelta(Vector2 v) { ChangeShape(sizeDelta_, v); }
 
 Vector2 RectTransform::offsetMin() const {
   Vector2 a = anchoredPosition();

@@ -74,6 +74,8 @@ class RectTransform final : public Transform {
 
  private:
   Rect RectIn(const Rect& parent) const;
+  // Sets an anchor, the pivot or the size delta, keeping the anchored position.
+  void ChangeShape(Vector2& field, Vector2 value);
   Vector2 AnchorReference(const Rect& parent) const;
   // Tells listeners and children after this rectangle may have changed from
   // before.

@@ -29,59 +29,23 @@ void Text::set_font(Font* f) {
   SetMaterialDirty();
 }
 
-void Text::set_fontSize(int size) {
-  if (size == fontSize_) return;
-  fontSize_ = size;
-  Changed();
-}
+void Text::set_fontSize(int size) { Change(fontSize_, size); }
 
-void Text::set_fontStyle(FontStyle s) {
-  if (s == fontStyle_) return;
-  fontStyle_ = s;
-  Changed();
-}
+void Text::set_fontStyle(FontStyle s) { Change(fontStyle_, s); }
 
-void Text::set_lineSpacing(float v) {
-  if (v == lineSpacing_) return;
-  lineSpacing_ = v;
-  Changed();
-}
+void Text::set_lineSpacing(float v) { Change(lineSpacing_, v); }
 
-void Text::set_supportRichText(bool v) {
-  if (v == richText_) return;
-  richText_ = v;
-  Changed();
-}
+void Text::set_supportRichText(bool v) { Change(richText_, v); }
 
-void Text::set_alignment(TextAnchor a) {
-  if (a == alignment_) return;
-  alignment_ = a;
-  Changed();
-}
+void Text::set_alignment(TextAnchor a) { Change(alignment_, a); }
 
-void Text::set_alignByGeometry(bool v) {
-  if (v == alignByGeometry_) return;
-  alignByGeometry_ = v;
-  Changed();
-}
+void Text::set_alignByGeometry(bool v) { Change(alignByGeometry_, v); }
 
-void Text::set_horizontalOverflow(HorizontalWrapMode m) {
-  if (m == horizontalOverflow_) return;
-  horizontalOverflow_ = m;
-  Changed();
-}
+void Text::set_horizontalOverflow(HorizontalWrapMode m) { Change(horizontalOverflow_, m); }
 
-void Text::set_verticalOverflow(VerticalWrapMode m) {
-  if (m == verticalOverflow_) return;
-  verticalOverflow_ = m;
-  Changed();
-}
+void Text::set_verticalOverflow(VerticalWrapMode m) { Change(verticalOverflow_, m); }
 
-void Text::set_resizeTextForBestFit(bool v) {
-  if (v == bestFit_) return;
-  bestFit_ = v;
-  Changed();
-}
+void Text::set_resizeTextForBestFit(bool v) { Change(bestFit_, v); }
 
 float Text::pixelsPerUnit() const {
   Canvas* c = canvas();

@@ -74,6 +74,12 @@ class Text : public MaskableGraphic, public LayoutProvider {
 
  private:
   void Changed();
+  template <class V>
+  void Change(V& field, V value) {
+    if (field == value) return;
+    field = value;
+    Changed();
+  }
 
   std::string text_;
   Ref<Font> font_;

@@ -1,6 +1,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderTexture.h"
+#include "tests/engine/ui/UiFixture.h"
 #include "tests/support/TestEngine.h"
 
 #include <gtest/gtest.h>
@@ -11,16 +12,9 @@ using namespace engine;
 
 namespace {
 
-engine::DeviceSettings Screen(int w, int h) {
-  engine::DeviceSettings d;
-  d.screenWidth = w;
-  d.screenHeight = h;
-  return d;
-}
-
 class CameraTest : public ::testing::Test {
  protected:
-  CameraTest() : engine(Screen(1280, 720)) {
+  CameraTest() : engine(ui_test::Screen(1280, 720)) {
     GameObject* go = GameObject::Create("Main");
     go->set_tag("MainCamera");
     go->transform()->set_position({10, 20, -10});
