@@ -22,6 +22,8 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextMesh.h"
+#include "engine/ui/EventTrigger.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/ToggleGroup.h"
 
@@ -139,6 +141,14 @@ void RegisterUiTypes(ComponentRegistry& r) {
       .Field("horizontalOverflow", &Text::set_horizontalOverflow)
       .Field("verticalOverflow", &Text::set_verticalOverflow)
       .Field("resizeTextForBestFit", &Text::set_resizeTextForBestFit);
+  r.Register<TextMesh>()
+      .Field("text", &TextMesh::set_text)
+      .Field("fontSize", &TextMesh::set_fontSize)
+      .Field("font", &TextMesh::set_fontName)
+      .Field("color", &TextMesh::set_color)
+      .Field("anchor", &TextMesh::set_anchor)
+      .Field("characterSize", &TextMesh::set_characterSize);
+  r.Register<EventTrigger>();
   r.Register<Mask>().Field("showMaskGraphic", &Mask::set_showMaskGraphic);
   r.Register<MeshEffect>();
   r.Register<Selectable>()

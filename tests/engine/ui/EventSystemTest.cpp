@@ -252,3 +252,29 @@ TEST_F(EventSystemTest, DisabledHandlersAndInactiveObjectsGetNothing) {
 }
 
 }  // namespace
+
+#include "engine/ui/EventTrigger.h"
+
+namespace {
+
+class EventTriggerTest : public ui_test::UiFixture {};
+
+TEST_F(EventTriggerTest, ATriggerCallsTheCallbacksOfEachKindOfEvent) {
+  RectTransform* rt = UiRect("Trigger", {0, 0}, {100, 100});
+  rt->gameObject()->AddComponent<Image>();
+  auto* trigger = rt->gameObject()->AddComponent<EventTrigger>();
+  std::vector<std::string> seen;
+  trigger->AddListener(EventTriggerType::PointerClick, [&](BaseEventData&) { seen.push_back("click"); });
+  trigger->AddListener(EventTriggerType::PointerDown, [&](BaseEventData& e) {
+    auto& p = static_cast<PointerEventData&>(e);
+    seen.push_back("down:" + p.hoverObject()->name());
+  });
+  engine.Step();
+  Tap(ScreenOf({0, 0}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"down:Trigger", "click"}));
+  trigger->RemoveListeners(EventTriggerType::PointerClick);
+  Tap(ScreenOf({0, 0}));
+  EXPECT_EQ(seen.size(), 3u);
+}
+
+}  // namespace

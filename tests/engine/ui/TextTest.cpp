@@ -179,3 +179,24 @@ TEST_F(TextComponentTest, ChangingTheTextRebuildsTheMeshOncePerFrame) {
 }
 
 }  // namespace
+
+#include "engine/ui/TextMesh.h"
+
+namespace {
+
+TEST(TextMeshTest, AWorldTextLaysOutQuadsScaledByTheCharacterSize) {
+  testing_support::TestEngine engine;
+  GameObject* go = GameObject::Create("Label");
+  auto* tm = go->AddComponent<TextMesh>();
+  tm->set_text("ab");
+  tm->set_fontSize(20);
+  EXPECT_EQ(tm->mesh().vertexCount(), 8);
+  EXPECT_FLOAT_EQ(tm->mesh().vertices()[5].x, 2);  // 20 pixels at 0.1 units each
+  tm->set_anchor(TextAnchor::MiddleCenter);
+  EXPECT_FLOAT_EQ(tm->mesh().bounds2D().center().x, 0);
+  EXPECT_FLOAT_EQ(tm->mesh().bounds2D().center().y, 0);
+  tm->set_characterSize(2);
+  EXPECT_FLOAT_EQ(tm->mesh().bounds2D().width, 4);
+}
+
+}  // namespace
