@@ -134,8 +134,6 @@ void InputField::OnSubmit(BaseEventData&) {
   }
 }
 
-void InputField::LateUpdate() {}
-
 void InputField::OnDisable() {
   DeactivateInputField();
   Selectable::OnDisable();

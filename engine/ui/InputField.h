@@ -67,7 +67,6 @@ class InputField : public Selectable,
   void OnUpdateSelected(BaseEventData& e) override { (void)e; }
   void OnPointerClick(PointerEventData& e) override;
   void OnSubmit(BaseEventData& e) override;
-  void LateUpdate() override;
   void OnDisable() override;
 
  protected:

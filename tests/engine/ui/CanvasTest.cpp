@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -120,32 +121,51 @@ TEST_F(CanvasPlacementTest, ANestedCanvasIsNotARootAndKeepsItsOwnRect) {
   EXPECT_EQ(static_cast<RectTransform*>(inner->transform())->sizeDelta(), Vector2(10, 10));
 }
 
-// The letterbox arithmetic of a panel layer stretched over the canvas: the
-// layer's width follows the canvas's minus the bars on both sides.
+// The letterbox arithmetic of panel layers stretched over the canvas: bars of
+// b = (canvas - reference) / 2 on both sides (clamped to 0..max vertically)
+// shrink the layer by 2b.
 TEST_F(CanvasPlacementTest, AStretchedLayerFollowsTheScaledCanvasSize) {
   struct Case {
+    const char* name;
     int w, h;
-    float layerWidth;  // with size delta x = -2 * (canvas width - 1280) / 2
+    Vector2 reference;
+    float match;
+    int maxBar;      // vertical bars only
+    Vector2 canvas;  // expected canvas size
+    Vector2 layer;   // expected layer size
   };
-  for (Case c : {Case{1560, 720, 1280}, Case{3120, 1440, 1280}, Case{1000, 720, 1280}}) {
-    SCOPED_TRACE(c.w);
+  const Case cases[] = {
+      {"wide screen, height matched", 1560, 720, {1280, 720}, 1, 0, {1560, 720}, {1280, 720}},
+      {"wide screen at double density", 3120, 1440, {1280, 720}, 1, 0, {1560, 720}, {1280, 720}},
+      {"narrow screen: negative bars", 1000, 720, {1280, 720}, 1, 0, {1000, 720}, {1280, 720}},
+      {"tall screen, width matched, bars clamped", 1080, 2400, {720, 1280}, 0, 100, {720, 1600}, {720, 1400}},
+      {"short screen: no bars", 1080, 1800, {720, 1280}, 0, 100, {720, 1200}, {720, 1200}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     TestEngine e(Screen(c.w, c.h));
     GameObject* go = GameObject::Create("Canvas", nullptr, std::make_unique<RectTransform>());
     go->AddComponent<Canvas>();
     auto* scaler = go->AddComponent<CanvasScaler>();
     scaler->set_uiScaleMode(CanvasScaler::ScaleMode::ScaleWithScreenSize);
-    scaler->set_referenceResolution({1280, 720});
-    scaler->set_matchWidthOrHeight(1);
+    scaler->set_referenceResolution(c.reference);
+    scaler->set_matchWidthOrHeight(c.match);
     GameObject* layerGo = GameObject::Create("Windows", go->transform(), std::make_unique<RectTransform>());
     auto* layer = static_cast<RectTransform*>(layerGo->transform());
     layer->set_anchorMin({0, 0});
     layer->set_anchorMax({1, 1});
     layer->set_sizeDelta({0, 0});
-    int canvasW = static_cast<int>(static_cast<RectTransform*>(go->transform())->rect().width);
-    int b = (canvasW - 1280) / 2;
-    layer->set_sizeDelta({static_cast<float>(-2 * b), layer->sizeDelta().y});
-    EXPECT_FLOAT_EQ(layer->rect().width, c.layerWidth);
-    EXPECT_FLOAT_EQ(layer->rect().height, 720);
+    Rect canvasRect = static_cast<RectTransform*>(go->transform())->rect();
+    EXPECT_EQ(canvasRect.size(), c.canvas);
+    int W = static_cast<int>(canvasRect.width), H = static_cast<int>(canvasRect.height);
+    if (c.match == 1) {
+      int b = (W - static_cast<int>(c.reference.x)) / 2;
+      layer->set_sizeDelta({static_cast<float>(-2 * b), layer->sizeDelta().y});
+    } else {
+      int d = std::clamp((H - static_cast<int>(c.reference.y)) / 2, 0, c.maxBar);
+      layer->set_sizeDelta({layer->sizeDelta().x, static_cast<float>(-2 * d)});
+    }
+    EXPECT_EQ(layer->rect().size(), c.layer);
   }
 }
 

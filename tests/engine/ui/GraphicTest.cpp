@@ -68,6 +68,15 @@ TEST_F(GraphicTest, AnImageWithoutSpriteDrawsItsRectInItsColour) {
   EXPECT_EQ(img->canvasRenderer()->GetMaterial(), Graphic::defaultGraphicMaterial());
 }
 
+TEST_F(GraphicTest, AGraphicOnAPlainObjectGivesItARectTransform) {
+  GameObject* go = GameObject::Create("Plain", canvasGo->transform());
+  auto* img = go->AddComponent<Image>();
+  ASSERT_TRUE(go->transform()->isRect());
+  EXPECT_EQ(img->rectTransform(), go->transform());
+  EXPECT_EQ(img->canvas(), canvas);
+  EXPECT_NE(go->GetComponent<CanvasRenderer>(), nullptr);
+}
+
 TEST_F(GraphicTest, MeshEffectsEditTheMeshAndRemeshWhenToggled) {
   RectTransform* rt = UiRect("Img", {0, 0}, {100, 50});
   auto* img = rt->gameObject()->AddComponent<Image>();
