@@ -12,7 +12,6 @@
 
 #include <functional>
 #include <memory>
-#include <typeindex>
 #include <vector>
 
 namespace engine {
@@ -83,17 +82,17 @@ class Engine {
   T& Service() {
     static_assert(std::is_base_of_v<EngineService, T>);
     for (auto& s : services_)
-      if (s.type == std::type_index(typeid(T))) return static_cast<T&>(*s.service);
+      if (s.key == ServiceKey<T>()) return static_cast<T&>(*s.service);
     auto created = std::make_unique<T>(*this);
     T& ref = *created;
-    services_.push_back({std::type_index(typeid(T)), std::move(created)});
+    services_.push_back({ServiceKey<T>(), std::move(created)});
     return ref;
   }
   // The service if it exists, else null.
   template <class T>
   T* FindService() {
     for (auto& s : services_)
-      if (s.type == std::type_index(typeid(T))) return static_cast<T*>(s.service.get());
+      if (s.key == ServiceKey<T>()) return static_cast<T*>(s.service.get());
     return nullptr;
   }
 
@@ -111,8 +110,15 @@ class Engine {
     FramePhase phase;
     std::function<void()> fn;
   };
+  // One address per service type: comparing keys is a pointer compare (the
+  // UI looks its service up on every change).
+  template <class T>
+  static const void* ServiceKey() {
+    static const char key = 0;
+    return &key;
+  }
   struct ServiceSlot {
-    std::type_index type;
+    const void* key;
     std::unique_ptr<EngineService> service;
   };
   struct DelayedDestroy {
