@@ -58,6 +58,23 @@ bool Mesh::SetTriangles(std::vector<uint32_t> triangles) {
   return true;
 }
 
+bool Mesh::Assign(std::span<const Vector3> vertices, std::span<const Color32> colors, std::span<const Vector2> uv,
+                  std::span<const Vector2> uv2, std::span<const uint32_t> triangles) {
+  size_t n = vertices.size();
+  if ((!colors.empty() && colors.size() != n) || (!uv.empty() && uv.size() != n) || (!uv2.empty() && uv2.size() != n) ||
+      triangles.size() % 3 != 0)
+    return false;
+  for (uint32_t i : triangles)
+    if (i >= n) return false;
+  vertices_.assign(vertices.begin(), vertices.end());
+  colors_.assign(colors.begin(), colors.end());
+  uv_.assign(uv.begin(), uv.end());
+  uv2_.assign(uv2.begin(), uv2.end());
+  triangles_.assign(triangles.begin(), triangles.end());
+  ++version_;
+  return true;
+}
+
 Rect Mesh::bounds2D() const {
   if (vertices_.empty()) return {};
   float x0 = vertices_[0].x, x1 = x0, y0 = vertices_[0].y, y1 = y0;

@@ -42,6 +42,12 @@ class Mesh final : public Object {
   // Indices must come in threes and stay below vertexCount().
   bool SetTriangles(std::vector<uint32_t> triangles);
 
+  // Replaces every array at once, reusing this mesh's storage (for meshes
+  // rebuilt every frame). Arrays other than positions and indices may be empty;
+  // false (mesh unchanged) when lengths disagree or an index is out of range.
+  bool Assign(std::span<const Vector3> vertices, std::span<const Color32> colors, std::span<const Vector2> uv,
+              std::span<const Vector2> uv2, std::span<const uint32_t> triangles);
+
   // Axis-aligned bounds of the vertices (zero size when empty).
   Rect bounds2D() const;
   // Counts assignments, so readers can tell the mesh changed.

@@ -60,14 +60,18 @@ Canvas* Graphic::canvas() const {
 }
 
 CanvasRenderer* Graphic::canvasRenderer() const {
+  if (CanvasRenderer* cached = renderer_.get()) return cached;
   GameObject* go = gameObject();
   if (!go) return nullptr;
-  if (auto* cr = go->GetComponent<CanvasRenderer>()) return cr;
-  return go->AddComponent<CanvasRenderer>();
+  CanvasRenderer* cr = go->GetComponent<CanvasRenderer>();
+  if (!cr) cr = go->AddComponent<CanvasRenderer>();
+  renderer_ = cr;
+  return cr;
 }
 
 int Graphic::depth() const {
-  CanvasRenderer* cr = gameObject() ? gameObject()->GetComponent<CanvasRenderer>() : nullptr;
+  if (UiSystem* ui = UiSystem::Find()) ui->UpdateDrawOrder();
+  CanvasRenderer* cr = renderer_ ? renderer_.get() : (gameObject() ? gameObject()->GetComponent<CanvasRenderer>() : nullptr);
   return cr ? cr->absoluteDepth() : -1;
 }
 
@@ -107,19 +111,29 @@ void Graphic::Rebuild() {
 }
 
 void Graphic::UpdateGeometry() {
-  VertexHelper vh;
+  // One helper for every rebuild keeps its buffers' capacity (main thread only).
+  static VertexHelper vh;
+  vh.Clear();
   if (RectTransform* rt = rectTransform()) {
     Rect r = rt->rect();
     if (r.width >= 0 && r.height >= 0) OnPopulateMesh(vh);
   }
-  if (GameObject* go = gameObject()) {
-    for (const auto& c : go->components()) {
-      if (!c || !c->isActiveAndEnabled()) continue;
-      if (auto* m = dynamic_cast<MeshModifier*>(c.get())) m->ModifyMesh(vh);
-    }
+  if (!modifiersKnown_) RefreshModifiers();
+  for (auto& ref : modifiers_) {
+    Component* c = ref.get();
+    if (c && c->isActiveAndEnabled()) dynamic_cast<MeshModifier*>(c)->ModifyMesh(vh);
   }
   vh.FillMesh(canvasRenderer()->mesh());
   ++meshBuilds_;
+}
+
+void Graphic::RefreshModifiers() {
+  modifiers_.clear();
+  modifiersKnown_ = true;
+  if (GameObject* go = gameObject()) {
+    for (const auto& c : go->components())
+      if (c && dynamic_cast<MeshModifier*>(c.get())) modifiers_.emplace_back(c.get());
+  }
 }
 
 void Graphic::UpdateMaterial() { canvasRenderer()->SetMaterial(materialForRendering(), mainTexture()); }
@@ -167,13 +181,14 @@ bool Graphic::Raycast(Vector2 screenPoint, Camera* eventCamera) const {
 
 void Graphic::OnEnable() {
   canvasKnown_ = false;
+  modifiersKnown_ = false;
   EnsureRectTransform(gameObject());
   canvasRenderer();
   SetAllDirty();
 }
 
 void Graphic::OnDisable() {
-  if (auto* cr = gameObject()->GetComponent<CanvasRenderer>()) cr->Clear();
+  if (CanvasRenderer* cr = renderer_ ? renderer_.get() : gameObject()->GetComponent<CanvasRenderer>()) cr->Clear();
   LayoutRebuilder::MarkLayoutForRebuild(rectTransform());
 }
 

@@ -12,14 +12,16 @@
 #include "engine/core/Vector.h"
 #include "engine/render/Material.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/CanvasRenderer.h"
 #include "engine/ui/RectDimensionsListener.h"
 #include "engine/ui/VertexHelper.h"
+
+#include <vector>
 
 namespace engine {
 
 class Camera;
 class Canvas;
-class CanvasRenderer;
 class RectTransform;
 
 class Graphic : public Behaviour, public RectDimensionsListener {
@@ -63,6 +65,9 @@ class Graphic : public Behaviour, public RectDimensionsListener {
   virtual void Rebuild();
   // Rebuilds since creation (meshes built).
   int meshBuildCount() const { return meshBuilds_; }
+  // Finds the mesh modifiers on this object again (mesh effects call this when
+  // they are enabled or disabled; other modifiers are found when the graphic is).
+  void RefreshModifiers();
   // Whether the graphic waits in the UI system's rebuild queue.
   bool queuedForRebuild = false;
 
@@ -94,6 +99,9 @@ class Graphic : public Behaviour, public RectDimensionsListener {
 
  private:
   Ref<Material> material_;
+  mutable Ref<CanvasRenderer> renderer_;
+  std::vector<Ref<Component>> modifiers_;  // in component order
+  bool modifiersKnown_ = false;
   mutable Ref<Canvas> canvas_;
   mutable bool canvasKnown_ = false;
   bool verticesDirty_ = false;

@@ -11,8 +11,14 @@ void MeshEffect::Refresh() const {
   if (Graphic* g = graphic()) g->SetVerticesDirty();
 }
 
-void MeshEffect::OnEnable() { Refresh(); }
+void MeshEffect::OnEnable() {
+  if (Graphic* g = graphic()) g->RefreshModifiers();
+  Refresh();
+}
 
-void MeshEffect::OnDisable() { Refresh(); }
+void MeshEffect::OnDisable() {
+  if (Graphic* g = graphic()) g->RefreshModifiers();
+  Refresh();
+}
 
 }  // namespace engine

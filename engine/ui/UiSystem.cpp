@@ -105,12 +105,18 @@ void UiSystem::PerformUpdate() {
     }
   }
 
+  // Numbering walks every canvas; it waits until someone asks for a depth.
+  orderDirty_ = true;
+}
+
+void UiSystem::UpdateDrawOrder() {
+  if (!orderDirty_) return;
+  orderDirty_ = false;
   std::vector<Graphic*> ordered;
   for (Canvas* canvas : RootCanvasesInDrawOrder()) {
     ordered.clear();
     CollectGraphics(canvas, ordered);
-    for (size_t i = 0; i < ordered.size(); ++i)
-      if (auto* cr = ordered[i]->gameObject()->GetComponent<CanvasRenderer>()) cr->set_absoluteDepth(static_cast<int>(i));
+    for (size_t i = 0; i < ordered.size(); ++i) ordered[i]->canvasRenderer()->set_absoluteDepth(static_cast<int>(i));
   }
 }
 

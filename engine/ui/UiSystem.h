@@ -43,6 +43,9 @@ class UiSystem final : public EngineService {
   // loop calls this after LateUpdate; tests and tools may call it any time.
   void PerformUpdate();
   size_t pendingGraphicCount() const { return graphicQueue_.size(); }
+  // Numbers the graphics of every canvas in draw order (their depth) if the
+  // hierarchy may have changed since the last numbering.
+  void UpdateDrawOrder();
 
   void QueueInput(const UiInputEvent& e) { inputQueue_.push_back(e); }
   // Hands the queued input to the event system.
@@ -63,6 +66,7 @@ class UiSystem final : public EngineService {
   std::vector<Ref<Graphic>> graphicQueue_;
   std::vector<Ref<RectTransform>> layoutQueue_;
   std::vector<UiInputEvent> inputQueue_;
+  bool orderDirty_ = true;
 };
 
 }  // namespace engine

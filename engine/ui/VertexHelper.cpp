@@ -53,25 +53,21 @@ void VertexHelper::GetUIVertexStream(std::vector<UIVertex>& stream) const {
 }
 
 void VertexHelper::FillMesh(Mesh& mesh) const {
-  std::vector<Vector3> positions;
-  std::vector<Color32> colors;
-  std::vector<Vector2> uv0, uv1;
-  positions.reserve(verts_.size());
-  colors.reserve(verts_.size());
-  uv0.reserve(verts_.size());
-  uv1.reserve(verts_.size());
+  // Scratch arrays keep their capacity between fills (main thread only).
+  static std::vector<Vector3> positions;
+  static std::vector<Color32> colors;
+  static std::vector<Vector2> uv0, uv1;
+  positions.clear();
+  colors.clear();
+  uv0.clear();
+  uv1.clear();
   for (const UIVertex& v : verts_) {
     positions.push_back(v.position);
     colors.push_back(v.color);
     uv0.push_back(v.uv0);
     uv1.push_back(v.uv1);
   }
-  mesh.Clear();
-  mesh.SetVertices(std::move(positions));
-  mesh.SetColors(std::move(colors));
-  mesh.SetUVs(std::move(uv0));
-  mesh.SetUV2(std::move(uv1));
-  mesh.SetTriangles(indices_);
+  mesh.Assign(positions, colors, uv0, uv1, indices_);
 }
 
 }  // namespace engine
