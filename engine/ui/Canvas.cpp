@@ -99,6 +99,9 @@ void Canvas::UpdatePlacement() {
   }
   Vector3 scale3{scale, scale, scale};
   if (rt->localScale() != scale3) rt->set_localScale(scale3);
+  // A camera inside the canvas's own tree would move along with the canvas,
+  // so such a canvas stays where the scene placed it.
+  if (cam && cam->transform()->IsChildOf(rt)) return;
   if (!(rt->rotation() == rotation)) rt->set_rotation(rotation);
   if (rt->position() != position) rt->set_position(position);
 }

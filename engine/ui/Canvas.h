@@ -3,7 +3,8 @@
 // RectTransform so that it covers the screen: in overlay mode in screen pixels
 // (world units are pixels), in camera mode on a plane planeDistance in front of
 // its camera. Its rectangle measures screen size / scaleFactor canvas units.
-// A world-space canvas is placed like any object.
+// A world-space canvas is placed like any object, and so is a camera canvas
+// whose camera lies inside its own tree (it is sized and scaled only).
 
 #include "engine/core/Component.h"
 #include "engine/core/TypeName.h"

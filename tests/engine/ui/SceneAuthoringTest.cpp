@@ -24,7 +24,7 @@ const char* kScene = R"({
     {"type": "CanvasScaler", "uiScaleMode": 1, "referenceResolution": [1280, 720], "matchWidthOrHeight": 1}
   ],
   "children": [
-    {"name": "UiCamera", "tag": "GuiCamera",
+    {"name": "UiCamera", "tag": "GuiCamera", "transform": {"localPosition": [0, 0, -50]},
      "components": [{"type": "Camera", "orthographic": true, "size": 5, "depth": 2, "clearFlags": 3,
                      "backgroundColor": "#102030FF", "cullingMask": 32}]},
     {"name": "Windows",
@@ -69,6 +69,13 @@ TEST(SceneAuthoringTest, AUiTreeIsBuiltFromASceneFile) {
   EXPECT_EQ(CameraClearFlagsName(cam->clearFlags), "Depth");
   EXPECT_EQ(cam->cullingMask, 32);
   EXPECT_NEAR(cam->backgroundColor.g, 0x20 / 255.0f, 1e-5);
+
+  // The camera lives inside the canvas: the canvas keeps its place and is only
+  // scaled so its 720 unit height fills the 10 unit view.
+  Vector3 before = root->transform()->position();
+  engine.Step(3);
+  EXPECT_EQ(root->transform()->position(), before);
+  EXPECT_NEAR(root->transform()->localScale().y, 10.0f / 720, 1e-6);
 
   auto* scaler = root->GetComponent<CanvasScaler>();
   EXPECT_EQ(scaler->referenceResolution(), Vector2(1280, 720));
