@@ -5,7 +5,7 @@
 namespace engine {
 
 Mesh* MeshFilter::mesh() {
-  if (!mesh_) mesh_ = Engine::Current().objects().Create<Mesh>(objectName() + " Instance");
+  if (!mesh_) mesh_ = Engine::Current().objects().Create<Mesh>(name() + " Instance");
   return mesh_.get();
 }
 

@@ -56,7 +56,7 @@ class Recorder final : public Behaviour,
  private:
   void Add(const std::string& what, GameObject* hover = nullptr) {
     if (!g_log) return;
-    std::string line = objectName() + ":" + what;
+    std::string line = name() + ":" + what;
     if (hover) line += ":" + hover->name();
     g_log->push_back(line);
   }
