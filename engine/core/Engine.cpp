@@ -58,6 +58,8 @@ Engine::~Engine() {
   Shutdown();
   scenes_.reset();
   objects_.Clear();
+  // Newest first: a service may use one created before it.
+  while (!services_.empty()) services_.pop_back();
   g_current = previous_;
   g_clock = previous_ ? &previous_->clock() : nullptr;
   g_startClock = previous_ ? previous_->startClock_ : 0.0;

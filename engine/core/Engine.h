@@ -17,6 +17,15 @@
 namespace engine {
 
 class Component;
+class Engine;
+
+// A per-engine subsystem (the UI's rebuild queues, the tween runner) created on
+// first use through Engine::Service<T>() and destroyed with the engine, after its
+// scenes and loose objects. T must be constructible from Engine&.
+class EngineService {
+ public:
+  virtual ~EngineService() = default;
+};
 
 struct EngineOptions {
   DeviceSettings device;
@@ -68,6 +77,25 @@ class Engine {
   int AddFrameHook(FramePhase phase, std::function<void()> hook);
   void RemoveFrameHook(int id);
 
+  // The engine's instance of service T, created on first use.
+  template <class T>
+  T& Service() {
+    static_assert(std::is_base_of_v<EngineService, T>);
+    for (auto& s : services_)
+      if (s.key == ServiceKey<T>()) return static_cast<T&>(*s.service);
+    auto created = std::make_unique<T>(*this);
+    T& ref = *created;
+    services_.push_back({ServiceKey<T>(), std::move(created)});
+    return ref;
+  }
+  // The service if it exists, else null.
+  template <class T>
+  T* FindService() {
+    for (auto& s : services_)
+      if (s.key == ServiceKey<T>()) return static_cast<T*>(s.service.get());
+    return nullptr;
+  }
+
   // Object::Destroy lands here.
   void QueueDestroy(Object* obj, float delaySeconds);
 
@@ -81,6 +109,17 @@ class Engine {
     int id;
     FramePhase phase;
     std::function<void()> fn;
+  };
+  // One address per service type: comparing keys is a pointer compare (the
+  // UI looks its service up on every change).
+  template <class T>
+  static const void* ServiceKey() {
+    static const char key = 0;
+    return &key;
+  }
+  struct ServiceSlot {
+    const void* key;
+    std::unique_ptr<EngineService> service;
   };
   struct DelayedDestroy {
     double time;
@@ -112,6 +151,7 @@ class Engine {
   std::vector<Ref<Object>> destroyQueue_;
   std::vector<DelayedDestroy> delayedDestroys_;
   std::vector<Hook> hooks_;
+  std::vector<ServiceSlot> services_;
   int nextHookId_ = 1;
 
   double lastClock_ = 0.0;

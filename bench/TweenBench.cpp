@@ -1,0 +1,87 @@
+// 5,000 concurrent tweens advanced once per frame by the tween manager, beside
+// a plain loop easing and interpolating 5,000 values. Prints tween updates per
+// second for both and their ratio.
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/tween/Ease.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/tween/Tweens.h"
+
+#include "bench/BenchSupport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+constexpr int kTweens = 5000;
+constexpr float kFrame = 1.0f / 60.0f;
+
+void BM_TweenManager5000Transforms(benchmark::State& state) {
+  bench::TempEngine engine;
+  GameObject* root = GameObject::Create("Root");
+  for (int i = 0; i < kTweens; ++i) {
+    Transform* t = GameObject::Create("T", root->transform())->transform();
+    Tweens::MoveLocal(t, {10, 5, 0}, 2).CurveCode(i % 36).Repeat(-1, LoopMode::Yoyo);
+  }
+  TweenManager& manager = TweenManager::Current();
+  for (auto _ : state) manager.Update(kFrame, kFrame);
+  state.SetItemsProcessed(state.iterations() * kTweens);
+}
+
+void BM_TweenManager5000Values(benchmark::State& state) {
+  bench::TempEngine engine;
+  std::vector<float> values(kTweens);
+  for (int i = 0; i < kTweens; ++i) {
+    float* v = &values[i];
+    Tweens::Float([v] { return *v; }, [v](float x) { *v = x; }, 100, 2).CurveCode(i % 36).Repeat(-1, LoopMode::Yoyo);
+  }
+  TweenManager& manager = TweenManager::Current();
+  for (auto _ : state) manager.Update(kFrame, kFrame);
+  benchmark::DoNotOptimize(values.data());
+  state.SetItemsProcessed(state.iterations() * kTweens);
+}
+
+void BM_PlainEaseLoop5000(benchmark::State& state) {
+  struct Item {
+    float from, to, elapsed, duration, value;
+    Ease ease;
+  };
+  std::vector<Item> items(kTweens);
+  for (int i = 0; i < kTweens; ++i) items[i] = {0, 100, 0, 2, 0, Easing::FromCode(i % 36)};
+  for (auto _ : state) {
+    for (Item& it : items) {
+      it.elapsed += kFrame;
+      float t = it.elapsed / it.duration;
+      t -= static_cast<float>(static_cast<int>(t));
+      it.value = it.from + (it.to - it.from) * Easing::Evaluate(it.ease, t);
+    }
+    benchmark::DoNotOptimize(items.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kTweens);
+}
+
+BENCHMARK(BM_TweenManager5000Transforms)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TweenManager5000Values)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainEaseLoop5000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return bench::RunAndReport(argc, argv, [](const bench::RateReporter& r) {
+    double plain = r.rate("BM_PlainEaseLoop5000");
+    for (const char* name : {"BM_TweenManager5000Transforms", "BM_TweenManager5000Values"}) {
+      double rate = r.rate(name);
+      if (rate > 0 && plain > 0)
+        std::printf("%s: %.0f tween updates/s (%.1f us per frame); plain loop %.0f/s; plain/tweens = %.1fx\n", name,
+                    rate, kTweens / rate * 1e6, plain, plain / rate);
+    }
+  });
+}

@@ -1,0 +1,41 @@
+#pragma once
+// UiInput: how the host and tests feed pointer and navigation input to the UI.
+// Injected events are queued and handled at the start of the next frame
+// (before Start and Update): the event system dispatches them, and the frame's
+// pointer state below answers components that poll it during that frame.
+// Screen positions are in pixels from the bottom-left corner.
+
+#include "engine/core/Vector.h"
+
+namespace engine {
+
+enum class MoveDirection { Left = 0, Up = 1, Right = 2, Down = 3, None = 4 };
+
+struct UiInputEvent {
+  enum class Kind { Down, Move, Up, Scroll, Navigate, Submit, Cancel };
+  Kind kind = Kind::Move;
+  int pointerId = 0;
+  Vector2 position;
+  Vector2 scrollDelta;
+  MoveDirection direction = MoveDirection::None;
+};
+
+class UiInput {
+ public:
+  static void PointerDown(Vector2 position, int pointerId = 0);
+  static void PointerMove(Vector2 position, int pointerId = 0);
+  static void PointerUp(Vector2 position, int pointerId = 0);
+  static void Scroll(Vector2 position, Vector2 delta);
+  static void Navigate(MoveDirection direction);
+  static void Submit();
+  static void Cancel();
+
+  // State of the current frame, for components that poll input. Pointer 0
+  // stands for the primary mouse button or the first touch.
+  static bool pointerDownThisFrame();
+  static bool pointerUpThisFrame();
+  static bool pointerHeld();
+  static Vector2 pointerPosition();
+};
+
+}  // namespace engine

@@ -1,0 +1,220 @@
+#include "engine/ui/UiTypes.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/tween/TweenAnimation.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasRenderer.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/ContentSizeFitter.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/LayoutElement.h"
+#include "engine/ui/Mask.h"
+#include "engine/ui/MeshEffect.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/TextMesh.h"
+#include "engine/ui/EventTrigger.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/ToggleGroup.h"
+
+namespace engine {
+namespace {
+
+// A field holding an asset ({"asset": ...} values, resolved by the asset layer).
+template <class T, class A>
+FieldSetter Asset(void (T::*setter)(A*)) {
+  return [setter](Component& c, const nlohmann::json& j, SceneContext& ctx) {
+    (static_cast<T&>(c).*setter)(j.is_null() ? nullptr : dynamic_cast<A*>(ctx.ResolveAsset(j)));
+  };
+}
+
+void SetFont(Component& c, const nlohmann::json& j, SceneContext& ctx) {
+  auto& text = static_cast<Text&>(c);
+  if (j.is_string()) {
+    text.set_fontName(j.get<std::string>());
+  } else if (auto* font = dynamic_cast<Font*>(ctx.ResolveAsset(j))) {
+    text.set_font(font);
+  }
+}
+
+void SetRendererMaterial(Component& c, const nlohmann::json& j, SceneContext& ctx) {
+  static_cast<Renderer&>(c).set_sharedMaterial(dynamic_cast<Material*>(ctx.ResolveAsset(j)));
+}
+
+}  // namespace
+
+void RegisterUiTypes(ComponentRegistry& r) {
+  // Render objects.
+  r.Register<Camera>()
+      .Field("orthographic", &Camera::set_orthographic)
+      .Field("orthographicSize", &Camera::set_orthographicSize)
+      .Field("size", &Camera::set_orthographicSize)
+      .Field("fieldOfView", &Camera::set_fieldOfView)
+      .Field("depth", &Camera::set_depth)
+      .Field("clearFlags", &Camera::set_clearFlags)
+      .Field("backgroundColor", &Camera::set_backgroundColor)
+      .Field("cullingMask", &Camera::set_cullingMask)
+      .Field("nearClipPlane", &Camera::set_nearClipPlane)
+      .Field("farClipPlane", &Camera::set_farClipPlane)
+      .Field("targetTexture", Asset(&Camera::set_targetTexture));
+  r.Register<MeshFilter>().Field("mesh", Asset(&MeshFilter::set_sharedMesh));
+  r.Register<Renderer>()
+      .Field("sortingLayerName", &Renderer::set_sortingLayerName)
+      .Field("sortingOrder", &Renderer::set_sortingOrder)
+      .Field("material", SetRendererMaterial);
+  r.Register<MeshRenderer>().Base<Renderer>();
+  r.Register<SpriteRenderer>()
+      .Base<Renderer>()
+      .Field("sprite", Asset(&SpriteRenderer::set_sprite))
+      .Field("color", &SpriteRenderer::set_color)
+      .Field("flipX", &SpriteRenderer::flipX)
+      .Field("flipY", &SpriteRenderer::flipY);
+
+  // UI.
+  r.Register<RectTransform>()
+      .Base<Transform>()
+      .Field("anchorMin", &RectTransform::set_anchorMin)
+      .Field("anchorMax", &RectTransform::set_anchorMax)
+      .Field("pivot", &RectTransform::set_pivot)
+      .Field("anchoredPosition", &RectTransform::set_anchoredPosition)
+      .Field("sizeDelta", &RectTransform::set_sizeDelta);
+  r.Register<Canvas>()
+      .Field("renderMode", &Canvas::set_renderMode)
+      .Field("sortingOrder", &Canvas::set_sortingOrder)
+      .Field("worldCamera", &Canvas::set_worldCamera)
+      .Field("planeDistance", &Canvas::set_planeDistance)
+      .Field("scaleFactor", &Canvas::set_scaleFactor)
+      .Field("referencePixelsPerUnit", &Canvas::set_referencePixelsPerUnit)
+      .Field("overrideSorting", &Canvas::set_overrideSorting)
+      .Field("pixelPerfect", &Canvas::set_pixelPerfect);
+  r.Register<CanvasScaler>()
+      .Field("uiScaleMode", &CanvasScaler::set_uiScaleMode)
+      .Field("referenceResolution", &CanvasScaler::set_referenceResolution)
+      .Field("screenMatchMode", &CanvasScaler::set_screenMatchMode)
+      .Field("matchWidthOrHeight", &CanvasScaler::set_matchWidthOrHeight)
+      .Field("scaleFactor", &CanvasScaler::set_scaleFactor)
+      .Field("referencePixelsPerUnit", &CanvasScaler::set_referencePixelsPerUnit);
+  r.Register<CanvasRenderer>()
+      .Field("cull", &CanvasRenderer::set_cull)
+      .Field("cullTransparentMesh", &CanvasRenderer::set_cullTransparentMesh)
+      .Field("alpha", &CanvasRenderer::SetAlpha)
+      .Field("color", &CanvasRenderer::SetColor);
+  r.Register<Graphic>()
+      .Field("color", &Graphic::set_color)
+      .Field("raycastTarget", &Graphic::set_raycastTarget)
+      .Field("raycastPadding", &Graphic::set_raycastPadding)
+      .Field("material", Asset(&Graphic::set_material));
+  r.Register<MaskableGraphic>().Base<Graphic>().Field("maskable", &MaskableGraphic::set_maskable);
+  r.Register<Image>()
+      .Base<MaskableGraphic>()
+      .Field("sprite", Asset(&Image::set_sprite))
+      .Field("type", &Image::set_type)
+      .Field("fillMethod", &Image::set_fillMethod)
+      .Field("fillAmount", &Image::set_fillAmount)
+      .Field("fillOrigin", &Image::set_fillOrigin)
+      .Field("fillClockwise", &Image::set_fillClockwise)
+      .Field("fillCenter", &Image::set_fillCenter)
+      .Field("preserveAspect", &Image::set_preserveAspect);
+  r.Register<RawImage>()
+      .Base<MaskableGraphic>()
+      .Field("texture", Asset(&RawImage::set_texture))
+      .Field("uvRect", &RawImage::set_uvRect);
+  r.Register<Text>()
+      .Base<MaskableGraphic>()
+      .Field("text", &Text::set_text)
+      .Field("font", SetFont)
+      .Field("fontSize", &Text::set_fontSize)
+      .Field("fontStyle", &Text::set_fontStyle)
+      .Field("alignment", &Text::set_alignment)
+      .Field("lineSpacing", &Text::set_lineSpacing)
+      .Field("supportRichText", &Text::set_supportRichText)
+      .Field("horizontalOverflow", &Text::set_horizontalOverflow)
+      .Field("verticalOverflow", &Text::set_verticalOverflow)
+      .Field("resizeTextForBestFit", &Text::set_resizeTextForBestFit);
+  r.Register<TextMesh>()
+      .Field("text", &TextMesh::set_text)
+      .Field("fontSize", &TextMesh::set_fontSize)
+      .Field("font", &TextMesh::set_fontName)
+      .Field("color", &TextMesh::set_color)
+      .Field("anchor", &TextMesh::set_anchor)
+      .Field("characterSize", &TextMesh::set_characterSize);
+  r.Register<EventTrigger>();
+  r.Register<Mask>().Field("showMaskGraphic", &Mask::set_showMaskGraphic);
+  r.Register<MeshEffect>();
+  r.Register<Selectable>()
+      .Field("interactable", &Selectable::set_interactable)
+      .Field("targetGraphic", &Selectable::set_targetGraphic);
+  r.Register<Button>().Base<Selectable>();
+  r.Register<ToggleGroup>().Field("allowSwitchOff", &ToggleGroup::set_allowSwitchOff);
+  r.Register<Toggle>()
+      .Base<Selectable>()
+      .Field("isOn", &Toggle::set_isOn)
+      .Field("group", &Toggle::set_group)
+      .Field("graphic", &Toggle::set_graphic);
+  r.Register<Slider>()
+      .Base<Selectable>()
+      .Field("minValue", &Slider::set_minValue)
+      .Field("maxValue", &Slider::set_maxValue)
+      .Field("wholeNumbers", &Slider::set_wholeNumbers)
+      .Field("direction", &Slider::set_direction)
+      .Field("fillRect", &Slider::set_fillRect)
+      .Field("handleRect", &Slider::set_handleRect)
+      .Field("value", &Slider::set_value);
+  r.Register<ScrollRect>()
+      .Field("content", &ScrollRect::set_content)
+      .Field("viewport", &ScrollRect::set_viewport)
+      .Field("horizontal", &ScrollRect::set_horizontal)
+      .Field("vertical", &ScrollRect::set_vertical)
+      .Field("movementType", &ScrollRect::set_movementType)
+      .Field("inertia", &ScrollRect::set_inertia)
+      .Field("scrollSensitivity", &ScrollRect::set_scrollSensitivity);
+  r.Register<InputField>()
+      .Base<Selectable>()
+      .Field("textComponent", &InputField::set_textComponent)
+      .Field("placeholder", &InputField::set_placeholder)
+      .Field("characterLimit", &InputField::set_characterLimit)
+      .Field("lineType", &InputField::set_lineType)
+      .Field("text", &InputField::set_text);
+  r.Register<LayoutElement>()
+      .Field("ignoreLayout", &LayoutElement::set_ignoreLayout)
+      .Field("minWidth", &LayoutElement::set_minWidth)
+      .Field("minHeight", &LayoutElement::set_minHeight)
+      .Field("preferredWidth", &LayoutElement::set_preferredWidth)
+      .Field("preferredHeight", &LayoutElement::set_preferredHeight)
+      .Field("flexibleWidth", &LayoutElement::set_flexibleWidth)
+      .Field("flexibleHeight", &LayoutElement::set_flexibleHeight)
+      .Field("layoutPriority", &LayoutElement::set_layoutPriority);
+  r.Register<ContentSizeFitter>()
+      .Field("horizontalFit", &ContentSizeFitter::set_horizontalFit)
+      .Field("verticalFit", &ContentSizeFitter::set_verticalFit);
+  r.Register<EventSystem>()
+      .Field("pixelDragThreshold", &EventSystem::set_pixelDragThreshold)
+      .Field("sendNavigationEvents", &EventSystem::set_sendNavigationEvents)
+      .Field("firstSelectedGameObject", &EventSystem::set_firstSelectedGameObject);
+
+  // Tweens.
+  r.Register<TweenAnimation>()
+      .Field("kind", &TweenAnimation::set_kind)
+      .Field("endValue", &TweenAnimation::set_endValue)
+      .Field("endColor", &TweenAnimation::set_endColor)
+      .Field("endFloat", &TweenAnimation::set_endFloat)
+      .Field("duration", &TweenAnimation::set_duration)
+      .Field("delay", &TweenAnimation::set_delay)
+      .Field("easeCode", &TweenAnimation::set_easeCode)
+      .Field("loops", &TweenAnimation::set_loops)
+      .Field("loopMode", &TweenAnimation::set_loopMode)
+      .Field("relative", &TweenAnimation::set_relative)
+      .Field("autoPlay", &TweenAnimation::set_autoPlay);
+}
+
+}  // namespace engine
