@@ -441,6 +441,12 @@ RESOURCE_SYNC_LOADS(GameObject, GameObjects, engine::Prefab)
 RESOURCE_ASYNC_LOADS(GameObject, GameObjects, engine::Prefab)
 RESOURCE_SYNC_LOADS(AudioClip, AudioClips, engine::AudioClip)
 RESOURCE_ASYNC_LOADS(AudioClip, AudioClips, engine::AudioClip)
+RESOURCE_SYNC_LOADS(Sprite, Sprites, engine::Sprite)
+RESOURCE_ASYNC_LOADS(Sprite, Sprites, engine::Sprite)
+RESOURCE_SYNC_LOADS(Texture, Textures, engine::Texture)
+RESOURCE_ASYNC_LOADS(Texture, Textures, engine::Texture)
+RESOURCE_SYNC_LOADS(Material, Materials, engine::Material)
+RESOURCE_SYNC_LOADS(Shader, Shaders, engine::Shader)
 
 #undef RESOURCE_SYNC_LOADS
 #undef RESOURCE_ASYNC_LOADS

@@ -54,6 +54,10 @@
 #include "engine/core/Routine.h"
 #include "engine/core/TypeName.h"
 #include "engine/media/AudioClip.h"
+#include "engine/render/Material.h"
+#include "engine/render/Shader.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture.h"
 #include "game/resources/AssetResult.h"
 #include "game/resources/ScriptCallback.h"
 #include "game/startup/Base.h"
@@ -234,12 +238,11 @@ class ResourceManager : public Manager {
   engine::Prefab* LoadGameObjectSyncFromBundle(const std::string& abName, const std::string& assetName);
   std::optional<std::vector<engine::Prefab*>> LoadGameObjectsSync(const std::string& abName,
                                                                   const std::vector<std::string>& assetNames);
-  std::optional<std::vector<engine::Prefab*>> LoadGameObjectsSyncFromBundle(
-      const std::string& abName, const std::vector<std::string>& assetNames);
+  std::optional<std::vector<engine::Prefab*>> LoadGameObjectsSyncFromBundle(const std::string& abName,
+                                                                            const std::vector<std::string>& assetNames);
   void LoadGameObjectAsync(const std::string& abName, const std::string& assetName, ScriptCallback func);
   void LoadGameObjectAsyncFromBundle(const std::string& abName, const std::string& assetName, ScriptCallback func);
-  void LoadGameObjectsAsync(const std::string& abName, const std::vector<std::string>& assetNames,
-                            ScriptCallback func);
+  void LoadGameObjectsAsync(const std::string& abName, const std::vector<std::string>& assetNames, ScriptCallback func);
   void LoadGameObjectsAsyncFromBundle(const std::string& abName, const std::vector<std::string>& assetNames,
                                       ScriptCallback func);
 
@@ -251,10 +254,47 @@ class ResourceManager : public Manager {
       const std::string& abName, const std::vector<std::string>& assetNames);
   void LoadAudioClipAsync(const std::string& abName, const std::string& assetName, ScriptCallback func);
   void LoadAudioClipAsyncFromBundle(const std::string& abName, const std::string& assetName, ScriptCallback func);
-  void LoadAudioClipsAsync(const std::string& abName, const std::vector<std::string>& assetNames,
-                           ScriptCallback func);
+  void LoadAudioClipsAsync(const std::string& abName, const std::vector<std::string>& assetNames, ScriptCallback func);
   void LoadAudioClipsAsyncFromBundle(const std::string& abName, const std::vector<std::string>& assetNames,
                                      ScriptCallback func);
+
+  engine::Sprite* LoadSpriteSync(const std::string& abName, const std::string& assetName);
+  engine::Sprite* LoadSpriteSyncFromBundle(const std::string& abName, const std::string& assetName);
+  std::optional<std::vector<engine::Sprite*>> LoadSpritesSync(const std::string& abName,
+                                                              const std::vector<std::string>& assetNames);
+  std::optional<std::vector<engine::Sprite*>> LoadSpritesSyncFromBundle(const std::string& abName,
+                                                                        const std::vector<std::string>& assetNames);
+  void LoadSpriteAsync(const std::string& abName, const std::string& assetName, ScriptCallback func);
+  void LoadSpriteAsyncFromBundle(const std::string& abName, const std::string& assetName, ScriptCallback func);
+  void LoadSpritesAsync(const std::string& abName, const std::vector<std::string>& assetNames, ScriptCallback func);
+  void LoadSpritesAsyncFromBundle(const std::string& abName, const std::vector<std::string>& assetNames,
+                                  ScriptCallback func);
+
+  engine::Texture* LoadTextureSync(const std::string& abName, const std::string& assetName);
+  engine::Texture* LoadTextureSyncFromBundle(const std::string& abName, const std::string& assetName);
+  std::optional<std::vector<engine::Texture*>> LoadTexturesSync(const std::string& abName,
+                                                                const std::vector<std::string>& assetNames);
+  std::optional<std::vector<engine::Texture*>> LoadTexturesSyncFromBundle(const std::string& abName,
+                                                                          const std::vector<std::string>& assetNames);
+  void LoadTextureAsync(const std::string& abName, const std::string& assetName, ScriptCallback func);
+  void LoadTextureAsyncFromBundle(const std::string& abName, const std::string& assetName, ScriptCallback func);
+  void LoadTexturesAsync(const std::string& abName, const std::vector<std::string>& assetNames, ScriptCallback func);
+  void LoadTexturesAsyncFromBundle(const std::string& abName, const std::vector<std::string>& assetNames,
+                                   ScriptCallback func);
+
+  engine::Material* LoadMaterialSync(const std::string& abName, const std::string& assetName);
+  engine::Material* LoadMaterialSyncFromBundle(const std::string& abName, const std::string& assetName);
+  std::optional<std::vector<engine::Material*>> LoadMaterialsSync(const std::string& abName,
+                                                                  const std::vector<std::string>& assetNames);
+  std::optional<std::vector<engine::Material*>> LoadMaterialsSyncFromBundle(const std::string& abName,
+                                                                            const std::vector<std::string>& assetNames);
+
+  engine::Shader* LoadShaderSync(const std::string& abName, const std::string& assetName);
+  engine::Shader* LoadShaderSyncFromBundle(const std::string& abName, const std::string& assetName);
+  std::optional<std::vector<engine::Shader*>> LoadShadersSync(const std::string& abName,
+                                                              const std::vector<std::string>& assetNames);
+  std::optional<std::vector<engine::Shader*>> LoadShadersSyncFromBundle(const std::string& abName,
+                                                                        const std::vector<std::string>& assetNames);
 
   // Preloads and pins the primary bundles, warms up the shader variant
   // collection "Variants" of the first one, then calls func with no argument.

@@ -5,6 +5,7 @@
 #include "engine/assets/ShaderVariantCollection.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/core/Time.h"
+#include "engine/render/PngCodec.h"
 #include "tests/game/resources/ResourceFixture.h"
 
 #include <filesystem>
@@ -393,6 +394,71 @@ TEST_F(LoadingTest, UnloadAssetFreesOneAssetThatTheNextLoadBuildsAgain) {
 
   M().UnloadAsset(nullptr);
   EXPECT_TRUE(engine.log().Contains("unload failed, obj is null"));
+}
+
+}  // namespace
+
+namespace {
+
+std::string Png(int w, int h) {
+  std::vector<uint8_t> bytes = engine::PngCodec::Encode(w, h, std::vector<engine::Color32>(static_cast<size_t>(w * h)));
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// sharemats depends on art for its sprite and textured material.
+class RenderKindsTest : public ResourceTest {
+ protected:
+  void SetUp() override {
+    Build({{"art.assetbundle", {}, {{"atlas", "Texture2D", Png(4, 4)}}},
+           {"sharemats.assetbundle",
+            {"art.assetbundle"},
+            {{"Gray", "Material", R"({"shader": "UI/Default", "keywords": ["GRAY"]})"},
+             {"Stencil", "Material", R"({"shader": "Hidden/Stencil"})"},
+             {"Stencil", "Shader", R"({"shader": "Hidden/Stencil"})"},
+             {"icon", "Sprite", R"({"texture": {"asset": "atlas", "bundle": "art.assetbundle"}})"},
+             {"skin", "Texture2D", Png(2, 2)}}}});
+  }
+};
+
+TEST_F(RenderKindsTest, EverySynchronousKindLoadsThroughItsMembers) {
+  ResourceManager& m = Manager();
+  engine::Material* gray = m.LoadMaterialSync("sharemats", "Gray");
+  ASSERT_NE(gray, nullptr);
+  EXPECT_TRUE(gray->IsKeywordEnabled("GRAY"));
+  EXPECT_EQ(m.LoadMaterialSyncFromBundle("sharemats", "Stencil")->shader()->name(), "Hidden/Stencil");
+  // Two assets named Stencil: each member finds the one of its kind.
+  EXPECT_EQ(m.LoadShaderSyncFromBundle("sharemats", "Stencil")->TypeName(), "Shader");
+  EXPECT_EQ(m.LoadShadersSync("sharemats", {"Stencil", "Gray"})->at(1), nullptr);
+  engine::Sprite* icon = m.LoadSpriteSyncFromBundle("sharemats", "icon");
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(icon->texture(), m.LoadTextureSync("art", "atlas"));
+  auto textures = m.LoadTexturesSyncFromBundle("sharemats", {"skin", "icon"});
+  ASSERT_TRUE(textures);
+  EXPECT_NE(textures->at(0), nullptr);
+  EXPECT_EQ(textures->at(1), nullptr);
+  EXPECT_EQ(m.LoadMaterialsSyncFromBundle("sharemats", {"Gray", "Stencil"})->size(), 2u);
+  EXPECT_EQ(m.LoadSpritesSync("sharemats", {"icon"})->at(0), icon);
+  EXPECT_EQ(Refs("sharemats.assetbundle"), (Names{"sharemats.assetbundle", "sharemats.assetbundle", "sharemats.assetbundle"}));
+  EXPECT_EQ(Refs("art.assetbundle"),
+            (Names{"sharemats.assetbundle", "sharemats.assetbundle", "art.assetbundle", "sharemats.assetbundle"}));
+  EXPECT_THROW(m.LoadTextureSync("art", ""), std::invalid_argument);
+}
+
+TEST_F(RenderKindsTest, SpritesAndTexturesLoadAsynchronously) {
+  ResourceManager& m = Manager();
+  m.LoadSpriteAsync("sharemats", "icon", script.Function("sprite"));
+  m.LoadSpritesAsync("sharemats", {"icon", "skin"}, script.Function("sprites"));
+  m.LoadTextureAsync("art", "atlas", script.Function("texture"));
+  ASSERT_TRUE(StepUntil([&] { return script.calls.size() == 3; }));
+  std::sort(script.calls.begin(), script.calls.end());
+  EXPECT_EQ(script.calls, (Names{"sprite:icon", "sprites:[icon,]", "texture:atlas"}));
+  script.calls.clear();
+  m.LoadTexturesAsyncFromBundle("sharemats", {"skin"}, script.Function());
+  m.LoadTextureAsyncFromBundle("art", "atlas", script.Function());
+  m.LoadSpriteAsyncFromBundle("sharemats", "icon", script.Function());
+  m.LoadSpritesAsyncFromBundle("sharemats", {"icon"}, script.Function());
+  ASSERT_TRUE(StepUntil([&] { return script.calls.size() == 4; }));
+  EXPECT_EQ(script.live(), 0);
 }
 
 }  // namespace
