@@ -137,26 +137,37 @@ void Report(benchmark::State& state, const Measured& m) {
   state.counters["serve_allocs_per_request"] = m.serveAllocs / kRequests;
 }
 
+// One iteration: issue() starts the 10,000 loads, then frames run until
+// served reaches them all; allocations are counted for both halves.
+template <class Issue>
+void Iterate(benchmark::State& state, Measured& m, int& served, Issue issue) {
+  Stage& s = TheStage();
+  served = 0;
+  uint64_t a0 = g_allocations.load();
+  issue();
+  uint64_t a1 = g_allocations.load();
+  int frames = 0;
+  while (served < kRequests && frames < 4 * kRequests) {
+    s.temp.engine().Step(1);
+    ++frames;
+  }
+  uint64_t a2 = g_allocations.load();
+  m.frames = frames;
+  m.issueAllocs = std::min(m.issueAllocs, static_cast<double>(a1 - a0));
+  m.serveAllocs = std::min(m.serveAllocs, static_cast<double>(a2 - a1));
+  if (served != kRequests) state.SkipWithError("not every request was served");
+}
+
 void BM_Manager10000QueuedRequests(benchmark::State& state) {
   Stage& s = TheStage();
   int served = 0;
   ResourceManager::AssetAction done = [&served](const AssetResult& r) { served += r.object != nullptr; };
   for (auto _ : state) {
-    served = 0;
-    uint64_t a0 = g_allocations.load();
-    for (int i = 0; i < kRequests; ++i)
-      s.manager->LoadAssetAsyncFromBundle<engine::TextAsset>(kBundle, s.names[static_cast<size_t>(i % kAssets)], done);
-    uint64_t a1 = g_allocations.load();
-    int frames = 0;
-    while (served < kRequests && frames < 4 * kRequests) {
-      s.temp.engine().Step(1);
-      ++frames;
-    }
-    uint64_t a2 = g_allocations.load();
-    g_manager.frames = frames;
-    g_manager.issueAllocs = std::min(g_manager.issueAllocs, static_cast<double>(a1 - a0));
-    g_manager.serveAllocs = std::min(g_manager.serveAllocs, static_cast<double>(a2 - a1));
-    if (served != kRequests) state.SkipWithError("not every request was served");
+    Iterate(state, g_manager, served, [&] {
+      for (int i = 0; i < kRequests; ++i)
+        s.manager->LoadAssetAsyncFromBundle<engine::TextAsset>(kBundle, s.names[static_cast<size_t>(i % kAssets)],
+                                                               done);
+    });
   }
   Report(state, g_manager);
 }
@@ -165,22 +176,8 @@ void BM_Engine10000SequentialLoads(benchmark::State& state) {
   Stage& s = TheStage();
   auto* loader = s.host->AddComponent<Loader>();
   int served = 0;
-  for (auto _ : state) {
-    served = 0;
-    uint64_t a0 = g_allocations.load();
-    auto handle = loader->StartRoutine(loader->LoadAll(s.bundle, &s.names, &served));
-    uint64_t a1 = g_allocations.load();
-    int frames = 0;
-    while (handle.running() && frames < 4 * kRequests) {
-      s.temp.engine().Step(1);
-      ++frames;
-    }
-    uint64_t a2 = g_allocations.load();
-    g_engine.frames = frames;
-    g_engine.issueAllocs = std::min(g_engine.issueAllocs, static_cast<double>(a1 - a0));
-    g_engine.serveAllocs = std::min(g_engine.serveAllocs, static_cast<double>(a2 - a1));
-    if (served != kRequests) state.SkipWithError("not every load was served");
-  }
+  for (auto _ : state)
+    Iterate(state, g_engine, served, [&] { loader->StartRoutine(loader->LoadAll(s.bundle, &s.names, &served)); });
   engine::Object::DestroyImmediate(loader);
   Report(state, g_engine);
 }
