@@ -18,14 +18,18 @@ namespace bench {
 
 class TempEngine {
  public:
-  TempEngine() {
+  explicit TempEngine(engine::RuntimePlatform platform = engine::RuntimePlatform::Android) {
     char tmpl[] = "/tmp/enginebench-XXXXXX";
     root_ = mkdtemp(tmpl);
     engine::EngineOptions options;
+    options.device.platform = platform;
     options.device.root = (root_ / "device").string();
     options.device.package = (root_ / "package").string();
     engine_ = std::make_unique<engine::Engine>(std::move(options));
   }
+  engine::Engine& engine() { return *engine_; }
+  const std::filesystem::path& root() const { return root_; }
+
   ~TempEngine() {
     engine_.reset();
     std::error_code ec;

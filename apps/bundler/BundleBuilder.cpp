@@ -53,13 +53,15 @@ std::string KindOf(const std::string& file) {
       {".json", "Prefab"},     {".wav", "AudioClip"},   {".png", "Texture2D"},
       {".txt", "TextAsset"},   {".bytes", "TextAsset"}, {".lua", "TextAsset"},
       {".csv", "TextAsset"},   {".xml", "TextAsset"},   {".shadervariants", "ShaderVariantCollection"},
+      {".mat", "Material"},    {".sprite", "Sprite"},   {".shader", "Shader"},
   };
   auto it = kinds.find(Extension(file));
   return it == kinds.end() ? std::string() : it->second;
 }
 
 bool HasJsonPayload(const Asset& a) {
-  return a.kind != "TextAsset" && (Extension(a.file) == ".json" || Extension(a.file) == ".shadervariants");
+  static const std::set<std::string> jsonFiles = {".json", ".shadervariants", ".mat", ".sprite", ".shader"};
+  return a.kind != "TextAsset" && jsonFiles.count(Extension(a.file)) != 0;
 }
 
 class Builder {

@@ -4,6 +4,7 @@
 #include "engine/assets/AssetBundleManifest.h"
 #include "engine/assets/Assets.h"
 #include "engine/assets/Prefab.h"
+#include "engine/assets/RenderAssetLoaders.h"
 #include "engine/assets/ShaderVariantCollection.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/media/AudioClip.h"
@@ -41,6 +42,7 @@ AssetKinds::AssetKinds() {
   Register<AudioClip>("AudioClip", FromBytes(&AudioClip::FromWav));
   Register<ShaderVariantCollection>("ShaderVariantCollection", FromBytes(&ShaderVariantCollection::FromJson));
   Register<AssetBundleManifest>("AssetBundleManifest", FromBytes(&AssetBundleManifest::FromJson));
+  RenderAssetLoaders::RegisterAll(*this);
 }
 
 void AssetKinds::Add(std::string kind, AssetLoader loader, std::type_index type, void (*throwPointer)()) {

@@ -1,8 +1,8 @@
 #pragma once
 // Asset kinds: the name a bundle's table of contents gives an entry ("Prefab",
 // "TextAsset", "AudioClip", ...) and the loader that turns the entry's payload
-// into an object. The platform registers its own kinds; the render layer adds
-// textures, sprites, materials and shaders, and the system adds its own (a
+// into an object. The platform registers its own kinds (with the render kinds:
+// textures, sprites, materials and shaders), and the system adds its own (a
 // tileset, tile map data, an emoji table) at start-up:
 //
 //   AssetKinds::Instance().Register<Tileset>("Tileset", [](AssetSource& src) {
