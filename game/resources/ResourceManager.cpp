@@ -254,6 +254,15 @@ engine::Routine ResourceManager::OnLoadAssetBundleFromCache(std::string abName) 
   // Destroying the request, also with an abandoned routine, cancels it.
   std::unique_ptr<engine::BundleWebRequest> request = engine::BundleWebRequest::Get(url, hash, 0);
   _progressing.insert(abName);
+  // A routine abandoned while it waits (its host deactivated) must not leave the
+  // name behind: every later fetch of the bundle would wait for it forever.
+  struct ProgressMark {
+    engine::Ref<ResourceManager> owner;
+    std::string name;
+    ~ProgressMark() {
+      if (ResourceManager* m = owner.get()) m->_progressing.erase(name);
+    }
+  } mark{engine::Ref<ResourceManager>(this), abName};
   co_await request->Send();
 
   engine::Ref<engine::AssetBundle> bundle;

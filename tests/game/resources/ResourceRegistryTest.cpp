@@ -224,6 +224,19 @@ TEST_F(RegistryTest, TwoFetchesSharingADependencyInOneFrameFetchItOnceAndTheSeco
   EXPECT_NE(m.GetLoadedAssetBundle("b.assetbundle"), nullptr);
 }
 
+TEST_F(RegistryTest, AFetchAbandonedWithItsHostDoesNotBlockLaterFetchesOfTheBundle) {
+  ResourceManager& m = Manager();
+  m.LoadGameObjectAsync("a", "a1", script.Function("first"));
+  EXPECT_TRUE(m.IsProgressing("d.assetbundle"));
+  host->SetActive(false);  // stops the manager's routines mid-fetch
+  EXPECT_FALSE(m.IsProgressing("d.assetbundle"));
+  host->SetActive(true);
+  m.LoadGameObjectAsync("b", "b1", script.Function("second"));
+  ASSERT_TRUE(StepUntil([&] { return !script.calls.empty(); }));
+  EXPECT_EQ(script.calls, (Names{"second:nil"}));
+  EXPECT_NE(m.GetLoadedAssetBundle("b.assetbundle"), nullptr);
+}
+
 struct BrokenFile {
   const char* what;
   std::function<std::string(std::string)> damage;
