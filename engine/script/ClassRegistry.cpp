@@ -187,7 +187,7 @@ int BoxToString(lua_State* L) {
     case Box::kEnum: {
       auto it = box->cls->enumNames.find(box->enumValue);
       if (it != box->cls->enumNames.end()) lua_pushstring(L, it->second.c_str());
-      else lua_pushnumber(L, static_cast<lua_Number>(box->enumValue));
+      else lua_pushstring(L, std::to_string(box->enumValue).c_str());
       break;
     }
   }

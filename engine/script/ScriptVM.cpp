@@ -178,6 +178,7 @@ void ScriptVM::OpenLibs() {
   lua_pushcfunction(L_, luaopen_cjson_safe);
   ProtectedCall(L_, 0, 1);
   lua_setfield(L_, -2, "cjson.safe");
+  lua_pop(L_, 1);
 }
 
 int ScriptVM::top() const { return L_ ? lua_gettop(L_) : 0; }

@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include <ostream>
+
 namespace engine::script {
 
 ScriptValue::ScriptValue(std::shared_ptr<ScriptTable> table) {
@@ -89,6 +91,11 @@ std::string ScriptValue::ToString() const {
     case ScriptType::Function: return "function";
   }
   return "?";
+}
+
+std::ostream& operator<<(std::ostream& out, const ScriptValue& v) {
+  if (v.type() == ScriptType::String) return out << '"' << *v.AsString() << '"';
+  return out << v.ToString();
 }
 
 bool operator==(const ScriptValue& a, const ScriptValue& b) {

@@ -14,6 +14,7 @@
 #include "engine/core/Vector.h"
 
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
@@ -128,6 +129,7 @@ class ScriptValue {
   std::string ToString() const;
 
   friend bool operator==(const ScriptValue& a, const ScriptValue& b);
+  friend std::ostream& operator<<(std::ostream& out, const ScriptValue& v);
 
  private:
   std::variant<std::monostate, bool, double, std::string, Vector2, Vector3, Color, Ref<Object>, NativeObject, Array,
