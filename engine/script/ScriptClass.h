@@ -99,12 +99,19 @@ int PushResult(lua_State* L, R&& r) {
   }
 }
 
+// More arguments than a script call can ever pass.
+constexpr int kAnyCount = 1 << 20;
+
 template <class F, class R, class... P>
 class Bound final : public Callable {
  public:
   explicit Bound(F f) : f_(std::move(f)) {
     maxArgs = static_cast<int>(sizeof...(P));
     minArgs = maxArgs - TrailingOptional<P...>();
+    if constexpr (sizeof...(P) > 0) {
+      using Last = std::tuple_element_t<sizeof...(P) - 1, std::tuple<P...>>;
+      if constexpr (RestStack<ParamStack<Last>>) maxArgs = kAnyCount;
+    }
   }
   bool Check(lua_State* L) const override { return CheckAll(L, std::index_sequence_for<P...>{}); }
   int Call(lua_State* L) const override { return CallAll(L, std::index_sequence_for<P...>{}); }

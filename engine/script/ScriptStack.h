@@ -321,6 +321,26 @@ struct Stack<ScriptValue> {
   }
 };
 
+// The remaining arguments of a call as values: a last parameter that takes any
+// number of arguments (none included).
+struct ScriptArgs {
+  std::vector<ScriptValue> values;
+};
+
+template <>
+struct Stack<ScriptArgs> {
+  static constexpr bool kValue = true;
+  static constexpr bool kOptional = true;
+  static constexpr bool kRest = true;
+  static bool Is(lua_State*, int) { return true; }
+  static ScriptArgs Get(lua_State* L, int i) {
+    ScriptArgs args;
+    ScriptVM* vm = ScriptVM::From(L);
+    for (int k = i, top = lua_gettop(L); k <= top; ++k) args.values.push_back(vm->ToValue(L, k));
+    return args;
+  }
+};
+
 template <>
 struct Stack<ScriptFunction> {
   static constexpr bool kValue = true;
@@ -472,5 +492,7 @@ using ParamStack = std::conditional_t<
 
 template <class S>
 concept OptionalStack = requires { S::kOptional; };
+template <class S>
+concept RestStack = requires { S::kRest; };
 
 }  // namespace engine::script

@@ -307,6 +307,8 @@ std::optional<std::vector<ScriptValue>> ScriptVM::CallFunction(std::string_view 
 std::optional<std::vector<ScriptValue>> ScriptVM::CallFunction(std::string_view module, std::string_view function,
                                                                std::span<const ScriptValue> args, bool logMiss) {
   if (!open()) return std::nullopt;
+  if (function.find('.') != std::string_view::npos)
+    return CallFunction(module.empty() ? std::string(function) : fmt::format("{}.{}", module, function), args, logMiss);
   std::vector<ScriptValue> results;
   {
     Entry entry(*this);
