@@ -85,7 +85,10 @@ bool ScriptLoader::Load(lua_State* L, std::string_view name, std::string* error)
       *error = "cannot read script '" + *path + "'";
       return false;
     }
-    if (vm->LoadChunk(L, *code, "@" + *path)) return true;
+    // Errors and tracebacks name the script as the scripts name it, not by the
+    // device path (which Lua would cut short anyway).
+    std::string chunk = name.front() == '/' ? std::string(name) : std::string(StripExtension(name)) + ".lua";
+    if (vm->LoadChunk(L, *code, "@" + chunk)) return true;
   } else if (auto support = FindSupportScript(StripExtension(name))) {
     if (vm->LoadChunk(L, *support, "@" + std::string(StripExtension(name)) + ".lua")) return true;
   } else {

@@ -25,7 +25,7 @@ class ScriptLoader {
   // taken as it is) resolves to.
   std::optional<std::string> Find(std::string_view name) const;
   // Loads the script name resolves to (a file, else a support script) and
-  // leaves its chunk on L's stack. On failure pushes nothing, sets *error and
+  // leaves its chunk on L's stack, named after the script ("Game/Main.lua"). On failure pushes nothing, sets *error and
   // returns false.
   bool Load(lua_State* L, std::string_view name, std::string* error) const;
 

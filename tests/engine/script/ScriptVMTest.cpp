@@ -66,7 +66,7 @@ TEST_F(ScriptVMTest, AScriptErrorBecomesAnExceptionCarryingMessageAndTraceback) 
     vm.GetFunction("Broken.Outer").Call();
     FAIL() << "no exception";
   } catch (const ScriptError& e) {
-    EXPECT_EQ(e.message(), dir + "/Broken.lua:3: boom");
+    EXPECT_EQ(e.message(), "Broken.lua:3: boom");
     EXPECT_NE(e.traceback().find("stack traceback:"), std::string::npos);
     EXPECT_NE(e.traceback().find("Broken.lua:5"), std::string::npos) << e.traceback();
     EXPECT_EQ(std::string(e.what()), e.message() + "\n" + e.traceback());
