@@ -34,6 +34,13 @@ int FindScript(lua_State* L) {
   return 1;
 }
 
+int ReportError(lua_State* L) {
+  size_t n = 0;
+  const char* text = luaL_checklstring(L, 1, &n);
+  ScriptVM::ReportError(std::string(text, n));
+  return 0;
+}
+
 void BindObjects(ScriptVM& vm) {
   vm.Class<Object>("Engine.Object")
       .Property("name", &Object::name, &Object::set_name)
@@ -156,6 +163,8 @@ void OpenEngineModule(ScriptVM& vm) {
   lua_setfield(L, -2, "IsNull");
   lua_pushcfunction(L, FindScript);
   lua_setfield(L, -2, "FindScript");
+  lua_pushcfunction(L, ReportError);
+  lua_setfield(L, -2, "ReportError");
   vm.routines().Register(L);
   lua_pop(L, 1);
   BindValues(vm, L);

@@ -19,6 +19,7 @@
 //   Engine.Log          Info(text), Warning(text), Error(text)
 //   Engine.IsNull(v)    true for nil and for an engine object that has been destroyed
 //   Engine.FindScript(name)   the file a script name resolves to, or nil
+//   Engine.ReportError(text)  logs a script error caught by script code of the layer
 //   Engine.Routine      the primitives of script routines (see ScriptRoutines)
 // Engine objects compare with == by identity and print as "name (Type)"; using
 // a destroyed one (its fields or methods) raises a script error.

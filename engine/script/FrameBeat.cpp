@@ -1,10 +1,7 @@
 #include "engine/script/FrameBeat.h"
 
-#include "engine/core/Log.h"
 #include "engine/script/ScriptError.h"
 #include "engine/script/ScriptVM.h"
-
-#include <fmt/format.h>
 
 namespace engine::script {
 
@@ -23,7 +20,7 @@ void FrameBeat::Beat(const ScriptFunction& fn) {
   try {
     fn.Call();
   } catch (const ScriptError& e) {
-    Log::Error(e.what());
+    ScriptVM::ReportError(e.what());
   }
 }
 

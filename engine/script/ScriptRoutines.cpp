@@ -1,7 +1,6 @@
 #include "engine/script/ScriptRoutines.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/script/ScriptRef.h"
 #include "engine/script/ScriptVM.h"
 
@@ -45,8 +44,9 @@ void ScriptRoutines::Resume(lua_State* co, int nargs) {
   }
   const char* message = lua_tostring(co, -1);
   luaL_traceback(L, co, message ? message : "(error object is not a string)", 0);
-  Log::Error(lua_tostring(L, -1));
+  std::string text = lua_tostring(L, -1);
   lua_pop(L, 1);
+  ScriptVM::ReportError(text);
 }
 
 Routine ScriptRoutines::Await(ThreadRef thread, lua_State* co, uint64_t serial, WaitKind kind, double amount) {

@@ -21,6 +21,11 @@ namespace {
 // Registry key of the VM that owns a state.
 char g_vmKey;
 
+std::function<void(const std::string&)>& ErrorObserver() {
+  static std::function<void(const std::string&)> observer;
+  return observer;
+}
+
 std::vector<std::unique_ptr<ScriptVM>>& Retired() {
   static std::vector<std::unique_ptr<ScriptVM>> retired;
   return retired;
@@ -389,6 +394,15 @@ ScriptValue ScriptVM::Index(const ScriptRef& table, std::string_view key, Script
     lua_settop(L, base);
   }
   return value;
+}
+
+void ScriptVM::ReportError(const std::string& text) {
+  Log::Error(text);
+  if (auto& observer = ErrorObserver()) observer(text);
+}
+
+void ScriptVM::SetErrorObserver(std::function<void(const std::string&)> observer) {
+  ErrorObserver() = std::move(observer);
 }
 
 void ScriptVM::Collect() {

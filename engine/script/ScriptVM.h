@@ -18,6 +18,7 @@
 #include "engine/script/ScriptTable.h"
 #include "engine/script/ScriptValue.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -99,6 +100,12 @@ class ScriptVM {
   // The same for module + "." + function, without building the path.
   std::optional<std::vector<ScriptValue>> CallFunction(std::string_view module, std::string_view function,
                                                        std::span<const ScriptValue> args, bool logMiss = true);
+
+  // Script errors that the layer catches itself (in routines, frame beats,
+  // event handlers, engine hooks) are logged through ReportError; a host may
+  // watch them (a test runner fails the run on the first).
+  static void ReportError(const std::string& text);
+  static void SetErrorObserver(std::function<void(const std::string& text)> observer);
 
   // A full garbage-collection cycle.
   void Collect();

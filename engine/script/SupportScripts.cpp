@@ -209,7 +209,7 @@ function Event:Dispatch(...)
       else
         ok, err = xpcall(h.fn, traceback, ...)
       end
-      if not ok then Engine.Log.Error(format("%s: %s", self.name, tostring(err))) end
+      if not ok then Engine.ReportError(format("%s: %s", self.name, tostring(err))) end
     end
   end
 end

@@ -160,7 +160,7 @@ void LuaManager::EngineHook(const char* name, Fn&& fn) {
   try {
     fn();
   } catch (const ScriptError& e) {
-    Log::Error(fmt::format("LuaManager.{0}: {1}", name, e.what()));
+    ScriptVM::ReportError(fmt::format("LuaManager.{0}: {1}", name, e.what()));
   }
 }
 
