@@ -202,6 +202,20 @@ int BoxGc(lua_State* L) {
   return 0;
 }
 
+// Builds the __index of a class's instances: methods straight from the class
+// table (a Lua function, so the common case never leaves the VM), everything
+// else through the native lookup.
+constexpr char kIndexFactory[] = R"lua(
+local rawget = rawget
+return function(methods, slow)
+  return function(self, key)
+    local m = rawget(methods, key)
+    if m ~= nil then return m end
+    return slow(self, key)
+  end
+end
+)lua";
+
 }  // namespace
 
 int RunCallable(lua_State* L, const Callable& fn) {
@@ -249,6 +263,9 @@ ClassRegistry::ClassRegistry(lua_State* L) : L_(L) {
   eqRef_ = function(BoxEq);
   tostringRef_ = function(BoxToString);
   gcRef_ = function(BoxGc);
+  luaL_loadbuffer(L_, kIndexFactory, sizeof(kIndexFactory) - 1, "=index");
+  lua_call(L_, 0, 1);
+  indexFactoryRef_ = luaL_ref(L_, LUA_REGISTRYINDEX);
 }
 
 ClassRegistry::~ClassRegistry() = default;
@@ -290,8 +307,11 @@ ClassInfo& ClassRegistry::Get(std::type_index t, bool engineObject) {
   lua_pop(L_, 1);
 
   lua_createtable(L_, 0, 5);
+  PushShared(indexFactoryRef_);
+  lua_rawgeti(L_, LUA_REGISTRYINDEX, cls.table);
   lua_pushlightuserdata(L_, &cls);
   lua_pushcclosure(L_, InstanceIndex, 1);
+  lua_call(L_, 2, 1);
   lua_setfield(L_, -2, "__index");
   lua_pushlightuserdata(L_, &cls);
   lua_pushcclosure(L_, InstanceNewIndex, 1);

@@ -176,6 +176,7 @@ class ClassRegistry {
   int eqRef_ = LUA_NOREF;
   int tostringRef_ = LUA_NOREF;
   int gcRef_ = LUA_NOREF;
+  int indexFactoryRef_ = LUA_NOREF;
   int valueMeta_[3] = {LUA_NOREF, LUA_NOREF, LUA_NOREF};
 };
 

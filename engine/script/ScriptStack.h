@@ -418,8 +418,9 @@ struct Stack<T*, std::enable_if_t<std::is_class_v<T>>> {
     if constexpr (detail::kIsEngine<U>) return detail::ObjectIsA<U>(*box);
     else return ClassRegistry::NativeAs(*box, typeid(U)) != nullptr;
   }
+  // After Is: nil, or one of the layer's boxes.
   static T* Get(lua_State* L, int i) {
-    const Box* box = TestBox(L, i);
+    const Box* box = static_cast<const Box*>(lua_touserdata(L, i));
     if (!box) return nullptr;
     if constexpr (detail::kIsEngine<U>) return detail::ObjectAs<U>(*box);
     else return static_cast<U*>(ClassRegistry::NativeAs(*box, typeid(U)));

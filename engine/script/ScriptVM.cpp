@@ -51,10 +51,23 @@ int TracebackHandler(lua_State* L) {
   luaL_traceback(L, L, nullptr, 1);
   size_t n = 0;
   const char* text = lua_tolstring(L, -1, &n);
-  vm->TakeTraceback();
   vm->SetTraceback(std::string(text, n));
   lua_pop(L, 1);
   return 1;
+}
+
+// Positions of '.' in the short names of dotted paths: a plain loop beats a
+// library call here.
+size_t FindDot(std::string_view s, size_t from = 0) {
+  for (size_t i = from; i < s.size(); ++i)
+    if (s[i] == '.') return i;
+  return std::string_view::npos;
+}
+
+size_t FindLastDot(std::string_view s) {
+  for (size_t i = s.size(); i-- > 0;)
+    if (s[i] == '.') return i;
+  return std::string_view::npos;
 }
 
 int IndexHelper(lua_State* L) {
@@ -83,15 +96,14 @@ int Print(lua_State* L) {
 
 }  // namespace
 
-ScriptVM::Entry::~Entry() {
-  if (--vm_.depth_ > 0) return;
-  if (vm_.closeRequested_) vm_.CloseNow();
-  if (vm_.disposed_) {
+void ScriptVM::Leave() {
+  if (closeRequested_) CloseNow();
+  if (disposed_) {
     auto& retired = Retired();
-    auto it = std::find_if(retired.begin(), retired.end(), [&](const auto& p) { return p.get() == &vm_; });
+    auto it = std::find_if(retired.begin(), retired.end(), [&](const auto& p) { return p.get() == this; });
     if (it != retired.end()) {
       std::unique_ptr<ScriptVM> doomed = std::move(*it);
-      retired.erase(it);
+      retired.erase(it);  // frees this VM: nothing may follow
     }
   }
 }
@@ -212,14 +224,22 @@ void ScriptVM::ProtectedCall(lua_State* L, int nargs, int nresults) {
   int fn = lua_gettop(L) - nargs;
   lua_rawgeti(L, LUA_REGISTRYINDEX, tracebackRef_);
   lua_insert(L, fn);
-  TakeTraceback();
-  int status = lua_pcall(L, nargs, nresults, fn);
-  if (status != 0) {
-    std::string message = ErrorText(L, -1);
-    lua_settop(L, fn - 1);
-    throw ScriptError(std::move(message), TakeTraceback());
-  }
+  CallUnderHandler(L, fn, nargs, nresults);
   lua_remove(L, fn);
+}
+
+void ScriptVM::CallUnderHandler(lua_State* L, int handler, int nargs, int nresults) {
+  if (int status = lua_pcall(L, nargs, nresults, handler)) RaiseCallFailure(L, status, handler);
+}
+
+void ScriptVM::RaiseCallFailure(lua_State* L, int status, int handler) {
+  std::string message = ErrorText(L, -1);
+  lua_settop(L, handler - 1);
+  // Only a runtime error went through the handler; anything else has no
+  // traceback of its own.
+  std::string traceback = TakeTraceback();
+  if (status != LUA_ERRRUN) traceback.clear();
+  throw ScriptError(std::move(message), std::move(traceback));
 }
 
 void ScriptVM::DoFile(std::string_view name) {
@@ -262,22 +282,24 @@ void ScriptVM::Start() {
 }
 
 int ScriptVM::PushPath(lua_State* L, std::string_view path) const {
-  lua_pushvalue(L, LUA_GLOBALSINDEX);
-  size_t start = 0;
-  while (true) {
-    size_t dot = path.find('.', start);
-    std::string_view part = path.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+  size_t dot = FindDot(path);
+  std::string_view part = path.substr(0, dot);
+  lua_pushlstring(L, part.data(), part.size());
+  lua_rawget(L, LUA_GLOBALSINDEX);
+  while (dot != std::string_view::npos) {
     if (!lua_istable(L, -1)) {
       lua_pop(L, 1);
       lua_pushnil(L);
       return LUA_TNIL;
     }
+    size_t start = dot + 1;
+    dot = FindDot(path, start);
+    part = path.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
     lua_pushlstring(L, part.data(), part.size());
     lua_rawget(L, -2);
     lua_remove(L, -2);
-    if (dot == std::string_view::npos) return lua_type(L, -1);
-    start = dot + 1;
   }
+  return lua_type(L, -1);
 }
 
 void ScriptVM::LogMiss(const char* what, std::string_view path) const {
@@ -304,7 +326,7 @@ ScriptTable ScriptVM::GetTable(std::string_view path, bool logMiss) const {
 
 std::optional<std::vector<ScriptValue>> ScriptVM::CallFunction(std::string_view path, std::span<const ScriptValue> args,
                                                                bool logMiss) {
-  size_t dot = path.rfind('.');
+  size_t dot = FindLastDot(path);
   if (dot == std::string_view::npos) return CallFunction(std::string_view(), path, args, logMiss);
   return CallFunction(path.substr(0, dot), path.substr(dot + 1), args, logMiss);
 }
@@ -312,17 +334,26 @@ std::optional<std::vector<ScriptValue>> ScriptVM::CallFunction(std::string_view 
 std::optional<std::vector<ScriptValue>> ScriptVM::CallFunction(std::string_view module, std::string_view function,
                                                                std::span<const ScriptValue> args, bool logMiss) {
   if (!open()) return std::nullopt;
-  if (function.find('.') != std::string_view::npos)
+  if (FindDot(function) != std::string_view::npos)
     return CallFunction(module.empty() ? std::string(function) : fmt::format("{}.{}", module, function), args, logMiss);
   std::vector<ScriptValue> results;
   {
     Entry entry(*this);
     lua_State* L = L_;
     int base = lua_gettop(L);
-    if (module.empty()) lua_pushvalue(L, LUA_GLOBALSINDEX);
-    else PushPath(L, module);
+    if (args.size() + 4 > LUA_MINSTACK && !lua_checkstack(L, static_cast<int>(args.size()) + 4))
+      throw ScriptError("script stack overflow");
+    // Handler, module table, function, arguments: the handler goes first so
+    // nothing has to be moved under the function afterwards.
+    lua_rawgeti(L, LUA_REGISTRYINDEX, tracebackRef_);
     bool found = false;
-    if (lua_istable(L, -1)) {
+    if (module.empty()) {
+      lua_pushvalue(L, LUA_GLOBALSINDEX);
+      found = true;
+    } else {
+      found = PushPath(L, module) == LUA_TTABLE;
+    }
+    if (found) {
       lua_pushlstring(L, function.data(), function.size());
       lua_rawget(L, -2);
       found = lua_isfunction(L, -1);
@@ -332,21 +363,18 @@ std::optional<std::vector<ScriptValue>> ScriptVM::CallFunction(std::string_view 
       if (logMiss) LogMiss("function", module.empty() ? std::string(function) : fmt::format("{}.{}", module, function));
       return std::nullopt;
     }
-    lua_remove(L, -2);
-    if (!lua_checkstack(L, static_cast<int>(args.size()) + 8)) {
-      lua_settop(L, base);
-      throw ScriptError("script stack overflow");
-    }
     try {
       for (const ScriptValue& a : args) Push(L, a);
     } catch (...) {
       lua_settop(L, base);
       throw;
     }
-    ProtectedCall(L, static_cast<int>(args.size()), LUA_MULTRET);
+    CallUnderHandler(L, base + 1, static_cast<int>(args.size()), LUA_MULTRET);
     int top = lua_gettop(L);
-    results.reserve(top - base);
-    for (int i = base + 1; i <= top; ++i) results.push_back(ToValue(L, i));
+    if (top > base + 2) {
+      results.reserve(top - base - 2);
+      for (int i = base + 3; i <= top; ++i) results.push_back(ToValue(L, i));
+    }
     lua_settop(L, base);
   }
   return results;
@@ -359,7 +387,9 @@ std::vector<ScriptValue> ScriptVM::Invoke(const ScriptRef& fn, std::span<const S
     Entry entry(*this);
     lua_State* L = L_;
     int base = lua_gettop(L);
-    if (!lua_checkstack(L, static_cast<int>(args.size()) + 8)) throw ScriptError("script stack overflow");
+    if (args.size() + 3 > LUA_MINSTACK && !lua_checkstack(L, static_cast<int>(args.size()) + 3))
+      throw ScriptError("script stack overflow");
+    lua_rawgeti(L, LUA_REGISTRYINDEX, tracebackRef_);
     fn.Push(L);
     try {
       for (const ScriptValue& a : args) Push(L, a);
@@ -367,11 +397,11 @@ std::vector<ScriptValue> ScriptVM::Invoke(const ScriptRef& fn, std::span<const S
       lua_settop(L, base);
       throw;
     }
-    ProtectedCall(L, static_cast<int>(args.size()), results < 0 ? LUA_MULTRET : results);
+    CallUnderHandler(L, base + 1, static_cast<int>(args.size()), results < 0 ? LUA_MULTRET : results);
     int top = lua_gettop(L);
-    if (top > base) {
-      out.reserve(top - base);
-      for (int i = base + 1; i <= top; ++i) out.push_back(ToValue(L, i));
+    if (top > base + 1) {
+      out.reserve(top - base - 1);
+      for (int i = base + 2; i <= top; ++i) out.push_back(ToValue(L, i));
     }
     lua_settop(L, base);
   }
@@ -417,6 +447,10 @@ size_t ScriptVM::memoryBytes() const {
 size_t ScriptVM::liveReferences() const { return anchor_ ? anchor_->liveRefs : 0; }
 
 void ScriptVM::Push(lua_State* L, const ScriptValue& value) {
+  if (const std::string* s = value.AsString()) {  // the common argument
+    lua_pushlstring(L, s->data(), s->size());
+    return;
+  }
   switch (value.type()) {
     case ScriptType::Nil: lua_pushnil(L); return;
     case ScriptType::Boolean: lua_pushboolean(L, *value.AsBool()); return;

@@ -155,7 +155,9 @@ class ScriptVM {
   class Entry {
    public:
     explicit Entry(ScriptVM& vm) : vm_(vm) { ++vm_.depth_; }
-    ~Entry();
+    ~Entry() {
+      if (--vm_.depth_ == 0 && (vm_.closeRequested_ || vm_.disposed_)) vm_.Leave();
+    }
     Entry(const Entry&) = delete;
     Entry& operator=(const Entry&) = delete;
 
@@ -165,6 +167,12 @@ class ScriptVM {
 
  private:
   void CloseNow();
+  // The outermost Entry is gone: performs a requested close, frees a disposed VM.
+  void Leave();
+  // lua_pcall of the function above handler (the traceback handler's index);
+  // on failure restores the stack below the handler and throws ScriptError.
+  void CallUnderHandler(lua_State* L, int handler, int nargs, int nresults);
+  [[noreturn]] void RaiseCallFailure(lua_State* L, int status, int handler);
   // Pushes the value at a dotted path (or nil) and returns its Lua type.
   int PushPath(lua_State* L, std::string_view path) const;
   void LogMiss(const char* what, std::string_view path) const;

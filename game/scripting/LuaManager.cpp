@@ -118,25 +118,25 @@ void LuaManager::StartLooper() {
   _loop = engine::Ref<engine::script::FrameBeat>(loop);
 }
 
-std::optional<std::vector<ScriptValue>> LuaManager::CallFunction(const std::string& funcName,
+std::optional<std::vector<ScriptValue>> LuaManager::CallFunction(std::string_view funcName,
                                                                  std::span<const ScriptValue> args) {
   if (!_lua || !_lua->open()) return std::nullopt;
   return _lua->CallFunction(funcName, args);
 }
 
-std::optional<std::vector<ScriptValue>> LuaManager::CallFunction(const std::string& module, const std::string& func,
+std::optional<std::vector<ScriptValue>> LuaManager::CallFunction(std::string_view module, std::string_view func,
                                                                  std::span<const ScriptValue> args) {
   if (!_lua || !_lua->open()) return std::nullopt;
   return _lua->CallFunction(module, func, args);
 }
 
-ScriptFunction LuaManager::GetFunction(const std::string& fullName) {
+ScriptFunction LuaManager::GetFunction(std::string_view fullName) {
   return _lua ? _lua->GetFunction(fullName) : ScriptFunction();
 }
 
-ScriptTable LuaManager::GetTable(const std::string& fullName) { return _lua ? _lua->GetTable(fullName) : ScriptTable(); }
+ScriptTable LuaManager::GetTable(std::string_view fullName) { return _lua ? _lua->GetTable(fullName) : ScriptTable(); }
 
-void LuaManager::DoFile(const std::string& filename) {
+void LuaManager::DoFile(std::string_view filename) {
   if (_lua && _lua->open()) _lua->DoFile(filename);
 }
 

@@ -28,6 +28,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace LuaFramework {
@@ -51,16 +52,16 @@ class LuaManager : public Manager {
   void InitStart();
   // Calls the function at a dotted path with args; its results, or nothing when
   // the VM is absent or the function is missing (logged). Throws ScriptError.
-  std::optional<std::vector<ScriptValue>> CallFunction(const std::string& funcName, std::span<const ScriptValue> args);
+  std::optional<std::vector<ScriptValue>> CallFunction(std::string_view funcName, std::span<const ScriptValue> args);
   // The same for module + "." + func.
-  std::optional<std::vector<ScriptValue>> CallFunction(const std::string& module, const std::string& func,
+  std::optional<std::vector<ScriptValue>> CallFunction(std::string_view module, std::string_view func,
                                                        std::span<const ScriptValue> args);
   // Lookups by dotted path; empty when the VM is absent or the path does not
   // resolve (logged).
-  engine::script::ScriptFunction GetFunction(const std::string& fullName);
-  engine::script::ScriptTable GetTable(const std::string& fullName);
+  engine::script::ScriptFunction GetFunction(std::string_view fullName);
+  engine::script::ScriptTable GetTable(std::string_view fullName);
   // Runs one script file found on the search path. Throws ScriptError.
-  void DoFile(const std::string& filename);
+  void DoFile(std::string_view filename);
   // The VM, or null when absent.
   engine::script::ScriptVM* GetLuaState() { return _lua.get(); }
   // A full collection cycle of the VM.

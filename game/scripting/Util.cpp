@@ -6,7 +6,7 @@
 
 namespace LuaFramework {
 
-std::optional<std::vector<Util::ScriptValue>> Util::CallMethod(const std::string& module, const std::string& func,
+std::optional<std::vector<Util::ScriptValue>> Util::CallMethod(std::string_view module, std::string_view func,
                                                                std::span<const ScriptValue> args) {
   // Asking for the facade would create one; without a facade there is no manager.
   if (!AppFacade::HasInstance()) return std::nullopt;

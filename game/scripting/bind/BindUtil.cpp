@@ -1,5 +1,5 @@
 // LuaFramework.Util: New and the call convention by dotted path. The other
-// operations join with their Parts.
+// operations join with the features they serve.
 
 #include "engine/script/ScriptClass.h"
 #include "game/scripting/Util.h"
@@ -12,7 +12,7 @@ void BindUtil(engine::script::ScriptVM& vm) {
   vm.Class<Util>("LuaFramework.Util")
       .Constructor<>()
       // Util.CallMethod(module, func, ...): the results as an array, or nil.
-      .Function("CallMethod", [](const std::string& module, const std::string& func, ScriptArgs args) {
+      .Function("CallMethod", [](std::string_view module, std::string_view func, ScriptArgs args) {
         return Util::CallMethod(module, func, args.values);
       });
 }

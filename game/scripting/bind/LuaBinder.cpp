@@ -7,25 +7,25 @@
 
 namespace LuaFramework {
 
-// The script surface of the system, as one list. Each Part's classes join at
-// their place in this order when their Part is built; a base class may be
-// named before its own registration.
+// The script surface of the system, as one list. Each subsystem's classes join
+// at their place in this order when that subsystem is built; a base class may
+// be named before its own registration.
 void RegisterLuaTypes(engine::script::ScriptVM& vm) {
   // Static classes and plain classes.
   BindAppConst(vm);
   BindUtil(vm);
-  // LuaFramework.LuaHelper, LuaTools, LuaTween, AppDataUtil, MySDK: with their Parts.
+  // LuaFramework.LuaHelper, LuaTools, LuaTween, AppDataUtil, MySDK: with their subsystems.
 
   // Managers.
   BindLuaManager(vm);
-  // LuaFramework.ResourceManager, PanelManager, NetworkManager, MusicManager: with their Parts.
+  // LuaFramework.ResourceManager, PanelManager, NetworkManager, MusicManager: with their subsystems.
   BindGameManager(vm);
-  // LuaFramework.LuaBehaviour: with its Part.
+  // LuaFramework.LuaBehaviour: with its subsystem.
   BindManager(vm);
   BindView(vm);
   BindBase(vm);
 
-  // Scene components and enumerations: with their Parts.
+  // Scene components and enumerations: with their subsystems.
 
   auto missing = vm.classes().Unpublished();
   if (!missing.empty()) throw std::logic_error("script binding names an unregistered base class: " + missing.front());
