@@ -65,34 +65,51 @@ int InstanceIndex(lua_State* L) {
   return 1;
 }
 
+// What an assignment to the key at 2 finds up the class chain: a setter, or a
+// getter or constant that makes the name read-only (owner says whose).
+struct Assignable {
+  const Callable* setter = nullptr;
+  const ClassInfo* owner = nullptr;
+  bool readOnly = false;
+};
+
+Assignable FindSetter(lua_State* L, const ClassInfo* cls, int ClassInfo::*setters, int ClassInfo::*getters) {
+  for (const ClassInfo* c = cls; c; c = c->base) {
+    RawLookup(L, c->*setters);
+    const void* setter = lua_islightuserdata(L, -1) ? lua_touserdata(L, -1) : nullptr;
+    lua_pop(L, 1);
+    if (setter) return {static_cast<const Callable*>(setter), c, false};
+    RawLookup(L, c->*getters);
+    bool readOnly = !lua_isnil(L, -1);
+    lua_pop(L, 1);
+    if (readOnly) return {nullptr, c, true};
+  }
+  return {};
+}
+
+int RaiseReadOnly(lua_State* L, const ClassInfo* owner) {
+  lua_pushfstring(L, "%s.%s is read-only", ClassName(owner), lua_tostring(L, 2));
+  return Raise(L);
+}
+
 // __newindex of instances: property setters; everything else is an error.
 int InstanceNewIndex(lua_State* L) {
   const ClassInfo* cls = UpClass(L);
-  for (const ClassInfo* c = cls; c; c = c->base) {
-    RawLookup(L, c->setters);
-    if (lua_islightuserdata(L, -1)) {
-      const auto* setter = static_cast<const Callable*>(lua_touserdata(L, -1));
-      lua_settop(L, 3);
-      lua_pushvalue(L, 2);
-      lua_remove(L, 2);  // [object, value, key]: the setter reads 1 and 2
-      if (!setter->Check(L)) {
-        if (IsDead(L, 1)) lua_pushfstring(L, "%s.%s: the object has been destroyed", ClassName(c), lua_tostring(L, 3));
-        else lua_pushfstring(L, "invalid value for %s.%s", ClassName(c), lua_tostring(L, 3));
-        return Raise(L);
-      }
-      return RunCallable(L, *setter);
-    }
-    lua_pop(L, 1);
-    RawLookup(L, c->getters);
-    bool readOnly = !lua_isnil(L, -1);
-    lua_pop(L, 1);
-    if (readOnly) {
-      lua_pushfstring(L, "%s.%s is read-only", ClassName(c), lua_tostring(L, 2));
-      return Raise(L);
-    }
+  Assignable target = FindSetter(L, cls, &ClassInfo::setters, &ClassInfo::getters);
+  if (target.readOnly) return RaiseReadOnly(L, target.owner);
+  if (!target.setter) {
+    lua_pushfstring(L, "%s has no member '%s'", ClassName(cls), lua_tostring(L, 2));
+    return Raise(L);
   }
-  lua_pushfstring(L, "%s has no member '%s'", ClassName(cls), lua_tostring(L, 2));
-  return Raise(L);
+  lua_settop(L, 3);
+  lua_pushvalue(L, 2);
+  lua_remove(L, 2);  // [object, value, key]: the setter reads 1 and 2
+  if (!target.setter->Check(L)) {
+    if (IsDead(L, 1)) lua_pushfstring(L, "%s.%s: the object has been destroyed", ClassName(target.owner), lua_tostring(L, 3));
+    else lua_pushfstring(L, "invalid value for %s.%s", ClassName(target.owner), lua_tostring(L, 3));
+    return Raise(L);
+  }
+  return RunCallable(L, *target.setter);
 }
 
 // __index of class tables: constants and static properties, then what the base
@@ -118,33 +135,21 @@ int StaticIndex(lua_State* L) {
 // properties refuse; other names are stored in the table (scripts may extend
 // a class table with their own functions).
 int StaticNewIndex(lua_State* L) {
-  const ClassInfo* cls = UpClass(L);
-  for (const ClassInfo* c = cls; c; c = c->base) {
-    RawLookup(L, c->staticSetters);
-    if (lua_islightuserdata(L, -1)) {
-      const auto* setter = static_cast<const Callable*>(lua_touserdata(L, -1));
-      lua_settop(L, 3);
-      lua_pushvalue(L, 2);
-      lua_remove(L, 1);
-      lua_remove(L, 1);  // [value, key]: the setter reads 1
-      if (!setter->Check(L)) {
-        lua_pushfstring(L, "invalid value for %s.%s", ClassName(c), lua_tostring(L, 2));
-        return Raise(L);
-      }
-      return RunCallable(L, *setter);
-    }
-    lua_pop(L, 1);
-    RawLookup(L, c->statics);
-    bool readOnly = !lua_isnil(L, -1);
-    lua_pop(L, 1);
-    if (readOnly) {
-      lua_pushfstring(L, "%s.%s is read-only", ClassName(c), lua_tostring(L, 2));
-      return Raise(L);
-    }
-  }
+  Assignable target = FindSetter(L, UpClass(L), &ClassInfo::staticSetters, &ClassInfo::statics);
+  if (target.readOnly) return RaiseReadOnly(L, target.owner);
   lua_settop(L, 3);
-  lua_rawset(L, 1);
-  return 0;
+  if (!target.setter) {
+    lua_rawset(L, 1);
+    return 0;
+  }
+  lua_pushvalue(L, 2);
+  lua_remove(L, 1);
+  lua_remove(L, 1);  // [value, key]: the setter reads 1
+  if (!target.setter->Check(L)) {
+    lua_pushfstring(L, "invalid value for %s.%s", ClassName(target.owner), lua_tostring(L, 2));
+    return Raise(L);
+  }
+  return RunCallable(L, *target.setter);
 }
 
 int ClassToString(lua_State* L) {
@@ -215,6 +220,16 @@ return function(methods, slow)
   end
 end
 )lua";
+
+// A new userdata box of cls's kind, with cls's instance metatable, on top of L.
+Box* NewBox(lua_State* L, const ClassInfo& cls, Box::Kind kind) {
+  Box* box = new (lua_newuserdata(L, sizeof(Box))) Box();
+  box->kind = kind;
+  box->cls = &cls;
+  lua_rawgeti(L, LUA_REGISTRYINDEX, cls.meta);
+  lua_setmetatable(L, -2);
+  return box;
+}
 
 }  // namespace
 
@@ -442,13 +457,7 @@ void ClassRegistry::AddEnumMember(ClassInfo& cls, std::string_view name, int64_t
   lua_rawget(L_, -2);
   if (lua_isnil(L_, -1)) {
     lua_pop(L_, 1);
-    void* mem = lua_newuserdata(L_, sizeof(Box));
-    Box* box = new (mem) Box();
-    box->kind = Box::kEnum;
-    box->cls = &cls;
-    box->enumValue = value;
-    lua_rawgeti(L_, LUA_REGISTRYINDEX, cls.meta);
-    lua_setmetatable(L_, -2);
+    NewBox(L_, cls, Box::kEnum)->enumValue = value;
     lua_pushnumber(L_, static_cast<lua_Number>(value));
     lua_pushvalue(L_, -2);
     lua_rawset(L_, -4);
@@ -508,14 +517,9 @@ void ClassRegistry::PushObject(lua_State* L, Object* obj, std::type_index hint) 
     lua_pushnil(L);
     return;
   }
-  void* mem = lua_newuserdata(L, sizeof(Box));
-  Box* box = new (mem) Box();
-  box->kind = Box::kObject;
+  Box* box = NewBox(L, *cls, Box::kObject);
   box->objectId = id;
-  box->cls = cls;
   box->object = Ref<Object>(obj);
-  lua_rawgeti(L, LUA_REGISTRYINDEX, cls->meta);
-  lua_setmetatable(L, -2);
   lua_pushvalue(L, -1);
   lua_rawseti(L, -3, id);
   lua_remove(L, -2);
@@ -534,13 +538,8 @@ void ClassRegistry::PushNative(lua_State* L, std::shared_ptr<void> ptr, const Cl
     return;
   }
   lua_pop(L, 1);
-  void* mem = lua_newuserdata(L, sizeof(Box));
-  Box* box = new (mem) Box();
-  box->kind = Box::kNative;
-  box->cls = &cls;
+  Box* box = NewBox(L, cls, Box::kNative);
   box->native = std::move(ptr);
-  lua_rawgeti(L, LUA_REGISTRYINDEX, cls.meta);
-  lua_setmetatable(L, -2);
   lua_pushlightuserdata(L, box->native.get());
   lua_pushvalue(L, -2);
   lua_rawset(L, -4);
@@ -556,13 +555,7 @@ void ClassRegistry::PushEnum(lua_State* L, const ClassInfo& cls, int64_t value) 
     if (!lua_isnil(L, -1)) return;
     lua_pop(L, 1);
   }
-  void* mem = lua_newuserdata(L, sizeof(Box));
-  Box* box = new (mem) Box();
-  box->kind = Box::kEnum;
-  box->cls = &cls;
-  box->enumValue = value;
-  lua_rawgeti(L, LUA_REGISTRYINDEX, cls.meta);
-  lua_setmetatable(L, -2);
+  NewBox(L, cls, Box::kEnum)->enumValue = value;
 }
 
 void* ClassRegistry::NativeAs(const Box& box, std::type_index t) {

@@ -341,59 +341,44 @@ struct Stack<ScriptArgs> {
   }
 };
 
-template <>
-struct Stack<ScriptFunction> {
+namespace detail {
+// A reference type R (function or table) held by value or shared. Nil reads as
+// an empty (or null) reference; a shared one lets every holder see a Release
+// made by one of them.
+template <class R, int LuaType>
+struct RefStack {
   static constexpr bool kValue = true;
-  static bool Is(lua_State* L, int i) { return lua_isnoneornil(L, i) || lua_isfunction(L, i); }
-  static ScriptFunction Get(lua_State* L, int i) { return ScriptFunction::FromStack(L, i); }
-  static int Push(lua_State* L, const ScriptFunction& f) {
-    f.Push(L);
+  static bool Is(lua_State* L, int i) { return lua_isnoneornil(L, i) || lua_type(L, i) == LuaType; }
+  static R Get(lua_State* L, int i) { return R::FromStack(L, i); }
+  static int Push(lua_State* L, const R& r) {
+    r.Push(L);
     return 1;
   }
 };
-
-// A function handed over by a script; nil reads as null. Shared, so that every
-// holder sees a Release made by one of them.
-template <>
-struct Stack<std::shared_ptr<ScriptFunction>> {
+template <class R, int LuaType>
+struct SharedRefStack {
   static constexpr bool kValue = true;
-  static bool Is(lua_State* L, int i) { return Stack<ScriptFunction>::Is(L, i); }
-  static std::shared_ptr<ScriptFunction> Get(lua_State* L, int i) {
-    if (!lua_isfunction(L, i)) return nullptr;
-    return std::make_shared<ScriptFunction>(ScriptFunction::FromStack(L, i));
+  static bool Is(lua_State* L, int i) { return RefStack<R, LuaType>::Is(L, i); }
+  static std::shared_ptr<R> Get(lua_State* L, int i) {
+    if (lua_type(L, i) != LuaType) return nullptr;
+    return std::make_shared<R>(R::FromStack(L, i));
   }
-  static int Push(lua_State* L, const std::shared_ptr<ScriptFunction>& f) {
-    if (f) f->Push(L);
+  static int Push(lua_State* L, const std::shared_ptr<R>& r) {
+    if (r) r->Push(L);
     else lua_pushnil(L);
     return 1;
   }
 };
+}  // namespace detail
 
 template <>
-struct Stack<ScriptTable> {
-  static constexpr bool kValue = true;
-  static bool Is(lua_State* L, int i) { return lua_isnoneornil(L, i) || lua_istable(L, i); }
-  static ScriptTable Get(lua_State* L, int i) { return ScriptTable::FromStack(L, i); }
-  static int Push(lua_State* L, const ScriptTable& t) {
-    t.Push(L);
-    return 1;
-  }
-};
-
+struct Stack<ScriptFunction> : detail::RefStack<ScriptFunction, LUA_TFUNCTION> {};
 template <>
-struct Stack<std::shared_ptr<ScriptTable>> {
-  static constexpr bool kValue = true;
-  static bool Is(lua_State* L, int i) { return Stack<ScriptTable>::Is(L, i); }
-  static std::shared_ptr<ScriptTable> Get(lua_State* L, int i) {
-    if (!lua_istable(L, i)) return nullptr;
-    return std::make_shared<ScriptTable>(ScriptTable::FromStack(L, i));
-  }
-  static int Push(lua_State* L, const std::shared_ptr<ScriptTable>& t) {
-    if (t) t->Push(L);
-    else lua_pushnil(L);
-    return 1;
-  }
-};
+struct Stack<std::shared_ptr<ScriptFunction>> : detail::SharedRefStack<ScriptFunction, LUA_TFUNCTION> {};
+template <>
+struct Stack<ScriptTable> : detail::RefStack<ScriptTable, LUA_TTABLE> {};
+template <>
+struct Stack<std::shared_ptr<ScriptTable>> : detail::SharedRefStack<ScriptTable, LUA_TTABLE> {};
 
 // The VM's native handle, for scripts that pass it back to native code.
 template <>

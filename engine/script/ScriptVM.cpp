@@ -264,7 +264,7 @@ std::vector<ScriptValue> ScriptVM::DoString(std::string_view code, std::string_v
       throw ScriptError(std::move(message));
     }
     ProtectedCall(L_, 0, LUA_MULTRET);
-    for (int i = base + 1; i <= lua_gettop(L_); ++i) results.push_back(ToValue(L_, i));
+    CollectResults(L_, base + 1, &results);
     lua_settop(L_, base);
   }
   return results;
@@ -341,8 +341,7 @@ std::optional<std::vector<ScriptValue>> ScriptVM::CallFunction(std::string_view 
     Entry entry(*this);
     lua_State* L = L_;
     int base = lua_gettop(L);
-    if (args.size() + 4 > LUA_MINSTACK && !lua_checkstack(L, static_cast<int>(args.size()) + 4))
-      throw ScriptError("script stack overflow");
+    ReserveStack(L, args.size() + 4);
     // Handler, module table, function, arguments: the handler goes first so
     // nothing has to be moved under the function afterwards.
     lua_rawgeti(L, LUA_REGISTRYINDEX, tracebackRef_);
@@ -363,18 +362,9 @@ std::optional<std::vector<ScriptValue>> ScriptVM::CallFunction(std::string_view 
       if (logMiss) LogMiss("function", module.empty() ? std::string(function) : fmt::format("{}.{}", module, function));
       return std::nullopt;
     }
-    try {
-      for (const ScriptValue& a : args) Push(L, a);
-    } catch (...) {
-      lua_settop(L, base);
-      throw;
-    }
+    PushArgs(L, base, args);
     CallUnderHandler(L, base + 1, static_cast<int>(args.size()), LUA_MULTRET);
-    int top = lua_gettop(L);
-    if (top > base + 2) {
-      results.reserve(top - base - 2);
-      for (int i = base + 3; i <= top; ++i) results.push_back(ToValue(L, i));
-    }
+    CollectResults(L, base + 3, &results);
     lua_settop(L, base);
   }
   return results;
@@ -387,22 +377,12 @@ std::vector<ScriptValue> ScriptVM::Invoke(const ScriptRef& fn, std::span<const S
     Entry entry(*this);
     lua_State* L = L_;
     int base = lua_gettop(L);
-    if (args.size() + 3 > LUA_MINSTACK && !lua_checkstack(L, static_cast<int>(args.size()) + 3))
-      throw ScriptError("script stack overflow");
+    ReserveStack(L, args.size() + 3);
     lua_rawgeti(L, LUA_REGISTRYINDEX, tracebackRef_);
     fn.Push(L);
-    try {
-      for (const ScriptValue& a : args) Push(L, a);
-    } catch (...) {
-      lua_settop(L, base);
-      throw;
-    }
+    PushArgs(L, base, args);
     CallUnderHandler(L, base + 1, static_cast<int>(args.size()), results < 0 ? LUA_MULTRET : results);
-    int top = lua_gettop(L);
-    if (top > base + 1) {
-      out.reserve(top - base - 1);
-      for (int i = base + 2; i <= top; ++i) out.push_back(ToValue(L, i));
-    }
+    CollectResults(L, base + 2, &out);
     lua_settop(L, base);
   }
   return out;
@@ -445,6 +425,27 @@ size_t ScriptVM::memoryBytes() const {
 }
 
 size_t ScriptVM::liveReferences() const { return anchor_ ? anchor_->liveRefs : 0; }
+
+void ScriptVM::ReserveStack(lua_State* L, size_t slots) {
+  // LUA_MINSTACK slots are always there; beyond them the stack has to grow.
+  if (slots > LUA_MINSTACK && !lua_checkstack(L, static_cast<int>(slots))) throw ScriptError("script stack overflow");
+}
+
+void ScriptVM::CollectResults(lua_State* L, int first, std::vector<ScriptValue>* out) {
+  int top = lua_gettop(L);
+  if (top < first) return;
+  out->reserve(top - first + 1);
+  for (int i = first; i <= top; ++i) out->push_back(ToValue(L, i));
+}
+
+void ScriptVM::PushArgs(lua_State* L, int base, std::span<const ScriptValue> args) {
+  try {
+    for (const ScriptValue& a : args) Push(L, a);
+  } catch (...) {
+    lua_settop(L, base);
+    throw;
+  }
+}
 
 void ScriptVM::Push(lua_State* L, const ScriptValue& value) {
   if (const std::string* s = value.AsString()) {  // the common argument

@@ -130,6 +130,12 @@ class ScriptVM {
   detail::VmAnchor* anchor() const { return anchor_; }
   // Pushes a value onto L's stack.
   void Push(lua_State* L, const ScriptValue& value);
+  // Makes room for slots more values on L's stack; throws ScriptError when it cannot.
+  void ReserveStack(lua_State* L, size_t slots);
+  // Appends the values from first up to the top of L's stack.
+  void CollectResults(lua_State* L, int first, std::vector<ScriptValue>* out);
+  // Pushes the arguments of a call; on failure restores the stack to base.
+  void PushArgs(lua_State* L, int base, std::span<const ScriptValue> args);
   // The value at idx of L's stack.
   ScriptValue ToValue(lua_State* L, int idx);
   // Calls the function below nargs arguments on top of L's stack under the

@@ -6,6 +6,7 @@
 #include "engine/core/TypeName.h"
 #include "engine/script/ScriptClass.h"
 #include "engine/script/ScriptVM.h"
+#include "tests/support/ScriptTesting.h"
 #include "tests/support/TestEngine.h"
 
 #include <gtest/gtest.h>
@@ -93,14 +94,7 @@ class ScriptClassTest : public ::testing::Test {
   }
 
   std::vector<ScriptValue> Run(const std::string& code) { return vm.DoString(code); }
-  std::string ErrorOf(const std::string& code) {
-    try {
-      vm.DoString(code);
-    } catch (const ScriptError& e) {
-      return e.message();
-    }
-    return "<no error>";
-  }
+  std::string ErrorOf(const std::string& code) { return testing_support::ScriptErrorOf(vm, code); }
 
   TestEngine engine;
   ScriptVM vm;

@@ -7,6 +7,7 @@
 #include "engine/script/FrameBeat.h"
 #include "engine/script/ScriptRoutines.h"
 #include "engine/script/ScriptVM.h"
+#include "tests/support/ScriptTesting.h"
 #include "tests/support/TestEngine.h"
 
 #include <gtest/gtest.h>
@@ -165,15 +166,7 @@ TEST_F(ScriptRoutinesTest, AnErrorInsideARoutineIsLoggedAndEndsOnlyThatRoutine) 
 }
 
 TEST_F(ScriptRoutinesTest, WaitingOutsideARoutineOrWithoutAnActiveHostIsAScriptError) {
-  auto error = [&](const std::string& code) {
-    try {
-      vm.DoString(code);
-    } catch (const ScriptError& e) {
-      return e.message();
-    }
-    return std::string("<no error>");
-  };
-  EXPECT_EQ(error("coroutine.wait(1)"), "chunk:1: coroutine.wait must be called inside a coroutine");
+  EXPECT_EQ(testing_support::ScriptErrorOf(vm, "coroutine.wait(1)"), "chunk:1: coroutine.wait must be called inside a coroutine");
   hostObject->SetActive(false);
   vm.DoString("coroutine.start(function() local ok, err = pcall(coroutine.step) note(err) end)");
   auto events = Events();

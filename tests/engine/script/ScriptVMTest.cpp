@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/script/ScriptClass.h"
 #include "engine/script/ScriptVM.h"
+#include "tests/support/ScriptTesting.h"
 #include "tests/support/TestEngine.h"
 
 #include <gtest/gtest.h>
@@ -18,14 +19,7 @@ namespace {
 
 class ScriptVMTest : public ::testing::Test {
  protected:
-  std::string ErrorOf(const std::string& code) {
-    try {
-      vm.DoString(code);
-    } catch (const ScriptError& e) {
-      return e.message();
-    }
-    return "<no error>";
-  }
+  std::string ErrorOf(const std::string& code) { return testing_support::ScriptErrorOf(vm, code); }
   TestEngine engine;
   ScriptVM vm;
 };

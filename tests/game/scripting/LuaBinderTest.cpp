@@ -5,6 +5,7 @@
 #include "game/update/AppView.h"
 #include "game/update/GameManager.h"
 #include "tests/game/scripting/ScriptingFixture.h"
+#include "tests/support/ScriptTesting.h"
 
 using namespace LuaFramework;
 using engine::script::ScriptError;
@@ -15,12 +16,7 @@ namespace {
 class LuaBinderTest : public testing_support::ScriptingFixture {
  protected:
   std::string ErrorOf(LuaManager* lua, const std::string& code) {
-    try {
-      Run(lua, code);
-    } catch (const ScriptError& e) {
-      return e.message();
-    }
-    return "<no error>";
+    return testing_support::ScriptErrorOf(*lua->GetLuaState(), code);
   }
 };
 
