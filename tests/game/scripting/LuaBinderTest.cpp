@@ -107,4 +107,20 @@ TEST_F(LuaBinderIosTest, PathRootsFollowThePlatform) {
             (std::vector<ScriptValue>{"iOS", "file://" + AppConst::AppContentPath()}));
 }
 
+class LuaBinderDesktopTest : public testing_support::ScriptingFixture {
+ protected:
+  static engine::DeviceSettings Desktop() {
+    engine::DeviceSettings d;
+    d.platform = engine::RuntimePlatform::LinuxPlayer;
+    return d;
+  }
+  LuaBinderDesktopTest() : ScriptingFixture(Desktop()) {}
+};
+
+TEST_F(LuaBinderDesktopTest, PathRootsAreAbsentOnAnotherPlatform) {
+  LuaManager* lua = AddLuaManager();
+  EXPECT_EQ(Run(lua, "return LuaFramework.AppConst.SubPath, LuaFramework.AppConst.AppDataPath"),
+            (std::vector<ScriptValue>{nullptr, nullptr}));
+}
+
 }  // namespace

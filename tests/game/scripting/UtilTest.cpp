@@ -69,4 +69,15 @@ TEST_F(UtilTest, ScriptsCallMethodThemselvesAndGetTheResultsAsAnArray) {
             (std::vector<ScriptValue>{2, 5, "done", nullptr, "userdata"}));
 }
 
+TEST_F(UtilTest, ARoutineMayCallThroughTheConventionWhileItRuns) {
+  LuaManager* lua = StartScripts("M = {} function M.Twice(x) return x * 2 end");
+  Run(lua, R"(
+    coroutine.start(function()
+      coroutine.step()
+      print('twice ' .. LuaFramework.Util.CallMethod('M', 'Twice', 21)[1])
+    end))");
+  engine.Step(2);
+  EXPECT_TRUE(engine.log().Contains("twice 42"));
+}
+
 }  // namespace
