@@ -1,0 +1,272 @@
+// Costs of crossing between C++ and scripts, each beside a baseline written
+// directly against the Lua C API in the same run:
+//   - a call by dotted path with two string arguments, the way the socket
+//     command reaches Network.OnSocket (Util.CallMethod: the facade's manager
+//     lookup, the argument array built from the strings, the call), and the
+//     same call through the script manager with the argument array ready,
+//     against getglobal / getfield / pushlstring / pcall;
+//   - a bound C++ member function called from a Lua loop (on an engine
+//     component and on a native object), against a raw lua_CFunction doing the
+//     same work on a plain userdata;
+//   - the memory a live function reference costs.
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/TypeName.h"
+#include "engine/script/ScriptClass.h"
+#include "engine/script/ScriptVM.h"
+#include "game/scripting/LuaManager.h"
+#include "game/scripting/Util.h"
+#include "game/startup/AppFacade.h"
+#include "game/startup/ManagerName.h"
+
+#include <benchmark/benchmark.h>
+#include <lua.hpp>
+
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+using engine::script::ScriptValue;
+using engine::script::ScriptVM;
+
+std::atomic<size_t> g_allocated{0};
+
+constexpr int kLoop = 1000;  // calls per Lua loop
+
+class Counter : public engine::Behaviour {
+  ENGINE_TYPE(Counter)
+ public:
+  double total = 0;
+  void Add(double v) { total += v; }
+};
+
+struct NativeCounter {
+  double total = 0;
+  void Add(double v) { total += v; }
+};
+
+// The work of a bound Add, written by hand: check the userdata, read the
+// number, call.
+int RawAdd(lua_State* L) {
+  auto* counter = *static_cast<NativeCounter**>(luaL_checkudata(L, 1, "RawCounter"));
+  counter->Add(luaL_checknumber(L, 2));
+  return 0;
+}
+
+// An engine with the script manager on its host object, as the client has it.
+struct World {
+  World() {
+    engine::Log::ClearSinks();
+    engine::DeviceSettings device;
+    device.root = "/tmp/client417-bench";
+    engine::EngineOptions options;
+    options.device = device;
+    engine = std::make_unique<engine::Engine>(std::move(options));
+    engine::GameObject* host = engine::GameObject::Create("GameManager");
+    lua = LuaFramework::AppFacade::Instance().AddManager<LuaFramework::LuaManager>(LuaFramework::ManagerName::Lua);
+    counter = host->AddComponent<Counter>();
+    vm = lua->GetLuaState();
+    vm->Class<Counter>("Bench.Counter").Base<engine::Behaviour>().Method("Add", &Counter::Add);
+    vm->Class<NativeCounter>("Bench.NativeCounter").Method("Add", &NativeCounter::Add);
+    vm->DoString(R"(
+      Network = {}
+      function Network.OnSocket(code, data) end
+      function Loop(obj, n) for i = 1, n do obj:Add(i) end end)");
+    L = vm->state();
+
+    // The raw counterpart: a userdata holding a pointer, its metatable's
+    // __index a table of lua_CFunctions.
+    *static_cast<NativeCounter**>(lua_newuserdata(L, sizeof(NativeCounter*))) = &raw;
+    luaL_newmetatable(L, "RawCounter");
+    lua_newtable(L);
+    lua_pushcfunction(L, RawAdd);
+    lua_setfield(L, -2, "Add");
+    lua_setfield(L, -2, "__index");
+    lua_setmetatable(L, -2);
+    lua_setglobal(L, "rawCounter");
+  }
+  ~World() { LuaFramework::AppFacade::Shutdown(); }
+
+  // Calls Loop(global obj, kLoop) straight through the C API.
+  void RunLoop(const char* global) {
+    lua_getglobal(L, "Loop");
+    lua_getglobal(L, global);
+    lua_pushnumber(L, kLoop);
+    if (lua_pcall(L, 2, 0, 0) != 0) {
+      std::fprintf(stderr, "%s\n", lua_tostring(L, -1));
+      std::abort();
+    }
+  }
+
+  std::unique_ptr<engine::Engine> engine;
+  LuaFramework::LuaManager* lua = nullptr;
+  ScriptVM* vm = nullptr;
+  lua_State* L = nullptr;
+  Counter* counter = nullptr;
+  NativeCounter raw;
+};
+
+World& TheWorld() {
+  static World world;
+  return world;
+}
+
+const std::string kCode = "50101";
+const std::string kPayload = R"({"id":7,"name":"mine"})";
+
+void BM_CallMethodByDottedPath(benchmark::State& state) {
+  World& w = TheWorld();
+  for (auto _ : state) {
+    std::array<ScriptValue, 2> args{ScriptValue(kCode), ScriptValue(kPayload)};
+    benchmark::DoNotOptimize(LuaFramework::Util::CallMethod("Network", "OnSocket", args));
+  }
+  benchmark::DoNotOptimize(w.L);
+}
+
+
+void BM_CallFunctionByPath(benchmark::State& state) {
+  World& w = TheWorld();
+  std::array<ScriptValue, 2> args{ScriptValue(kCode), ScriptValue(kPayload)};
+  for (auto _ : state) benchmark::DoNotOptimize(w.lua->CallFunction("Network.OnSocket", args));
+}
+
+void BM_CallDirectCApi(benchmark::State& state) {
+  lua_State* L = TheWorld().L;
+  for (auto _ : state) {
+    lua_getglobal(L, "Network");
+    lua_getfield(L, -1, "OnSocket");
+    lua_pushlstring(L, kCode.data(), kCode.size());
+    lua_pushlstring(L, kPayload.data(), kPayload.size());
+    if (lua_pcall(L, 2, 0, 0) != 0) lua_pop(L, 1);
+    lua_pop(L, 1);
+  }
+}
+
+void BM_BoundMethodOnComponent(benchmark::State& state) {
+  World& w = TheWorld();
+  w.vm->DoString("component = Engine.GameObject.Find('GameManager'):GetComponent('Counter')");
+  w.vm->GetTable("_G").RawSet("component", ScriptValue(w.counter));
+  for (auto _ : state) w.RunLoop("component");
+  state.SetItemsProcessed(state.iterations() * kLoop);
+}
+
+void BM_BoundMethodOnNativeObject(benchmark::State& state) {
+  World& w = TheWorld();
+  w.vm->GetTable("_G").RawSet("native", ScriptValue(std::make_shared<NativeCounter>()));
+  for (auto _ : state) w.RunLoop("native");
+  state.SetItemsProcessed(state.iterations() * kLoop);
+}
+
+void BM_RawCFunction(benchmark::State& state) {
+  World& w = TheWorld();
+  for (auto _ : state) w.RunLoop("rawCounter");
+  state.SetItemsProcessed(state.iterations() * kLoop);
+}
+
+BENCHMARK(BM_CallMethodByDottedPath);
+BENCHMARK(BM_CallFunctionByPath);
+BENCHMARK(BM_CallDirectCApi);
+BENCHMARK(BM_BoundMethodOnComponent);
+BENCHMARK(BM_BoundMethodOnNativeObject);
+BENCHMARK(BM_RawCFunction);
+
+std::map<std::string, double> g_ns;
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& r : runs) g_ns[r.benchmark_name()] = r.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+// The median of the repetitions when there are several, else the one run.
+double Nanoseconds(const std::string& name) {
+  if (auto it = g_ns.find(name + "_median"); it != g_ns.end()) return it->second;
+  auto it = g_ns.find(name);
+  return it == g_ns.end() ? 0 : it->second;
+}
+
+void PrintRatio(const char* what, const char* measured, const char* baseline, const char* goal) {
+  double m = Nanoseconds(measured), b = Nanoseconds(baseline);
+  if (m > 0 && b > 0) std::printf("%s: %.2fx (goal: %s)\n", what, m / b, goal);
+}
+
+// Registry and holder memory of n live references to script functions.
+void PrintReferenceMemory() {
+  World& w = TheWorld();
+  constexpr int n = 100000;
+  w.vm->DoString("fns = {} for i = 1, 100000 do fns[i] = function() return i end end");
+  std::vector<engine::script::ScriptFunction> held;
+  held.reserve(n);
+  w.vm->Collect();
+  size_t vmBefore = w.vm->memoryBytes();
+  size_t heapBefore = g_allocated.load();
+  lua_State* L = w.L;
+  lua_getglobal(L, "fns");
+  for (int i = 1; i <= n; ++i) {
+    lua_rawgeti(L, -1, i);
+    held.push_back(engine::script::ScriptFunction::FromStack(L, -1));
+    lua_pop(L, 1);
+  }
+  lua_pop(L, 1);
+  w.vm->Collect();
+  double vmPerRef = static_cast<double>(w.vm->memoryBytes() - vmBefore) / n;
+  double heapPerRef = static_cast<double>(g_allocated.load() - heapBefore) / n;
+  std::printf("memory per live function reference: %.1f bytes of VM registry + %zu bytes of holder "
+              "(other heap: %.1f bytes)\n",
+              vmPerRef, sizeof(engine::script::ScriptFunction), heapPerRef);
+  size_t sharedBefore = g_allocated.load();
+  auto shared = std::make_shared<engine::script::ScriptFunction>(std::move(held.back()));
+  std::printf("a function a binding hands to native code (shared holder): %zu bytes of heap\n",
+              g_allocated.load() - sharedBefore);
+  held.clear();
+}
+
+}  // namespace
+
+void* operator new(size_t size) {
+  g_allocated += size;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+
+int main(int argc, char** argv) {
+  // Medians of a few repetitions keep the ratios steady on a shared machine.
+  std::vector<char*> args(argv, argv + argc);
+  std::string repetitions = "--benchmark_repetitions=5", aggregates = "--benchmark_report_aggregates_only=true";
+  bool given = false;
+  for (int i = 1; i < argc; ++i) given = given || std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0;
+  if (!given) {
+    args.push_back(repetitions.data());
+    args.push_back(aggregates.data());
+  }
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\n");
+  PrintRatio("Util.CallMethod with two strings / direct C API", "BM_CallMethodByDottedPath", "BM_CallDirectCApi",
+             "at most 1.5x");
+  PrintRatio("LuaManager.CallFunction by dotted path, arguments ready / direct C API", "BM_CallFunctionByPath",
+             "BM_CallDirectCApi", "at most 1.5x");
+  PrintRatio("bound member function on a component / raw lua_CFunction", "BM_BoundMethodOnComponent",
+             "BM_RawCFunction", "at most 2x");
+  PrintRatio("bound member function on a native object / raw lua_CFunction", "BM_BoundMethodOnNativeObject",
+             "BM_RawCFunction", "at most 2x");
+  PrintReferenceMemory();
+  return 0;
+}

@@ -1,0 +1,515 @@
+#include "engine/script/ScriptVM.h"
+
+#include "engine/core/Log.h"
+#include "engine/script/ClassRegistry.h"
+#include "engine/script/EngineModule.h"
+#include "engine/script/ScriptLoader.h"
+#include "engine/script/ScriptRoutines.h"
+#include "engine/script/ScriptStack.h"
+
+#include <fmt/format.h>
+#include <lua.hpp>
+
+#include <algorithm>
+
+extern "C" int luaopen_cjson(lua_State* L);
+extern "C" int luaopen_cjson_safe(lua_State* L);
+
+namespace engine::script {
+namespace {
+
+// Registry key of the VM that owns a state.
+char g_vmKey;
+
+std::function<void(const std::string&)>& ErrorObserver() {
+  static std::function<void(const std::string&)> observer;
+  return observer;
+}
+
+std::vector<std::unique_ptr<ScriptVM>>& Retired() {
+  static std::vector<std::unique_ptr<ScriptVM>> retired;
+  return retired;
+}
+
+// An error outside every protected call: LuaJIT lets a C++ exception carry it
+// out instead of aborting.
+int Panic(lua_State* L) {
+  const char* message = lua_tostring(L, -1);
+  throw ScriptError(std::string("unprotected script error: ") + (message ? message : "?"));
+}
+
+std::string ErrorText(lua_State* L, int idx) {
+  if (const char* s = lua_tostring(L, idx)) return s;
+  if (lua_isnil(L, idx)) return "nil";
+  return fmt::format("(error object is a {} value)", luaL_typename(L, idx));
+}
+
+// Message handler of every protected call: keeps the traceback aside and
+// passes the message on unchanged.
+int TracebackHandler(lua_State* L) {
+  auto* vm = static_cast<ScriptVM*>(lua_touserdata(L, lua_upvalueindex(1)));
+  luaL_traceback(L, L, nullptr, 1);
+  size_t n = 0;
+  const char* text = lua_tolstring(L, -1, &n);
+  vm->SetTraceback(std::string(text, n));
+  lua_pop(L, 1);
+  return 1;
+}
+
+// Positions of '.' in the short names of dotted paths: a plain loop beats a
+// library call here.
+size_t FindDot(std::string_view s, size_t from = 0) {
+  for (size_t i = from; i < s.size(); ++i)
+    if (s[i] == '.') return i;
+  return std::string_view::npos;
+}
+
+size_t FindLastDot(std::string_view s) {
+  for (size_t i = s.size(); i-- > 0;)
+    if (s[i] == '.') return i;
+  return std::string_view::npos;
+}
+
+int IndexHelper(lua_State* L) {
+  lua_gettable(L, 1);
+  return 1;
+}
+
+// print writes one info line to the engine log.
+int Print(lua_State* L) {
+  int n = lua_gettop(L);
+  lua_getglobal(L, "tostring");
+  luaL_Buffer b;
+  luaL_buffinit(L, &b);
+  for (int i = 1; i <= n; ++i) {
+    lua_pushvalue(L, -1);
+    lua_pushvalue(L, i);
+    lua_call(L, 1, 1);
+    if (!lua_isstring(L, -1)) return luaL_error(L, "'tostring' must return a string to 'print'");
+    if (i > 1) luaL_addchar(&b, '\t');
+    luaL_addvalue(&b);
+  }
+  luaL_pushresult(&b);
+  Log::Info(lua_tostring(L, -1));
+  return 0;
+}
+
+}  // namespace
+
+void ScriptVM::Leave() {
+  if (closeRequested_) CloseNow();
+  if (disposed_) {
+    auto& retired = Retired();
+    auto it = std::find_if(retired.begin(), retired.end(), [&](const auto& p) { return p.get() == this; });
+    if (it != retired.end()) {
+      std::unique_ptr<ScriptVM> doomed = std::move(*it);
+      retired.erase(it);  // frees this VM: nothing may follow
+    }
+  }
+}
+
+ScriptVM::ScriptVM() {
+  L_ = luaL_newstate();
+  if (!L_) throw ScriptError("cannot create the script VM: out of memory");
+  anchor_ = new detail::VmAnchor{L_, this, 0, 1};
+  try {
+    lua_atpanic(L_, Panic);
+    luaL_openlibs(L_);
+    lua_pushlightuserdata(L_, &g_vmKey);
+    lua_pushlightuserdata(L_, this);
+    lua_rawset(L_, LUA_REGISTRYINDEX);
+    lua_pushlightuserdata(L_, this);
+    lua_pushcclosure(L_, TracebackHandler, 1);
+    tracebackRef_ = luaL_ref(L_, LUA_REGISTRYINDEX);
+    lua_pushcfunction(L_, IndexHelper);
+    indexRef_ = luaL_ref(L_, LUA_REGISTRYINDEX);
+    lua_pushcfunction(L_, Print);
+    lua_setglobal(L_, "print");
+
+    classes_ = std::make_unique<ClassRegistry>(L_);
+    loader_ = std::make_unique<ScriptLoader>();
+    loader_->Install(L_);
+    routines_ = std::make_unique<ScriptRoutines>(*this);
+    OpenEngineModule(*this);
+    lua_settop(L_, 0);
+  } catch (...) {
+    CloseNow();
+    throw;
+  }
+}
+
+ScriptVM::~ScriptVM() { CloseNow(); }
+
+void ScriptVM::Dispose(std::unique_ptr<ScriptVM> vm) {
+  if (!vm) return;
+  vm->Close();
+  if (vm->depth_ == 0) return;  // freed here, on leaving
+  vm->disposed_ = true;
+  Retired().push_back(std::move(vm));
+}
+
+void ScriptVM::Close() {
+  if (depth_ > 0) {
+    closeRequested_ = true;
+    return;
+  }
+  CloseNow();
+}
+
+void ScriptVM::CloseNow() {
+  if (!L_) return;
+  if (routines_) routines_->StopAll();
+  size_t held = anchor_->liveRefs;
+  lua_State* L = L_;
+  // References released from here on (finalizers included) find the VM gone.
+  L_ = nullptr;
+  anchor_->L = nullptr;
+  anchor_->vm = nullptr;
+  if (held > 0) Log::Warning(fmt::format("Script VM closed with {0} script references still held", held));
+  lua_close(L);
+  detail::DropAnchor(anchor_);
+  anchor_ = nullptr;
+}
+
+bool ScriptVM::open() const { return L_ && !closeRequested_; }
+
+lua_State* ScriptVM::state() const { return L_; }
+
+ScriptVM* ScriptVM::From(lua_State* L) {
+  lua_pushlightuserdata(L, &g_vmKey);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  auto* vm = static_cast<ScriptVM*>(lua_touserdata(L, -1));
+  lua_pop(L, 1);
+  return vm;
+}
+
+void ScriptVM::OpenLibs() {
+  if (!L_) return;
+  Entry entry(*this);
+  lua_pushcfunction(L_, luaopen_bit);
+  ProtectedCall(L_, 0, 0);
+  lua_getfield(L_, LUA_REGISTRYINDEX, "_LOADED");
+  lua_pushcfunction(L_, luaopen_cjson);
+  ProtectedCall(L_, 0, 1);
+  lua_setfield(L_, -2, "cjson");
+  lua_pushcfunction(L_, luaopen_cjson_safe);
+  ProtectedCall(L_, 0, 1);
+  lua_setfield(L_, -2, "cjson.safe");
+  lua_pop(L_, 1);
+}
+
+int ScriptVM::top() const { return L_ ? lua_gettop(L_) : 0; }
+
+void ScriptVM::SetTop(int index) {
+  if (L_) lua_settop(L_, index);
+}
+
+void ScriptVM::AddSearchPath(const std::string& entry) { loader_->Add(entry, false); }
+
+void ScriptVM::AddSearchPathFirst(const std::string& entry) { loader_->Add(entry, true); }
+
+const std::vector<std::string>& ScriptVM::searchPath() const { return loader_->entries(); }
+
+std::optional<std::string> ScriptVM::FindFile(std::string_view name) const { return loader_->Find(name); }
+
+bool ScriptVM::LoadChunk(lua_State* L, std::string_view code, const std::string& chunkName) {
+  return luaL_loadbuffer(L, code.data(), code.size(), chunkName.c_str()) == 0;
+}
+
+void ScriptVM::SetTraceback(std::string traceback) { traceback_ = std::move(traceback); }
+
+std::string ScriptVM::TakeTraceback() { return std::exchange(traceback_, std::string()); }
+
+void ScriptVM::ProtectedCall(lua_State* L, int nargs, int nresults) {
+  int fn = lua_gettop(L) - nargs;
+  lua_rawgeti(L, LUA_REGISTRYINDEX, tracebackRef_);
+  lua_insert(L, fn);
+  CallUnderHandler(L, fn, nargs, nresults);
+  lua_remove(L, fn);
+}
+
+void ScriptVM::CallUnderHandler(lua_State* L, int handler, int nargs, int nresults) {
+  if (int status = lua_pcall(L, nargs, nresults, handler)) RaiseCallFailure(L, status, handler);
+}
+
+void ScriptVM::RaiseCallFailure(lua_State* L, int status, int handler) {
+  std::string message = ErrorText(L, -1);
+  lua_settop(L, handler - 1);
+  // Only a runtime error went through the handler; anything else has no
+  // traceback of its own.
+  std::string traceback = TakeTraceback();
+  if (status != LUA_ERRRUN) traceback.clear();
+  throw ScriptError(std::move(message), std::move(traceback));
+}
+
+void ScriptVM::DoFile(std::string_view name) {
+  if (!L_) throw ScriptError("the script VM is closed");
+  Entry entry(*this);
+  int base = lua_gettop(L_);
+  std::string error;
+  if (!loader_->Load(L_, name, &error)) throw ScriptError(std::move(error));
+  ProtectedCall(L_, 0, 0);
+  lua_settop(L_, base);
+}
+
+std::vector<ScriptValue> ScriptVM::DoString(std::string_view code, std::string_view chunkName) {
+  if (!L_) throw ScriptError("the script VM is closed");
+  std::vector<ScriptValue> results;
+  {
+    Entry entry(*this);
+    int base = lua_gettop(L_);
+    if (!LoadChunk(L_, code, "=" + std::string(chunkName))) {
+      std::string message = ErrorText(L_, -1);
+      lua_settop(L_, base);
+      throw ScriptError(std::move(message));
+    }
+    ProtectedCall(L_, 0, LUA_MULTRET);
+    CollectResults(L_, base + 1, &results);
+    lua_settop(L_, base);
+  }
+  return results;
+}
+
+void ScriptVM::Start() {
+  if (started_ || !L_) return;
+  started_ = true;
+  Entry entry(*this);
+  int base = lua_gettop(L_);
+  lua_getglobal(L_, "require");
+  lua_pushliteral(L_, "engine/base");
+  ProtectedCall(L_, 1, 0);
+  lua_settop(L_, base);
+}
+
+int ScriptVM::PushPath(lua_State* L, std::string_view path) const {
+  size_t dot = FindDot(path);
+  std::string_view part = path.substr(0, dot);
+  lua_pushlstring(L, part.data(), part.size());
+  lua_rawget(L, LUA_GLOBALSINDEX);
+  while (dot != std::string_view::npos) {
+    if (!lua_istable(L, -1)) {
+      lua_pop(L, 1);
+      lua_pushnil(L);
+      return LUA_TNIL;
+    }
+    size_t start = dot + 1;
+    dot = FindDot(path, start);
+    part = path.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+    lua_pushlstring(L, part.data(), part.size());
+    lua_rawget(L, -2);
+    lua_remove(L, -2);
+  }
+  return lua_type(L, -1);
+}
+
+void ScriptVM::LogMiss(const char* what, std::string_view path) const {
+  Log::Warning(fmt::format("Lua {0} {1} not found", what, path));
+}
+
+ScriptFunction ScriptVM::GetFunction(std::string_view path, bool logMiss) const {
+  if (!open()) return {};
+  ScriptFunction fn;
+  if (PushPath(L_, path) == LUA_TFUNCTION) fn = ScriptFunction::FromStack(L_, -1);
+  lua_pop(L_, 1);
+  if (!fn && logMiss) LogMiss("function", path);
+  return fn;
+}
+
+ScriptTable ScriptVM::GetTable(std::string_view path, bool logMiss) const {
+  if (!open()) return {};
+  ScriptTable table;
+  if (PushPath(L_, path) == LUA_TTABLE) table = ScriptTable::FromStack(L_, -1);
+  lua_pop(L_, 1);
+  if (!table && logMiss) LogMiss("table", path);
+  return table;
+}
+
+std::optional<std::vector<ScriptValue>> ScriptVM::CallFunction(std::string_view path, std::span<const ScriptValue> args,
+                                                               bool logMiss) {
+  size_t dot = FindLastDot(path);
+  if (dot == std::string_view::npos) return CallFunction(std::string_view(), path, args, logMiss);
+  return CallFunction(path.substr(0, dot), path.substr(dot + 1), args, logMiss);
+}
+
+std::optional<std::vector<ScriptValue>> ScriptVM::CallFunction(std::string_view module, std::string_view function,
+                                                               std::span<const ScriptValue> args, bool logMiss) {
+  if (!open()) return std::nullopt;
+  if (FindDot(function) != std::string_view::npos)
+    return CallFunction(module.empty() ? std::string(function) : fmt::format("{}.{}", module, function), args, logMiss);
+  std::vector<ScriptValue> results;
+  {
+    Entry entry(*this);
+    lua_State* L = L_;
+    int base = lua_gettop(L);
+    ReserveStack(L, args.size() + 4);
+    // Handler, module table, function, arguments: the handler goes first so
+    // nothing has to be moved under the function afterwards.
+    lua_rawgeti(L, LUA_REGISTRYINDEX, tracebackRef_);
+    bool found = false;
+    if (module.empty()) {
+      lua_pushvalue(L, LUA_GLOBALSINDEX);
+      found = true;
+    } else {
+      found = PushPath(L, module) == LUA_TTABLE;
+    }
+    if (found) {
+      lua_pushlstring(L, function.data(), function.size());
+      lua_rawget(L, -2);
+      found = lua_isfunction(L, -1);
+    }
+    if (!found) {
+      lua_settop(L, base);
+      if (logMiss) LogMiss("function", module.empty() ? std::string(function) : fmt::format("{}.{}", module, function));
+      return std::nullopt;
+    }
+    PushArgs(L, base, args);
+    CallUnderHandler(L, base + 1, static_cast<int>(args.size()), LUA_MULTRET);
+    CollectResults(L, base + 3, &results);
+    lua_settop(L, base);
+  }
+  return results;
+}
+
+std::vector<ScriptValue> ScriptVM::Invoke(const ScriptRef& fn, std::span<const ScriptValue> args, int results) {
+  std::vector<ScriptValue> out;
+  if (!L_) return out;
+  {
+    Entry entry(*this);
+    lua_State* L = L_;
+    int base = lua_gettop(L);
+    ReserveStack(L, args.size() + 3);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, tracebackRef_);
+    fn.Push(L);
+    PushArgs(L, base, args);
+    CallUnderHandler(L, base + 1, static_cast<int>(args.size()), results < 0 ? LUA_MULTRET : results);
+    CollectResults(L, base + 2, &out);
+    lua_settop(L, base);
+  }
+  return out;
+}
+
+ScriptValue ScriptVM::Index(const ScriptRef& table, std::string_view key, ScriptFunction* asFunction) {
+  ScriptValue value;
+  if (!L_) return value;
+  {
+    Entry entry(*this);
+    lua_State* L = L_;
+    int base = lua_gettop(L);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, indexRef_);
+    table.Push(L);
+    lua_pushlstring(L, key.data(), key.size());
+    ProtectedCall(L, 2, 1);
+    if (asFunction) *asFunction = ScriptFunction::FromStack(L, -1);
+    else value = ToValue(L, -1);
+    lua_settop(L, base);
+  }
+  return value;
+}
+
+void ScriptVM::ReportError(const std::string& text) {
+  Log::Error(text);
+  if (auto& observer = ErrorObserver()) observer(text);
+}
+
+void ScriptVM::SetErrorObserver(std::function<void(const std::string&)> observer) {
+  ErrorObserver() = std::move(observer);
+}
+
+void ScriptVM::Collect() {
+  if (L_) lua_gc(L_, LUA_GCCOLLECT, 0);
+}
+
+size_t ScriptVM::memoryBytes() const {
+  if (!L_) return 0;
+  return static_cast<size_t>(lua_gc(L_, LUA_GCCOUNT, 0)) * 1024 + static_cast<size_t>(lua_gc(L_, LUA_GCCOUNTB, 0));
+}
+
+size_t ScriptVM::liveReferences() const { return anchor_ ? anchor_->liveRefs : 0; }
+
+void ScriptVM::ReserveStack(lua_State* L, size_t slots) {
+  // LUA_MINSTACK slots are always there; beyond them the stack has to grow.
+  if (slots > LUA_MINSTACK && !lua_checkstack(L, static_cast<int>(slots))) throw ScriptError("script stack overflow");
+}
+
+void ScriptVM::CollectResults(lua_State* L, int first, std::vector<ScriptValue>* out) {
+  int top = lua_gettop(L);
+  if (top < first) return;
+  out->reserve(top - first + 1);
+  for (int i = first; i <= top; ++i) out->push_back(ToValue(L, i));
+}
+
+void ScriptVM::PushArgs(lua_State* L, int base, std::span<const ScriptValue> args) {
+  try {
+    for (const ScriptValue& a : args) Push(L, a);
+  } catch (...) {
+    lua_settop(L, base);
+    throw;
+  }
+}
+
+void ScriptVM::Push(lua_State* L, const ScriptValue& value) {
+  if (const std::string* s = value.AsString()) {  // the common argument
+    lua_pushlstring(L, s->data(), s->size());
+    return;
+  }
+  switch (value.type()) {
+    case ScriptType::Nil: lua_pushnil(L); return;
+    case ScriptType::Boolean: lua_pushboolean(L, *value.AsBool()); return;
+    case ScriptType::Number: lua_pushnumber(L, *value.AsNumber()); return;
+    case ScriptType::String: Stack<std::string>::Push(L, *value.AsString()); return;
+    case ScriptType::Vector2: Stack<Vector2>::Push(L, *value.AsVector2()); return;
+    case ScriptType::Vector3: Stack<Vector3>::Push(L, *value.AsVector3()); return;
+    case ScriptType::Color: Stack<Color>::Push(L, *value.AsColor()); return;
+    case ScriptType::Object: classes_->PushObject(L, value.AsObject(), typeid(Object)); return;
+    case ScriptType::Native: {
+      const NativeObject* native = value.AsNative();
+      const ClassInfo* cls = classes_->Find(native->type);
+      if (!cls) throw std::logic_error(std::string("type not registered with the script VM: ") + native->type.name());
+      classes_->PushNative(L, native->ptr, *cls);
+      return;
+    }
+    case ScriptType::Array: {
+      const auto& items = *value.AsArray();
+      lua_createtable(L, static_cast<int>(items.size()), 0);
+      for (size_t i = 0; i < items.size(); ++i) {
+        Push(L, items[i]);
+        lua_rawseti(L, -2, static_cast<int>(i + 1));
+      }
+      return;
+    }
+    case ScriptType::Table: (*value.AsTable())->Push(L); return;
+    case ScriptType::Function: (*value.AsFunction())->Push(L); return;
+  }
+  lua_pushnil(L);
+}
+
+ScriptValue ScriptVM::ToValue(lua_State* L, int idx) {
+  idx = detail::AbsIndex(L, idx);
+  switch (lua_type(L, idx)) {
+    case LUA_TBOOLEAN: return ScriptValue(lua_toboolean(L, idx) != 0);
+    case LUA_TNUMBER: return ScriptValue(lua_tonumber(L, idx));
+    case LUA_TSTRING: return ScriptValue(Stack<std::string>::Get(L, idx));
+    case LUA_TTABLE:
+      if (auto kind = classes_->ValueKindOf(L, idx)) {
+        switch (*kind) {
+          case ClassRegistry::ValueKind::Vector2: return ScriptValue(Stack<Vector2>::Get(L, idx));
+          case ClassRegistry::ValueKind::Vector3: return ScriptValue(Stack<Vector3>::Get(L, idx));
+          case ClassRegistry::ValueKind::Color: return ScriptValue(Stack<Color>::Get(L, idx));
+        }
+      }
+      return ScriptValue(std::make_shared<ScriptTable>(ScriptTable::FromStack(L, idx)));
+    case LUA_TFUNCTION: return ScriptValue(std::make_shared<ScriptFunction>(ScriptFunction::FromStack(L, idx)));
+    case LUA_TUSERDATA:
+      if (const Box* box = TestBox(L, idx)) {
+        switch (box->kind) {
+          case Box::kObject: return ScriptValue(box->object.get());
+          case Box::kNative: return ScriptValue(NativeObject{box->native, box->cls->type});
+          case Box::kEnum: return ScriptValue(static_cast<double>(box->enumValue));
+        }
+      }
+      return {};
+    default: return {};
+  }
+}
+
+}  // namespace engine::script

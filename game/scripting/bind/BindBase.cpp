@@ -1,0 +1,11 @@
+// Base: the framework's base component.
+
+#include "engine/script/ScriptClass.h"
+#include "game/scripting/bind/LuaBinder.h"
+#include "game/startup/Base.h"
+
+namespace LuaFramework {
+
+void BindBase(engine::script::ScriptVM& vm) { vm.Class<Base>("Base").Base<engine::Behaviour>(); }
+
+}  // namespace LuaFramework

@@ -1,0 +1,11 @@
+// Manager: base of the managers.
+
+#include "engine/script/ScriptClass.h"
+#include "game/scripting/bind/LuaBinder.h"
+#include "game/startup/Base.h"
+
+namespace LuaFramework {
+
+void BindManager(engine::script::ScriptVM& vm) { vm.Class<Manager>("Manager").Base<Base>(); }
+
+}  // namespace LuaFramework

@@ -1,0 +1,19 @@
+// View: base of the views; scripts may hand one a message.
+
+#include "engine/script/ScriptClass.h"
+#include "game/scripting/bind/LuaBinder.h"
+#include "game/startup/Base.h"
+#include "game/startup/Message.h"
+
+namespace LuaFramework {
+
+void BindView(engine::script::ScriptVM& vm) {
+  vm.Class<View>("View")
+      .Base<Base>()
+      // view:OnMessage(name[, body]): the message a facade notification would carry.
+      .Method("OnMessage", [](View& view, const std::string& name, std::optional<std::string> body) {
+        view.OnMessage(Message(name, body ? std::any(*body) : std::any()));
+      });
+}
+
+}  // namespace LuaFramework

@@ -1,0 +1,34 @@
+#include "game/scripting/bind/LuaBinder.h"
+
+#include "engine/script/ClassRegistry.h"
+#include "engine/script/ScriptVM.h"
+
+#include <stdexcept>
+
+namespace LuaFramework {
+
+// The script surface of the system, as one list. Each subsystem's classes join
+// at their place in this order when that subsystem is built; a base class may
+// be named before its own registration.
+void RegisterLuaTypes(engine::script::ScriptVM& vm) {
+  // Static classes and plain classes.
+  BindAppConst(vm);
+  BindUtil(vm);
+  // LuaFramework.LuaHelper, LuaTools, LuaTween, AppDataUtil, MySDK: with their subsystems.
+
+  // Managers.
+  BindLuaManager(vm);
+  // LuaFramework.ResourceManager, PanelManager, NetworkManager, MusicManager: with their subsystems.
+  BindGameManager(vm);
+  // LuaFramework.LuaBehaviour: with its subsystem.
+  BindManager(vm);
+  BindView(vm);
+  BindBase(vm);
+
+  // Scene components and enumerations: with their subsystems.
+
+  auto missing = vm.classes().Unpublished();
+  if (!missing.empty()) throw std::logic_error("script binding names an unregistered base class: " + missing.front());
+}
+
+}  // namespace LuaFramework
