@@ -104,6 +104,7 @@ void AppFacade::Shutdown() {
   managers_.clear();
   host_.reset();
   InstanceSlot().reset();
+  ++generation_;
 }
 
 void AppFacade::RegisterCommand(const std::string& name, CommandFactory factory) {

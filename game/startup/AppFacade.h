@@ -59,13 +59,20 @@ class AppFacade {
     }
     T* manager = host->AddComponent<T>();
     managers_[name] = engine::Ref<engine::Component>(manager);
+    ++generation_;
     return manager;
   }
   template <class T>
   T* GetManager(const std::string& name) const {
     return dynamic_cast<T*>(FindManager(name));
   }
-  void RemoveManager(const std::string& name) { managers_.erase(name); }
+  void RemoveManager(const std::string& name) {
+    managers_.erase(name);
+    ++generation_;
+  }
+  // Changes whenever the manager registry or the facade itself changes, so a
+  // caller on a hot path can keep a manager it looked up until then.
+  static uint64_t generation() { return generation_; }
 
   // "StartUp" once: the command is removed after its first run.
   void StartUp();
@@ -80,6 +87,7 @@ class AppFacade {
 
   static inline std::map<std::string, engine::Ref<engine::Component>> managers_;
   static inline engine::Ref<engine::GameObject> host_;
+  static inline uint64_t generation_ = 0;
 };
 
 }  // namespace LuaFramework
