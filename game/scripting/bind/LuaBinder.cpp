@@ -14,11 +14,14 @@ void RegisterLuaTypes(engine::script::ScriptVM& vm) {
   // Static classes and plain classes.
   BindAppConst(vm);
   BindUtil(vm);
-  // LuaFramework.LuaHelper, LuaTools, LuaTween, AppDataUtil, MySDK: with their subsystems.
+  // LuaFramework.LuaHelper, LuaTools, LuaTween: with their subsystems.
+  BindAppDataUtil(vm);
+  // MySDK: with its subsystem.
 
   // Managers.
   BindLuaManager(vm);
-  // LuaFramework.ResourceManager, PanelManager, NetworkManager, MusicManager: with their subsystems.
+  BindResourceManager(vm);
+  // LuaFramework.PanelManager, NetworkManager, MusicManager: with their subsystems.
   BindGameManager(vm);
   // LuaFramework.LuaBehaviour: with its subsystem.
   BindManager(vm);
