@@ -21,7 +21,7 @@ std::optional<std::vector<Util::ScriptValue>> Util::CallMethod(std::string_view 
   if (g_cachedGeneration != AppFacade::generation()) {
     g_cached = AppFacade::HasInstance()
                    ? engine::Ref<LuaManager>(AppFacade::Instance().GetManager<LuaManager>(ManagerName::Lua))
-                                      : engine::Ref<LuaManager>();
+                   : engine::Ref<LuaManager>();
     g_cachedGeneration = AppFacade::generation();
   }
   LuaManager* lua = g_cached.get();
