@@ -102,23 +102,23 @@ class Builder {
       return false;
     }
     files_ = ListFiles(source_);
-    for (const json& spec : *list) ReadBundle(spec);
+    for (const json& entry : *list) ReadBundle(entry);
     return result_.errors.empty();
   }
 
-  void ReadBundle(const json& spec) {
-    if (!spec.is_object() || !spec.contains("name") || !spec["name"].is_string()) {
+  void ReadBundle(const json& entry) {
+    if (!entry.is_object() || !entry.contains("name") || !entry["name"].is_string()) {
       Error("a bundle without a name");
       return;
     }
     Bundle b;
-    b.name = spec["name"].get<std::string>();
+    b.name = entry["name"].get<std::string>();
     if (!IsSafeRelativePath(b.name)) return Error(fmt::format("bad bundle name '{}'", b.name));
     if (b.name == platform_) return Error(fmt::format("bundle '{}' has the manifest bundle's name", b.name));
     for (const auto& other : bundles_)
       if (other.name == b.name) return Error(fmt::format("bundle '{}' is described twice", b.name));
-    auto assets = spec.find("assets");
-    if (assets == spec.end() || !assets->is_array()) return Error(fmt::format("bundle '{}' lists no assets", b.name));
+    auto assets = entry.find("assets");
+    if (assets == entry.end() || !assets->is_array()) return Error(fmt::format("bundle '{}' lists no assets", b.name));
     std::set<std::pair<std::string, std::string>> seen;
     for (const json& item : *assets) {
       std::string file, name, kind;

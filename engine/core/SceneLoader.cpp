@@ -70,8 +70,8 @@ GameObject* SceneLoader::BuildNode(const nlohmann::json& node, GameObject* paren
   if (transformFields) state.pending.push_back({go->transform(), transformFields});
 
   if (auto comps = node.find("components"); comps != node.end() && comps->is_array()) {
-    for (const auto& spec : *comps) {
-      std::string type = spec.value("type", std::string());
+    for (const auto& entry : *comps) {
+      std::string type = entry.value("type", std::string());
       std::unique_ptr<Component> component = registry.Create(type);
       if (!component) {
         state.Warn(fmt::format("{}: the component class '{}' is missing", go->Path(), type));
@@ -79,10 +79,10 @@ GameObject* SceneLoader::BuildNode(const nlohmann::json& node, GameObject* paren
         continue;
       }
       if (auto* behaviour = dynamic_cast<Behaviour*>(component.get())) {
-        behaviour->set_enabled(spec.value("enabled", true));
+        behaviour->set_enabled(entry.value("enabled", true));
       }
       Component* added = go->AddComponent(std::move(component));
-      state.pending.push_back({added, &spec});
+      state.pending.push_back({added, &entry});
     }
   }
 

@@ -28,7 +28,7 @@ using LuaFramework::AssetResult;
 using LuaFramework::ResourceManager;
 using LuaFramework::ScriptCallback;
 
-struct BundleSpec {
+struct BundleDef {
   std::string name;                       // with ".assetbundle"
   std::vector<std::string> dependencies;  // direct
   std::vector<asset_fixtures::Item> items;
@@ -91,9 +91,9 @@ class ResourceTest : public ::testing::Test {
 
   // Writes the bundles into the package content folder (or the data folder for
   // the names in inData) and the manifest bundle "iOS" listing them.
-  void Build(const std::vector<BundleSpec>& specs, const std::vector<std::string>& inData = {}) {
+  void Build(const std::vector<BundleDef>& defs, const std::vector<std::string>& inData = {}) {
     std::vector<engine::AssetBundleManifest::Bundle> listed;
-    for (const BundleSpec& s : specs) {
+    for (const BundleDef& s : defs) {
       bool data = std::find(inData.begin(), inData.end(), s.name) != inData.end();
       std::string root = data ? AppConst::AppDataPath() : ContentDir();
       std::string bytes = asset_fixtures::BundleBytes(s.name, s.items);

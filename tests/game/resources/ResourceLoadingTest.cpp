@@ -21,19 +21,19 @@ namespace {
 class LoadingTest : public ResourceTest {
  protected:
   void SetUp() override {
-    std::vector<BundleSpec> specs = {
+    std::vector<BundleDef> defs = {
         {"ui.assetbundle", {}, {Template("Hero"), Template("Villain"), Clip("Beep"), Text("note")}},
         {"a.assetbundle", {"d.assetbundle"}, {Template("a1")}},
         {"b.assetbundle", {"d.assetbundle"}, {Template("b1")}},
         {"d.assetbundle", {}, {Template("d1")}},
     };
     for (int i = 0; i < 7; ++i) {
-      BundleSpec p{"p" + std::to_string(i) + ".assetbundle", {}, {Text("x")}};
+      BundleDef p{"p" + std::to_string(i) + ".assetbundle", {}, {Text("x")}};
       if (i == 0)
         p.items.push_back({"Variants", "ShaderVariantCollection", R"({"variants": [{"shader": "UI/Default"}]})"});
-      specs.push_back(p);
+      defs.push_back(p);
     }
-    Build(specs);
+    Build(defs);
   }
 
   ResourceManager& M() { return Manager(); }
