@@ -6,9 +6,10 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 
+#include "bench/AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
 
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +19,6 @@
 
 namespace {
 
-std::atomic<size_t> g_allocated{0};
 
 struct Work {
   static inline volatile int sink = 0;
@@ -83,20 +83,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
 size_t BytesPerEmptyObject() {
   auto engine = MakeEngine();
   constexpr int n = 10000;
-  size_t before = g_allocated.load();
+  size_t before = bench::g_allocatedBytes.load();
   for (int i = 0; i < n; ++i) engine::GameObject::Create("");
-  return (g_allocated.load() - before) / n;
+  return (bench::g_allocatedBytes.load() - before) / n;
 }
 
 }  // namespace
 
-void* operator new(size_t size) {
-  g_allocated += size;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);

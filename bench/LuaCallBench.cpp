@@ -21,10 +21,11 @@
 #include "game/startup/AppFacade.h"
 #include "game/startup/ManagerName.h"
 
+#include "bench/AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
 
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #include <array>
 #include <atomic>
 #include <cstdio>
@@ -40,7 +41,6 @@ namespace {
 using engine::script::ScriptValue;
 using engine::script::ScriptVM;
 
-std::atomic<size_t> g_allocated{0};
 
 constexpr int kLoop = 1000;  // calls per Lua loop
 
@@ -219,7 +219,7 @@ void PrintReferenceMemory() {
   held.reserve(n);
   w.vm->Collect();
   size_t vmBefore = w.vm->memoryBytes();
-  size_t heapBefore = g_allocated.load();
+  size_t heapBefore = bench::g_allocatedBytes.load();
   lua_State* L = w.L;
   lua_getglobal(L, "fns");
   for (int i = 1; i <= n; ++i) {
@@ -230,26 +230,19 @@ void PrintReferenceMemory() {
   lua_pop(L, 1);
   w.vm->Collect();
   double vmPerRef = static_cast<double>(w.vm->memoryBytes() - vmBefore) / n;
-  double heapPerRef = static_cast<double>(g_allocated.load() - heapBefore) / n;
+  double heapPerRef = static_cast<double>(bench::g_allocatedBytes.load() - heapBefore) / n;
   std::printf("memory per live function reference: %.1f bytes of VM registry + %zu bytes of holder "
               "(other heap: %.1f bytes)\n",
               vmPerRef, sizeof(engine::script::ScriptFunction), heapPerRef);
-  size_t sharedBefore = g_allocated.load();
+  size_t sharedBefore = bench::g_allocatedBytes.load();
   auto shared = std::make_shared<engine::script::ScriptFunction>(std::move(held.back()));
   std::printf("a function a binding hands to native code (shared holder): %zu bytes of heap\n",
-              g_allocated.load() - sharedBefore);
+              bench::g_allocatedBytes.load() - sharedBefore);
   held.clear();
 }
 
 }  // namespace
 
-void* operator new(size_t size) {
-  g_allocated += size;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 int main(int argc, char** argv) {
   // Medians of a few repetitions keep the ratios steady on a shared machine.
