@@ -93,4 +93,23 @@ class CancelHandler {
   virtual void OnCancel(BaseEventData& e) = 0;
 };
 
+// Every event of the event system, for components that answer them all.
+class AllEventHandlers : public PointerEnterHandler,
+                         public PointerExitHandler,
+                         public PointerDownHandler,
+                         public PointerUpHandler,
+                         public PointerClickHandler,
+                         public InitializePotentialDragHandler,
+                         public BeginDragHandler,
+                         public DragHandler,
+                         public EndDragHandler,
+                         public DropHandler,
+                         public ScrollHandler,
+                         public SelectHandler,
+                         public DeselectHandler,
+                         public UpdateSelectedHandler,
+                         public MoveHandler,
+                         public SubmitHandler,
+                         public CancelHandler {};
+
 }  // namespace engine

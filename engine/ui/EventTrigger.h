@@ -18,24 +18,7 @@ enum class EventTriggerType {
   BeginDrag = 13, EndDrag = 14, Submit = 15, Cancel = 16,
 };
 
-class EventTrigger : public Behaviour,
-                     public PointerEnterHandler,
-                     public PointerExitHandler,
-                     public PointerDownHandler,
-                     public PointerUpHandler,
-                     public PointerClickHandler,
-                     public InitializePotentialDragHandler,
-                     public BeginDragHandler,
-                     public DragHandler,
-                     public EndDragHandler,
-                     public DropHandler,
-                     public ScrollHandler,
-                     public SelectHandler,
-                     public DeselectHandler,
-                     public UpdateSelectedHandler,
-                     public MoveHandler,
-                     public SubmitHandler,
-                     public CancelHandler {
+class EventTrigger : public Behaviour, public AllEventHandlers {
   ENGINE_TYPE(EventTrigger)
 
  public:

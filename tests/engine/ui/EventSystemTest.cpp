@@ -15,24 +15,7 @@ namespace {
 std::vector<std::string>* g_log = nullptr;
 
 // Records every event it gets as "name:Event[:hover]".
-class Recorder final : public Behaviour,
-                       public PointerEnterHandler,
-                       public PointerExitHandler,
-                       public PointerDownHandler,
-                       public PointerUpHandler,
-                       public PointerClickHandler,
-                       public InitializePotentialDragHandler,
-                       public BeginDragHandler,
-                       public DragHandler,
-                       public EndDragHandler,
-                       public DropHandler,
-                       public ScrollHandler,
-                       public SelectHandler,
-                       public DeselectHandler,
-                       public UpdateSelectedHandler,
-                       public MoveHandler,
-                       public SubmitHandler,
-                       public CancelHandler {
+class Recorder final : public Behaviour, public AllEventHandlers {
  public:
   void OnPointerEnter(PointerEventData&) override { Add("Enter"); }
   void OnPointerExit(PointerEventData&) override { Add("Exit"); }
