@@ -19,7 +19,6 @@
 
 namespace {
 
-
 struct Work {
   static inline volatile int sink = 0;
 };
@@ -89,7 +88,6 @@ size_t BytesPerEmptyObject() {
 }
 
 }  // namespace
-
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);

@@ -41,7 +41,6 @@ namespace {
 using engine::script::ScriptValue;
 using engine::script::ScriptVM;
 
-
 constexpr int kLoop = 1000;  // calls per Lua loop
 
 class Counter : public engine::Behaviour {
@@ -140,7 +139,6 @@ void BM_CallMethodBuildingArguments(benchmark::State& state) {
   }
 }
 
-
 void BM_CallFunctionByPath(benchmark::State& state) {
   World& w = TheWorld();
   std::array<ScriptValue, 2> args{ScriptValue(kCode), ScriptValue(kPayload)};
@@ -231,9 +229,10 @@ void PrintReferenceMemory() {
   w.vm->Collect();
   double vmPerRef = static_cast<double>(w.vm->memoryBytes() - vmBefore) / n;
   double heapPerRef = static_cast<double>(bench::g_allocatedBytes.load() - heapBefore) / n;
-  std::printf("memory per live function reference: %.1f bytes of VM registry + %zu bytes of holder "
-              "(other heap: %.1f bytes)\n",
-              vmPerRef, sizeof(engine::script::ScriptFunction), heapPerRef);
+  std::printf(
+      "memory per live function reference: %.1f bytes of VM registry + %zu bytes of holder "
+      "(other heap: %.1f bytes)\n",
+      vmPerRef, sizeof(engine::script::ScriptFunction), heapPerRef);
   size_t sharedBefore = bench::g_allocatedBytes.load();
   auto shared = std::make_shared<engine::script::ScriptFunction>(std::move(held.back()));
   std::printf("a function a binding hands to native code (shared holder): %zu bytes of heap\n",
@@ -242,7 +241,6 @@ void PrintReferenceMemory() {
 }
 
 }  // namespace
-
 
 int main(int argc, char** argv) {
   // Medians of a few repetitions keep the ratios steady on a shared machine.
@@ -265,8 +263,8 @@ int main(int argc, char** argv) {
              "BM_CallMethodBuildingArguments", "BM_CallDirectCApi", "no goal; shows the copies");
   PrintRatio("LuaManager.CallFunction by dotted path, arguments ready / direct C API", "BM_CallFunctionByPath",
              "BM_CallDirectCApi", "at most 1.5x");
-  PrintRatio("bound member function on a component / raw lua_CFunction", "BM_BoundMethodOnComponent",
-             "BM_RawCFunction", "at most 2x");
+  PrintRatio("bound member function on a component / raw lua_CFunction", "BM_BoundMethodOnComponent", "BM_RawCFunction",
+             "at most 2x");
   PrintRatio("bound member function on a native object / raw lua_CFunction", "BM_BoundMethodOnNativeObject",
              "BM_RawCFunction", "at most 2x");
   PrintReferenceMemory();

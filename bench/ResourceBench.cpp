@@ -169,9 +169,9 @@ int main(int argc, char** argv) {
     std::printf("\nqueued requests through the manager / engine loads awaited directly:\n");
     std::printf("  requests per second      %.2fx (%.0f vs %.0f)\n", manager / baseline, manager, baseline);
     std::printf("  requests per frame       %.2f vs %.2f\n", kRequests / g_manager.frames, kRequests / g_engine.frames);
-    std::printf("  allocations per request  issue %.4f, serve %.2f (engine loads alone: %.2f); the manager adds %.4f\n",
-                g_manager.issueAllocs / kRequests, g_manager.serveAllocs / kRequests, g_engine.serveAllocs / kRequests,
-                (g_manager.issueAllocs + g_manager.serveAllocs - g_engine.issueAllocs - g_engine.serveAllocs) /
-                    kRequests);
+    std::printf(
+        "  allocations per request  issue %.4f, serve %.2f (engine loads alone: %.2f); the manager adds %.4f\n",
+        g_manager.issueAllocs / kRequests, g_manager.serveAllocs / kRequests, g_engine.serveAllocs / kRequests,
+        (g_manager.issueAllocs + g_manager.serveAllocs - g_engine.issueAllocs - g_engine.serveAllocs) / kRequests);
   });
 }

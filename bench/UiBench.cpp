@@ -33,7 +33,8 @@ struct Fixture {
     GameObject* canvas = GameObject::Create("Canvas", nullptr, std::make_unique<RectTransform>());
     canvas->AddComponent<Canvas>();
     for (int i = 0; i < kGraphics; ++i) {
-      GameObject* go = GameObject::Create("G" + std::to_string(i), canvas->transform(), std::make_unique<RectTransform>());
+      GameObject* go =
+          GameObject::Create("G" + std::to_string(i), canvas->transform(), std::make_unique<RectTransform>());
       auto* rt = static_cast<RectTransform*>(go->transform());
       rt->set_sizeDelta({120, 30});
       rt->set_anchoredPosition({static_cast<float>(i % 10) * 120 - 600, static_cast<float>(i / 10) * 7 - 350});
@@ -93,6 +94,7 @@ int main(int argc, char** argv) {
   return bench::RunAndReport(argc, argv, [](const bench::RateReporter& r) {
     double ui = r.rate("BM_UiRebuild1000Graphics"), plain = r.rate("BM_PlainQuadLoop1000");
     if (ui > 0 && plain > 0)
-      std::printf("UI rebuild: %.0f meshes/s; plain quad loop: %.0f quads/s; plain/UI = %.1fx\n", ui, plain, plain / ui);
+      std::printf("UI rebuild: %.0f meshes/s; plain quad loop: %.0f quads/s; plain/UI = %.1fx\n", ui, plain,
+                  plain / ui);
   });
 }

@@ -64,9 +64,9 @@ void Generate() {
   for (int i = 0; g_fixture.bytes < target; ++i) {
     // Mostly small files, some medium, a few large: about 40 KB on average.
     uint64_t pick = rng() % 100;
-    size_t size = pick < 70 ? 512 + rng() % (16 * 1024)
-                : pick < 97 ? 16 * 1024 + rng() % (120 * 1024)
-                            : 256 * 1024 + rng() % (1536 * 1024);
+    size_t size = pick < 70   ? 512 + rng() % (16 * 1024)
+                  : pick < 97 ? 16 * 1024 + rng() % (120 * 1024)
+                              : 256 * 1024 + rng() % (1536 * 1024);
     std::string dir = src + "/d" + std::to_string(i % 40) + "/s" + std::to_string(i % 7);
     engine::fs::CreateDirectories(dir);
     engine::fs::WriteFile(dir + "/f" + std::to_string(i) + ".bin", Content(rng, size, i % 2 == 0));

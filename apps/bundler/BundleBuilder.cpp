@@ -50,10 +50,10 @@ std::string Stem(const std::string& file) {
 
 std::string KindOf(const std::string& file) {
   static const std::map<std::string, std::string> kinds = {
-      {".json", "Prefab"},     {".wav", "AudioClip"},   {".png", "Texture2D"},
-      {".txt", "TextAsset"},   {".bytes", "TextAsset"}, {".lua", "TextAsset"},
-      {".csv", "TextAsset"},   {".xml", "TextAsset"},   {".shadervariants", "ShaderVariantCollection"},
-      {".mat", "Material"},    {".sprite", "Sprite"},   {".shader", "Shader"},
+      {".json", "Prefab"},   {".wav", "AudioClip"},   {".png", "Texture2D"},
+      {".txt", "TextAsset"}, {".bytes", "TextAsset"}, {".lua", "TextAsset"},
+      {".csv", "TextAsset"}, {".xml", "TextAsset"},   {".shadervariants", "ShaderVariantCollection"},
+      {".mat", "Material"},  {".sprite", "Sprite"},   {".shader", "Shader"},
   };
   auto it = kinds.find(Extension(file));
   return it == kinds.end() ? std::string() : it->second;

@@ -66,7 +66,8 @@ std::optional<HostOptions> ParseHostOptions(int argc, char** argv, bool needPack
     } else if (arg == "--version") {
       o.device.version = value;
     } else if (arg == "--version-code") {
-      if (!ParseNumber(value, &o.device.versionCode)) return fail(fmt::format("--version-code: not a number: '{}'", value));
+      if (!ParseNumber(value, &o.device.versionCode))
+        return fail(fmt::format("--version-code: not a number: '{}'", value));
     } else if (arg == "--word-size") {
       if (value != "64" && value != "32") return fail(fmt::format("--word-size must be 64 or 32, not '{}'", value));
       o.device.wordSize = value == "64" ? 64 : 32;
@@ -79,7 +80,8 @@ std::optional<HostOptions> ParseHostOptions(int argc, char** argv, bool needPack
       o.device.screenWidth = w;
       o.device.screenHeight = h;
     } else if (arg == "--dpi") {
-      if (!ParseNumber(value, &o.device.dpi) || o.device.dpi <= 0) return fail(fmt::format("--dpi: not a positive number: '{}'", value));
+      if (!ParseNumber(value, &o.device.dpi) || o.device.dpi <= 0)
+        return fail(fmt::format("--dpi: not a positive number: '{}'", value));
     } else if (arg == "--frames") {
       int n = 0;
       if (!ParseNumber(value, &n) || n < 0) return fail(fmt::format("--frames: not a frame count: '{}'", value));
@@ -90,7 +92,8 @@ std::optional<HostOptions> ParseHostOptions(int argc, char** argv, bool needPack
       o.seconds = s;
     } else if (arg == "--fixed-dt") {
       double s = 0;
-      if (!ParseNumber(value, &s) || s <= 0) return fail(fmt::format("--fixed-dt: not a positive duration: '{}'", value));
+      if (!ParseNumber(value, &s) || s <= 0)
+        return fail(fmt::format("--fixed-dt: not a positive duration: '{}'", value));
       o.fixedDt = s;
     } else if (arg == "--log-json") {
       o.logJson = value;

@@ -131,7 +131,8 @@ Object* AssetBundle::LoadEntry(size_t index, const std::string* payload) {
     std::string error;
     read = file_->ReadPayload(index, &error);
     if (!read) {
-      Log::Error(fmt::format("AssetBundle '{}': cannot load asset '{}' ({}): {}", name(), entry.name, entry.kind, error));
+      Log::Error(
+          fmt::format("AssetBundle '{}': cannot load asset '{}' ({}): {}", name(), entry.name, entry.kind, error));
       return nullptr;
     }
     payload = &*read;

@@ -21,7 +21,8 @@ std::unique_ptr<AssetBundleManifest> AssetBundleManifest::Create(std::string nam
   std::unordered_map<std::string, size_t> seen;
   for (size_t i = 0; i < bundles.size(); ++i) {
     if (bundles[i].name.empty()) return fail("a bundle without a name");
-    if (!seen.emplace(bundles[i].name, i).second) return fail(fmt::format("bundle '{}' is listed twice", bundles[i].name));
+    if (!seen.emplace(bundles[i].name, i).second)
+      return fail(fmt::format("bundle '{}' is listed twice", bundles[i].name));
   }
   for (const Bundle& b : bundles) {
     for (const std::string& dep : b.dependencies) {

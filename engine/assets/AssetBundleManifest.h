@@ -35,8 +35,7 @@ class AssetBundleManifest final : public Object {
 
   // Null with *error set when the bundles are not a consistent list (a name
   // twice, a dependency on an unlisted bundle or on itself).
-  static std::unique_ptr<AssetBundleManifest> Create(std::string name, std::vector<Bundle> bundles,
-                                                     std::string* error);
+  static std::unique_ptr<AssetBundleManifest> Create(std::string name, std::vector<Bundle> bundles, std::string* error);
   static std::unique_ptr<AssetBundleManifest> FromJson(std::string name, std::string_view json, std::string* error);
   std::string ToJson() const;
 

@@ -45,8 +45,8 @@ class AsyncOperation {
 };
 
 template <class Op>
-  requires std::is_base_of_v<AsyncOperation, Op>
-AsyncOperation::Awaiter operator co_await(const std::shared_ptr<Op>& op) {
+requires std::is_base_of_v<AsyncOperation, Op> AsyncOperation::Awaiter operator co_await(
+    const std::shared_ptr<Op>& op) {
   return AsyncOperation::Awaiter{op.get()};
 }
 

@@ -33,14 +33,12 @@ void Component::set_name(std::string name) {
   if (gameObject_) gameObject_->set_name(std::move(name));
 }
 
-bool Component::isActiveAndEnabled() const {
-  return gameObject_ && gameObject_->activeInHierarchy() && enabledFlag();
-}
+bool Component::isActiveAndEnabled() const { return gameObject_ && gameObject_->activeInHierarchy() && enabledFlag(); }
 
 RoutineHandle Component::StartRoutine(Routine routine, std::string routineName) {
   if (!gameObject_ || !gameObject_->activeInHierarchy()) {
-    Log::Warning(fmt::format("Routine '{}' couldn't be started because the game object '{}' is inactive!",
-                             routineName, name()));
+    Log::Warning(
+        fmt::format("Routine '{}' couldn't be started because the game object '{}' is inactive!", routineName, name()));
     return {};
   }
   auto state = Engine::Current().routines().Start(this, std::move(routine), std::move(routineName));
@@ -56,9 +54,7 @@ void Component::StopAllRoutines() {
   if (hasRoutines_) Engine::Current().routines().StopAllOf(this);
 }
 
-size_t Component::runningRoutineCount() const {
-  return hasRoutines_ ? Engine::Current().routines().CountOf(this) : 0;
-}
+size_t Component::runningRoutineCount() const { return hasRoutines_ ? Engine::Current().routines().CountOf(this) : 0; }
 
 void Component::OnDestroying() {
   if (gameObject_) gameObject_->DestroyComponentNow(this);

@@ -82,8 +82,7 @@ class Component : public Object {
   static constexpr uint8_t CallbacksOf() {
     uint8_t mask = 0;
     if constexpr (!std::is_same_v<decltype(&T::Update), decltype(&Component::Update)>) mask |= kUpdate;
-    if constexpr (!std::is_same_v<decltype(&T::LateUpdate), decltype(&Component::LateUpdate)>)
-      mask |= kLateUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::LateUpdate), decltype(&Component::LateUpdate)>) mask |= kLateUpdate;
     return mask;
   }
 

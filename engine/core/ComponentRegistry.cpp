@@ -48,7 +48,8 @@ std::unique_ptr<Component> ComponentRegistry::Create(std::string_view name) cons
 
 bool ComponentRegistry::SetField(Component& component, std::string_view typeName, const std::string& field,
                                  const nlohmann::json& value, SceneContext& ctx) const {
-  for (const ComponentType* type = Find(typeName); type; type = type->baseName.empty() ? nullptr : Find(type->baseName)) {
+  for (const ComponentType* type = Find(typeName); type;
+       type = type->baseName.empty() ? nullptr : Find(type->baseName)) {
     if (const FieldSetter* setter = type->FindField(field)) {
       (*setter)(component, value, ctx);
       return true;

@@ -100,8 +100,8 @@ class ComponentRegistry {
   // A new component of the named type, or null when unknown or abstract.
   std::unique_ptr<Component> Create(std::string_view name) const;
   // Sets a field, searching the type and its bases; false when no type knows it.
-  bool SetField(Component& component, std::string_view typeName, const std::string& field,
-                const nlohmann::json& value, SceneContext& ctx) const;
+  bool SetField(Component& component, std::string_view typeName, const std::string& field, const nlohmann::json& value,
+                SceneContext& ctx) const;
   // First component of go that is of the named type or derives from it.
   Component* GetComponent(const GameObject& go, std::string_view typeName) const;
   std::vector<Component*> GetComponentsInChildren(const GameObject& go, std::string_view typeName,
@@ -194,7 +194,7 @@ struct FieldValue<GameObject*> {
   static GameObject* From(const nlohmann::json& j, SceneContext& ctx);
 };
 template <class T>
-  requires std::is_base_of_v<Component, T>
+requires std::is_base_of_v<Component, T>
 struct FieldValue<T*> {
   static T* From(const nlohmann::json& j, SceneContext& ctx) {
     GameObject* go = FieldValue<GameObject*>::From(j, ctx);

@@ -25,14 +25,18 @@ namespace engine {
 enum class RuntimePlatform { Android = 11, IPhonePlayer = 8, LinuxPlayer = 13 };
 std::string_view RuntimePlatformName(RuntimePlatform p);
 
-enum class NetworkReachability { NotReachable = 0, ReachableViaCarrierDataNetwork = 1, ReachableViaLocalAreaNetwork = 2 };
+enum class NetworkReachability {
+  NotReachable = 0,
+  ReachableViaCarrierDataNetwork = 1,
+  ReachableViaLocalAreaNetwork = 2
+};
 
 struct DeviceSettings {
   RuntimePlatform platform = RuntimePlatform::Android;
   std::string identifier = "com.game417.client";
   std::string version = "1.0.0";
   int versionCode = 1;
-  int wordSize = 64;  // of the running process
+  int wordSize = 64;    // of the running process
   std::string root;     // device storage root
   std::string package;  // the .apk (Android) or the package folder (iOS)
   int screenWidth = 1280;

@@ -15,9 +15,7 @@ const Clock* g_clock = nullptr;
 double g_startClock = 0.0;
 }  // namespace
 
-float Time::realtimeSinceStartup() {
-  return g_clock ? static_cast<float>(g_clock->Now() - g_startClock) : 0.0f;
-}
+float Time::realtimeSinceStartup() { return g_clock ? static_cast<float>(g_clock->Now() - g_startClock) : 0.0f; }
 
 void Time::Reset() {
   frameCount_ = 0;

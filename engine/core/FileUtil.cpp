@@ -106,7 +106,9 @@ bool EndsWith(std::string_view text, std::string_view suffix) {
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 std::string Trim(std::string_view text) {
-  auto isSpace = [](unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+  auto isSpace = [](unsigned char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+  };
   size_t b = 0, e = text.size();
   while (b < e && isSpace(static_cast<unsigned char>(text[b]))) ++b;
   while (e > b && isSpace(static_cast<unsigned char>(text[e - 1]))) --e;

@@ -20,8 +20,8 @@ GameObject::~GameObject() {
 
 GameObject* GameObject::Create(std::string name, Transform* parent, std::unique_ptr<Transform> transform) {
   GameObject* parentGo = parent ? parent->gameObject() : nullptr;
-  GameObject* raw = CreateForLoader(std::move(name), parentGo, &Engine::Current().scenes().activeScene(),
-                                    std::move(transform));
+  GameObject* raw =
+      CreateForLoader(std::move(name), parentGo, &Engine::Current().scenes().activeScene(), std::move(transform));
   raw->UpdateActiveState(parentGo ? parentGo->activeInHierarchy_ : true);
   return raw;
 }

@@ -15,7 +15,7 @@ struct Matrix4x4 {
   static Matrix4x4 Perspective(float fovDegrees, float aspect, float zNear, float zFar);
 
   Matrix4x4 inverse() const;
-  Vector3 MultiplyPoint(Vector3 p) const;   // with perspective divide
+  Vector3 MultiplyPoint(Vector3 p) const;  // with perspective divide
   Vector3 MultiplyPoint3x4(Vector3 p) const;
   Vector3 MultiplyVector(Vector3 v) const;
   Vector4 Multiply(Vector4 v) const;

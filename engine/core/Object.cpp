@@ -4,7 +4,6 @@
 
 #include <fmt/format.h>
 
-
 namespace engine {
 namespace {
 int g_nextInstanceId = 1;

@@ -87,8 +87,7 @@ class Ref {
   Ref(std::nullptr_t) {}
   Ref(T* obj) : anchor_(obj ? static_cast<const Object*>(obj)->anchor() : nullptr) { Retain(); }
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  Ref(const Ref<U>& other) : Ref(static_cast<T*>(other.get())) {}
+  requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : Ref(static_cast<T*>(other.get())) {}
   Ref(const Ref& other) : anchor_(other.anchor_) { Retain(); }
   Ref(Ref&& other) noexcept : anchor_(other.anchor_) { other.anchor_ = nullptr; }
   Ref& operator=(const Ref& other) {

@@ -45,7 +45,7 @@ float Preferences::GetFloat(const std::string& key, float fallback) const {
 std::string Preferences::GetString(const std::string& key, const std::string& fallback) const {
   auto it = values_.find(key);
   return it != values_.end() && std::holds_alternative<std::string>(it->second) ? std::get<std::string>(it->second)
-                                                                                 : fallback;
+                                                                                : fallback;
 }
 
 void Preferences::SetInt(const std::string& key, int value) {

@@ -11,9 +11,7 @@ struct Rect {
   float x = 0, y = 0, width = 0, height = 0;
   constexpr Rect() = default;
   constexpr Rect(float x_, float y_, float w, float h) : x(x_), y(y_), width(w), height(h) {}
-  static Rect MinMax(float xmin, float ymin, float xmax, float ymax) {
-    return {xmin, ymin, xmax - xmin, ymax - ymin};
-  }
+  static Rect MinMax(float xmin, float ymin, float xmax, float ymax) { return {xmin, ymin, xmax - xmin, ymax - ymin}; }
 
   float xMin() const { return x; }
   float yMin() const { return y; }

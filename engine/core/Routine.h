@@ -65,7 +65,6 @@ class [[nodiscard]] Routine {
     return h;
   }
 
-
  private:
   Handle handle_;
 };

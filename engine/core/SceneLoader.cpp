@@ -42,7 +42,7 @@ struct SceneLoader::BuildState {
 
 // Builds one node and its subtree, inactive when asked (the roots of a build).
 GameObject* SceneLoader::BuildNode(const nlohmann::json& node, GameObject* parent, Scene* scene, bool forceInactive,
-                             BuildState& state) {
+                                   BuildState& state) {
   ComponentRegistry& registry = ComponentRegistry::Instance();
   std::string name = node.value("name", std::string("GameObject"));
 
@@ -118,8 +118,8 @@ std::vector<GameObject*> SceneLoader::Build(const nlohmann::json& nodes, Transfo
       if (key == "type" || key == "enabled") continue;
       try {
         if (!registry.SetField(*p.component, p.component->TypeName(), key, it.value(), ctx)) {
-          state.Warn(fmt::format("{}: {} has no field '{}'", p.component->gameObject()->Path(),
-                                 p.component->TypeName(), key));
+          state.Warn(
+              fmt::format("{}: {} has no field '{}'", p.component->gameObject()->Path(), p.component->TypeName(), key));
         }
       } catch (const std::exception& e) {
         state.Warn(fmt::format("{}: bad value for {}.{}: {}", p.component->gameObject()->Path(),

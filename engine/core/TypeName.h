@@ -4,9 +4,9 @@
 
 #include <string_view>
 
-#define ENGINE_TYPE(Name)                                                        \
- public:                                                                         \
-  static constexpr std::string_view StaticTypeName() { return #Name; }           \
-  std::string_view TypeName() const override { return StaticTypeName(); }        \
-                                                                                 \
+#define ENGINE_TYPE(Name)                                                 \
+ public:                                                                  \
+  static constexpr std::string_view StaticTypeName() { return #Name; }    \
+  std::string_view TypeName() const override { return StaticTypeName(); } \
+                                                                          \
  private:

@@ -26,7 +26,9 @@ class AudioClip final : public Object {
   AudioClip(std::string name, int channels, int frequency, std::vector<float> interleaved);
 
   // Seconds.
-  float length() const { return frequency_ > 0 ? static_cast<float>(samples()) / static_cast<float>(frequency_) : 0.0f; }
+  float length() const {
+    return frequency_ > 0 ? static_cast<float>(samples()) / static_cast<float>(frequency_) : 0.0f;
+  }
   int channels() const { return channels_; }
   int frequency() const { return frequency_; }
   // Frames (samples per channel).

@@ -77,10 +77,14 @@ class ByteReader {
     int extra;
     char32_t code;
     if (lead < 0x80) return lead;
-    if ((lead & 0xE0) == 0xC0) extra = 1, code = lead & 0x1F;
-    else if ((lead & 0xF0) == 0xE0) extra = 2, code = lead & 0x0F;
-    else if ((lead & 0xF8) == 0xF0) extra = 3, code = lead & 0x07;
-    else Fail("invalid UTF-8 character");
+    if ((lead & 0xE0) == 0xC0)
+      extra = 1, code = lead & 0x1F;
+    else if ((lead & 0xF0) == 0xE0)
+      extra = 2, code = lead & 0x0F;
+    else if ((lead & 0xF8) == 0xF0)
+      extra = 3, code = lead & 0x07;
+    else
+      Fail("invalid UTF-8 character");
     for (int i = 0; i < extra; ++i) {
       uint8_t b = U8();
       if ((b & 0xC0) != 0x80) Fail("invalid UTF-8 character");

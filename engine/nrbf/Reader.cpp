@@ -57,10 +57,8 @@ bool IsObjectRecord(RecordType type) {
     case RecordType::BinaryArray:
     case RecordType::ArraySinglePrimitive:
     case RecordType::ArraySingleObject:
-    case RecordType::ArraySingleString:
-      return true;
-    default:
-      return false;
+    case RecordType::ArraySingleString: return true;
+    default: return false;
   }
 }
 
@@ -89,11 +87,8 @@ class Parser {
       size_t at = in_.offset();
       auto type = static_cast<RecordType>(in_.U8());
       switch (type) {
-        case RecordType::MessageEnd:
-          return;
-        case RecordType::BinaryLibrary:
-          ReadLibrary();
-          break;
+        case RecordType::MessageEnd: return;
+        case RecordType::BinaryLibrary: ReadLibrary(); break;
         default:
           if (IsObjectRecord(type)) {
             int32_t id = ReadRecord(type, 0, false);
@@ -166,18 +161,13 @@ class Parser {
     mt.binaryType = type;
     switch (type) {
       case BinaryType::Primitive:
-      case BinaryType::PrimitiveArray:
-        mt.primitive = ReadPrimitiveType();
-        break;
-      case BinaryType::SystemClass:
-        mt.className = in_.String();
-        break;
+      case BinaryType::PrimitiveArray: mt.primitive = ReadPrimitiveType(); break;
+      case BinaryType::SystemClass: mt.className = in_.String(); break;
       case BinaryType::Class:
         mt.className = in_.String();
         mt.library = LibraryName(in_.I32());
         break;
-      default:
-        break;
+      default: break;
     }
     return mt;
   }
@@ -236,11 +226,8 @@ class Parser {
       size_t at = in_.offset();
       auto type = static_cast<RecordType>(in_.U8());
       switch (type) {
-        case RecordType::BinaryLibrary:
-          ReadLibrary();
-          continue;
-        case RecordType::ObjectNull:
-          return {};
+        case RecordType::BinaryLibrary: ReadLibrary(); continue;
+        case RecordType::ObjectNull: return {};
         case RecordType::ObjectNullMultiple256:
         case RecordType::ObjectNullMultiple: {
           int64_t n = type == RecordType::ObjectNullMultiple256 ? in_.U8() : in_.I32();
@@ -340,8 +327,10 @@ class Parser {
       case RecordType::ClassWithMembersAndTypes: {
         auto info = ReadClassInfo(&id);
         bool typed = type == RecordType::SystemClassWithMembersAndTypes || type == RecordType::ClassWithMembersAndTypes;
-        if (typed) ReadMemberTypes(*info);
-        else InferMemberTypes(*info);
+        if (typed)
+          ReadMemberTypes(*info);
+        else
+          InferMemberTypes(*info);
         info->system = type == RecordType::SystemClassWithMembers || type == RecordType::SystemClassWithMembersAndTypes;
         if (!info->system) info->libraryId = in_.I32();
         rec.info = info;
@@ -399,8 +388,7 @@ class Parser {
         ReadElements(rec, static_cast<size_t>(length), depth);
         break;
       }
-      default:
-        in_.Fail("unexpected record type " + std::to_string(static_cast<int>(type)));
+      default: in_.Fail("unexpected record type " + std::to_string(static_cast<int>(type)));
     }
     if (rec.info && type != RecordType::ClassWithId) classInfos_[id] = rec.info;
     if (!index.emplace(id, static_cast<uint32_t>(records.size())).second) {
@@ -464,9 +452,7 @@ class Builder {
     return p_.records[it->second];
   }
 
-  Value BuildRaw(const RawValue& raw, int depth) {
-    return raw.reference ? Build(raw.id, depth) : raw.value;
-  }
+  Value BuildRaw(const RawValue& raw, int depth) { return raw.reference ? Build(raw.id, depth) : raw.value; }
 
   Value Build(int32_t id, int depth) {
     Record& rec = Find(id);
@@ -479,9 +465,7 @@ class Builder {
     rec.state = kBuilding;
     Value out;
     switch (rec.kind) {
-      case Record::Kind::String:
-        out = rec.refs > 1 ? Value(rec.text) : Value(std::move(rec.text));
-        break;
+      case Record::Kind::String: out = rec.refs > 1 ? Value(rec.text) : Value(std::move(rec.text)); break;
       case Record::Kind::Array: {
         auto array = std::make_shared<ArrayValue>(*rec.array);
         array->items.reserve(rec.values.size());

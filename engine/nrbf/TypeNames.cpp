@@ -15,9 +15,12 @@ size_t TopLevelComma(std::string_view name) {
   int depth = 0;
   for (size_t i = 0; i < name.size(); ++i) {
     char c = name[i];
-    if (c == '[') ++depth;
-    else if (c == ']') --depth;
-    else if (c == ',' && depth == 0) return i;
+    if (c == '[')
+      ++depth;
+    else if (c == ']')
+      --depth;
+    else if (c == ',' && depth == 0)
+      return i;
   }
   return std::string_view::npos;
 }
@@ -40,8 +43,10 @@ std::string Canonical(std::string_view name) {
   int depth = 0;
   size_t end = open;
   for (; end < name.size(); ++end) {
-    if (name[end] == '[') ++depth;
-    else if (name[end] == ']' && --depth == 0) break;
+    if (name[end] == '[')
+      ++depth;
+    else if (name[end] == ']' && --depth == 0)
+      break;
   }
   if (end < name.size()) out.append(name.substr(end + 1));
   return out;
@@ -91,8 +96,10 @@ std::vector<std::string> GenericArguments(std::string_view name) {
       size_t start = i + 1;
       size_t j = start;
       for (; j < name.size() && depth > 0; ++j) {
-        if (name[j] == '[') ++depth;
-        else if (name[j] == ']') --depth;
+        if (name[j] == '[')
+          ++depth;
+        else if (name[j] == ']')
+          --depth;
       }
       if (depth != 0) return {};
       args.emplace_back(TrimSpaces(name.substr(start, j - 1 - start)));
@@ -102,7 +109,8 @@ std::vector<std::string> GenericArguments(std::string_view name) {
       size_t j = i;
       int depth = 0;
       for (; j < name.size(); ++j) {
-        if (name[j] == '[') ++depth;
+        if (name[j] == '[')
+          ++depth;
         else if (name[j] == ']') {
           if (depth == 0) break;
           --depth;

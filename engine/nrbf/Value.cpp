@@ -82,8 +82,8 @@ bool Value::operator==(const Value& other) const {
     case Kind::Dictionary: {
       const auto* a = AsDictionary();
       const auto* b = other.AsDictionary();
-      return a == b || (SameType(a->keyType, b->keyType) && SameType(a->valueType, b->valueType) &&
-                        a->entries == b->entries);
+      return a == b ||
+             (SameType(a->keyType, b->keyType) && SameType(a->valueType, b->valueType) && a->entries == b->entries);
     }
     case Kind::Array: {
       const auto* a = AsArray();
@@ -95,8 +95,7 @@ bool Value::operator==(const Value& other) const {
       const auto* b = other.AsObject();
       return a == b || SameMembers(*a, *b);
     }
-    default:
-      return storage_ == other.storage_;
+    default: return storage_ == other.storage_;
   }
 }
 

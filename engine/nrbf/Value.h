@@ -48,13 +48,31 @@ class Value {
  public:
   // In the order of the storage variant.
   enum class Kind : uint8_t {
-    Null, Boolean, Byte, SByte, Char, Int16, UInt16, Int32, UInt32, Int64, UInt64,
-    Single, Double, Decimal, TimeSpan, DateTime, String, Dictionary, Array, Object,
+    Null,
+    Boolean,
+    Byte,
+    SByte,
+    Char,
+    Int16,
+    UInt16,
+    Int32,
+    UInt32,
+    Int64,
+    UInt64,
+    Single,
+    Double,
+    Decimal,
+    TimeSpan,
+    DateTime,
+    String,
+    Dictionary,
+    Array,
+    Object,
   };
-  using Storage = std::variant<std::monostate, bool, uint8_t, int8_t, Char, int16_t, uint16_t, int32_t, uint32_t,
-                               int64_t, uint64_t, float, double, Decimal, TimeSpan, DateTime, std::string,
-                               std::shared_ptr<DictionaryValue>, std::shared_ptr<ArrayValue>,
-                               std::shared_ptr<ObjectValue>>;
+  using Storage =
+      std::variant<std::monostate, bool, uint8_t, int8_t, Char, int16_t, uint16_t, int32_t, uint32_t, int64_t, uint64_t,
+                   float, double, Decimal, TimeSpan, DateTime, std::string, std::shared_ptr<DictionaryValue>,
+                   std::shared_ptr<ArrayValue>, std::shared_ptr<ObjectValue>>;
 
   Value() = default;
   Value(std::nullptr_t) {}

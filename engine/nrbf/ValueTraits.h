@@ -14,15 +14,15 @@ namespace engine::nrbf {
 template <class T>
 struct ValueTraits;
 
-#define ENGINE_NRBF_VALUE_TRAITS(Type, Name)                                \
-  template <>                                                               \
-  struct ValueTraits<Type> {                                                \
-    static std::string TypeName() { return Qualified(Name); }               \
-    static std::optional<Type> From(const Value& v) {                       \
-      if (const Type* p = v.As<Type>()) return *p;                          \
-      return std::nullopt;                                                  \
-    }                                                                       \
-    static Value To(const Type& v) { return Value(v); }                     \
+#define ENGINE_NRBF_VALUE_TRAITS(Type, Name)                  \
+  template <>                                                 \
+  struct ValueTraits<Type> {                                  \
+    static std::string TypeName() { return Qualified(Name); } \
+    static std::optional<Type> From(const Value& v) {         \
+      if (const Type* p = v.As<Type>()) return *p;            \
+      return std::nullopt;                                    \
+    }                                                         \
+    static Value To(const Type& v) { return Value(v); }       \
   };
 
 ENGINE_NRBF_VALUE_TRAITS(bool, "System.Boolean")

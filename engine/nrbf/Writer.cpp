@@ -127,8 +127,8 @@ class StreamWriter {
   struct Pending {
     enum class Kind { Node, Comparer, Pairs };
     Kind kind;
-    Value value;                           // Node
-    std::string name;                      // Comparer: class name
+    Value value;                            // Node
+    std::string name;                       // Comparer: class name
     const DictionaryValue* dict = nullptr;  // Pairs
     int32_t id = 0;
   };
@@ -163,17 +163,17 @@ class StreamWriter {
 
   void WritePending(const Pending& p) {
     switch (p.kind) {
-      case Pending::Kind::Comparer:
-        WriteClassHeader(p.id, p.name, {}, {}, {});
-        break;
-      case Pending::Kind::Pairs:
-        WritePairs(*p.dict, p.id);
-        break;
+      case Pending::Kind::Comparer: WriteClassHeader(p.id, p.name, {}, {}, {}); break;
+      case Pending::Kind::Pairs: WritePairs(*p.dict, p.id); break;
       case Pending::Kind::Node:
-        if (const auto* d = p.value.AsDictionary()) WriteDictionary(*d, p.id);
-        else if (const auto* a = p.value.AsArray()) WriteArray(*a, p.id);
-        else if (const auto* o = p.value.AsObject()) WriteClass(*o, p.id);
-        else WriteString(*p.value.AsString(), p.id);
+        if (const auto* d = p.value.AsDictionary())
+          WriteDictionary(*d, p.id);
+        else if (const auto* a = p.value.AsArray())
+          WriteArray(*a, p.id);
+        else if (const auto* o = p.value.AsObject())
+          WriteClass(*o, p.id);
+        else
+          WriteString(*p.value.AsString(), p.id);
         break;
     }
   }
@@ -214,18 +214,13 @@ class StreamWriter {
       const MemberType& t = types[i];
       switch (t.binaryType) {
         case BinaryType::Primitive:
-        case BinaryType::PrimitiveArray:
-          out_.U8(static_cast<uint8_t>(t.primitive));
-          break;
-        case BinaryType::SystemClass:
-          out_.String(t.className);
-          break;
+        case BinaryType::PrimitiveArray: out_.U8(static_cast<uint8_t>(t.primitive)); break;
+        case BinaryType::SystemClass: out_.String(t.className); break;
         case BinaryType::Class:
           out_.String(t.className);
           out_.I32(memberLibraries[i]);
           break;
-        default:
-          break;
+        default: break;
       }
     }
     if (!library.empty()) out_.I32(ownLibrary);
@@ -257,7 +252,8 @@ class StreamWriter {
     out_.I32(comparerId);
 
     int32_t hashSize = d.entries.hashSize();
-    if (hashSize < static_cast<int32_t>(d.entries.size())) hashSize = detail::HashPrime(static_cast<int32_t>(d.entries.size()));
+    if (hashSize < static_cast<int32_t>(d.entries.size()))
+      hashSize = detail::HashPrime(static_cast<int32_t>(d.entries.size()));
     out_.I32(hashSize);
     if (withPairs) {
       int32_t pairsId = GetId(&d.entries, &isNew);
@@ -423,12 +419,18 @@ class StreamWriter {
     std::visit(
         [this](const auto& x) {
           using T = std::decay_t<decltype(x)>;
-          if constexpr (std::is_same_v<T, bool>) out_.U8(x ? 1 : 0);
-          else if constexpr (std::is_same_v<T, Char>) out_.Utf8(x.code);
-          else if constexpr (std::is_same_v<T, Decimal>) out_.String(x.text);
-          else if constexpr (std::is_same_v<T, TimeSpan>) out_.Fixed(x.ticks);
-          else if constexpr (std::is_same_v<T, DateTime>) out_.Fixed(x.data);
-          else if constexpr (std::is_arithmetic_v<T>) out_.Fixed(x);
+          if constexpr (std::is_same_v<T, bool>)
+            out_.U8(x ? 1 : 0);
+          else if constexpr (std::is_same_v<T, Char>)
+            out_.Utf8(x.code);
+          else if constexpr (std::is_same_v<T, Decimal>)
+            out_.String(x.text);
+          else if constexpr (std::is_same_v<T, TimeSpan>)
+            out_.Fixed(x.ticks);
+          else if constexpr (std::is_same_v<T, DateTime>)
+            out_.Fixed(x.data);
+          else if constexpr (std::is_arithmetic_v<T>)
+            out_.Fixed(x);
         },
         v.storage());
   }

@@ -20,7 +20,6 @@ class Renderer : public Behaviour {
   ENGINE_TYPE(Renderer)
 
  public:
-
   std::string sortingLayerName() const;
   // Unknown names are appended to the sorting layer table.
   void set_sortingLayerName(std::string name);

@@ -9,9 +9,18 @@ namespace engine {
 namespace {
 
 constexpr std::array<std::string_view, 12> kBuiltins = {
-    "Unlit/Transparent", "Unlit/Texture",     "Unlit/Color",        "Unlit/Transparent Cutout",
-    "Sprites/Default",   "Sprites/Mask",      "UI/Default",         "UI/DefaultFont",
-    "UI/Unlit/Transparent", "Particles/Additive", "Particles/Alpha Blended", "Hidden/Stencil",
+    "Unlit/Transparent",
+    "Unlit/Texture",
+    "Unlit/Color",
+    "Unlit/Transparent Cutout",
+    "Sprites/Default",
+    "Sprites/Mask",
+    "UI/Default",
+    "UI/DefaultFont",
+    "UI/Unlit/Transparent",
+    "Particles/Additive",
+    "Particles/Alpha Blended",
+    "Hidden/Stencil",
 };
 
 std::unordered_map<std::string, Ref<Shader>>& Table() {

@@ -17,8 +17,8 @@ class Sprite final : public Object {
  public:
   // rect in texture pixels; pivot normalised within the rect ((0.5, 0.5) is the
   // centre); border and padding as (left, bottom, right, top) in pixels.
-  Sprite(Texture2D* texture, Rect rect, Vector2 pivot = {0.5f, 0.5f}, float pixelsPerUnit = 100.0f,
-         Vector4 border = {}, std::string name = {});
+  Sprite(Texture2D* texture, Rect rect, Vector2 pivot = {0.5f, 0.5f}, float pixelsPerUnit = 100.0f, Vector4 border = {},
+         std::string name = {});
 
   Texture2D* texture() const { return texture_.get(); }
   Rect rect() const { return rect_; }

@@ -38,8 +38,10 @@ void RawLookup(lua_State* L, int ref) {
 int CallGetter(lua_State* L, const Callable& getter, const ClassInfo* cls) {
   if (!getter.Check(L)) {
     const char* key = lua_tostring(L, 2);
-    if (IsDead(L, 1)) lua_pushfstring(L, "%s.%s: the object has been destroyed", ClassName(cls), key);
-    else lua_pushfstring(L, "invalid object for property %s.%s", ClassName(cls), key);
+    if (IsDead(L, 1))
+      lua_pushfstring(L, "%s.%s: the object has been destroyed", ClassName(cls), key);
+    else
+      lua_pushfstring(L, "invalid object for property %s.%s", ClassName(cls), key);
     return Raise(L);
   }
   return RunCallable(L, getter);
@@ -105,8 +107,10 @@ int InstanceNewIndex(lua_State* L) {
   lua_pushvalue(L, 2);
   lua_remove(L, 2);  // [object, value, key]: the setter reads 1 and 2
   if (!target.setter->Check(L)) {
-    if (IsDead(L, 1)) lua_pushfstring(L, "%s.%s: the object has been destroyed", ClassName(target.owner), lua_tostring(L, 3));
-    else lua_pushfstring(L, "invalid value for %s.%s", ClassName(target.owner), lua_tostring(L, 3));
+    if (IsDead(L, 1))
+      lua_pushfstring(L, "%s.%s: the object has been destroyed", ClassName(target.owner), lua_tostring(L, 3));
+    else
+      lua_pushfstring(L, "invalid value for %s.%s", ClassName(target.owner), lua_tostring(L, 3));
     return Raise(L);
   }
   return RunCallable(L, *target.setter);
@@ -191,8 +195,10 @@ int BoxToString(lua_State* L) {
     case Box::kNative: lua_pushfstring(L, "%s: %p", ClassName(box->cls), box->native.get()); break;
     case Box::kEnum: {
       auto it = box->cls->enumNames.find(box->enumValue);
-      if (it != box->cls->enumNames.end()) lua_pushstring(L, it->second.c_str());
-      else lua_pushstring(L, std::to_string(box->enumValue).c_str());
+      if (it != box->cls->enumNames.end())
+        lua_pushstring(L, it->second.c_str());
+      else
+        lua_pushstring(L, std::to_string(box->enumValue).c_str());
       break;
     }
   }
@@ -350,7 +356,8 @@ void ClassRegistry::Publish(ClassInfo& cls, std::string_view scriptName) {
   size_t start = 0;
   while (true) {
     size_t dot = scriptName.find('.', start);
-    std::string_view part = scriptName.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+    std::string_view part =
+        scriptName.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
     lua_pushlstring(L_, part.data(), part.size());
     if (dot == std::string_view::npos) {
       lua_rawgeti(L_, LUA_REGISTRYINDEX, cls.table);

@@ -50,7 +50,8 @@ void BindObjects(ScriptVM& vm) {
 
   vm.Class<GameObject>("Engine.GameObject")
       .Base<Object>()
-      .Function("New", [](std::optional<std::string> name) { return GameObject::Create(name.value_or("New Game Object")); })
+      .Function("New",
+                [](std::optional<std::string> name) { return GameObject::Create(name.value_or("New Game Object")); })
       .Function("Find", [](std::string_view nameOrPath) { return GameObject::Find(nameOrPath); })
       .Function("FindWithTag", [](std::string_view tag) { return GameObject::FindWithTag(tag); })
       .Property("transform", &GameObject::transform)
@@ -60,8 +61,9 @@ void BindObjects(ScriptVM& vm) {
       .Property("layer", &GameObject::layer, &GameObject::set_layer)
       .Method("SetActive", &GameObject::SetActive)
       .Method("CompareTag", &GameObject::CompareTag)
-      .Method("GetComponent",
-              [](GameObject& go, std::string_view type) { return ComponentRegistry::Instance().GetComponent(go, type); })
+      .Method(
+          "GetComponent",
+          [](GameObject& go, std::string_view type) { return ComponentRegistry::Instance().GetComponent(go, type); })
       .Method("GetComponentsInChildren",
               [](GameObject& go, std::string_view type, std::optional<bool> includeInactive) {
                 return ComponentRegistry::Instance().GetComponentsInChildren(go, type, includeInactive.value_or(false));
@@ -98,8 +100,10 @@ void BindObjects(ScriptVM& vm) {
       .Property("localScale", &Transform::localScale, &Transform::set_localScale)
       .Property("localEulerAngles", &Transform::localEulerAngles, &Transform::set_localEulerAngles)
       .Property("eulerAngles", &Transform::eulerAngles, &Transform::set_eulerAngles)
-      .Method("SetParent", [](Transform& t, Transform* parent,
-                              std::optional<bool> worldPositionStays) { t.SetParent(parent, worldPositionStays.value_or(true)); })
+      .Method("SetParent",
+              [](Transform& t, Transform* parent, std::optional<bool> worldPositionStays) {
+                t.SetParent(parent, worldPositionStays.value_or(true));
+              })
       .Method("GetChild", &Transform::GetChild)
       .Method("Find", &Transform::Find)
       .Method("GetSiblingIndex", &Transform::GetSiblingIndex)
@@ -141,8 +145,8 @@ void BindValues(ScriptVM& vm, lua_State* L) {
   vm.ProtectedCall(L, 1, 1);
   lua_getglobal(L, "Engine");
   const std::pair<const char*, ClassRegistry::ValueKind> kinds[] = {{"Vector2", ClassRegistry::ValueKind::Vector2},
-                                                                   {"Vector3", ClassRegistry::ValueKind::Vector3},
-                                                                   {"Color", ClassRegistry::ValueKind::Color}};
+                                                                    {"Vector3", ClassRegistry::ValueKind::Vector3},
+                                                                    {"Color", ClassRegistry::ValueKind::Color}};
   for (const auto& [name, kind] : kinds) {
     lua_getfield(L, -2, name);
     lua_pushvalue(L, -1);

@@ -76,7 +76,7 @@ template <class R, class C, class... A>
 struct CallOperator<R (C::*)(A...) const noexcept> : CallOperator<R (C::*)(A...) const> {};
 
 template <class F>
-  requires requires { &F::operator(); }
+requires requires { &F::operator(); }
 struct Sig<F> : CallOperator<decltype(&F::operator())> {};
 
 template <class... P>
@@ -251,16 +251,17 @@ class ClassBuilder {
 template <class E>
 class EnumBuilder {
  public:
-  EnumBuilder(ScriptVM& vm, std::string_view scriptName) : classes_(vm.classes()), cls_(classes_.Get(typeid(E), false)) {
+  EnumBuilder(ScriptVM& vm, std::string_view scriptName)
+      : classes_(vm.classes()), cls_(classes_.Get(typeid(E), false)) {
     static_assert(std::is_enum_v<E>);
     cls_.isEnum = true;
     classes_.Publish(cls_, scriptName);
-    classes_.AddFunction(
-        cls_, "IntToEnum",
-        detail::MakeCallable([](double n) { return static_cast<E>(static_cast<std::underlying_type_t<E>>(n)); }),
-        false);
-    classes_.AddFunction(
-        cls_, "ToInt", detail::MakeCallable([](E e) { return static_cast<double>(static_cast<int64_t>(e)); }), true);
+    classes_.AddFunction(cls_, "IntToEnum", detail::MakeCallable([](double n) {
+                           return static_cast<E>(static_cast<std::underlying_type_t<E>>(n));
+                         }),
+                         false);
+    classes_.AddFunction(cls_, "ToInt",
+                         detail::MakeCallable([](E e) { return static_cast<double>(static_cast<int64_t>(e)); }), true);
   }
   EnumBuilder& Value(std::string_view name, E value) {
     classes_.AddEnumMember(cls_, name, static_cast<int64_t>(value));

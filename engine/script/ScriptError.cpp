@@ -8,6 +8,8 @@ std::string Describe(const std::string& message, const std::string& traceback) {
 }  // namespace
 
 ScriptError::ScriptError(std::string message, std::string traceback)
-    : std::runtime_error(Describe(message, traceback)), message_(std::move(message)), traceback_(std::move(traceback)) {}
+    : std::runtime_error(Describe(message, traceback)),
+      message_(std::move(message)),
+      traceback_(std::move(traceback)) {}
 
 }  // namespace engine::script

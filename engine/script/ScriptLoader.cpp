@@ -13,7 +13,9 @@ std::string_view StripExtension(std::string_view name) {
   return fs::EndsWith(name, ".lua") ? name.substr(0, name.size() - 4) : name;
 }
 
-const ScriptLoader& Up(lua_State* L) { return *static_cast<const ScriptLoader*>(lua_touserdata(L, lua_upvalueindex(1))); }
+const ScriptLoader& Up(lua_State* L) {
+  return *static_cast<const ScriptLoader*>(lua_touserdata(L, lua_upvalueindex(1)));
+}
 
 // package.loaders entry: returns the chunk, or a message for require's report.
 int Searcher(lua_State* L) {
@@ -53,8 +55,10 @@ int LoadFile(lua_State* L) {
 void ScriptLoader::Add(const std::string& entry, bool first) {
   std::string pattern = entry.find('?') != std::string::npos ? entry : entry + "/?.lua";
   std::erase(entries_, pattern);
-  if (first) entries_.insert(entries_.begin(), pattern);
-  else entries_.push_back(pattern);
+  if (first)
+    entries_.insert(entries_.begin(), pattern);
+  else
+    entries_.push_back(pattern);
   SyncPackagePath();
 }
 
@@ -69,8 +73,10 @@ std::optional<std::string> ScriptLoader::Find(std::string_view name) const {
   for (const std::string& pattern : entries_) {
     std::string path;
     for (char c : pattern) {
-      if (c == '?') path.append(stem);
-      else path.push_back(c);
+      if (c == '?')
+        path.append(stem);
+      else
+        path.push_back(c);
     }
     if (fs::Exists(path) && !fs::IsDirectory(path)) return path;
   }

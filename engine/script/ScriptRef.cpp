@@ -52,8 +52,10 @@ void ScriptRef::Release() {
 ScriptVM* ScriptRef::vm() const { return live() ? anchor_->vm : nullptr; }
 
 void ScriptRef::Push(lua_State* L) const {
-  if (live() && anchor_->vm == ScriptVM::From(L)) lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
-  else lua_pushnil(L);
+  if (live() && anchor_->vm == ScriptVM::From(L))
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
+  else
+    lua_pushnil(L);
 }
 
 bool ScriptRef::SameAs(const ScriptRef& other) const {

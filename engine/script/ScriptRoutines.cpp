@@ -129,7 +129,7 @@ int ScriptRoutines::LuaStop(lua_State* L) {
 }
 
 void ScriptRoutines::Register(lua_State* L) {
-  static const luaL_Reg kFunctions[] = {{"Start", LuaStart}, {"Wait", LuaWait},  {"Step", LuaStep},
+  static const luaL_Reg kFunctions[] = {{"Start", LuaStart},           {"Wait", LuaWait}, {"Step", LuaStep},
                                         {"EndOfFrame", LuaEndOfFrame}, {"Stop", LuaStop}, {nullptr, nullptr}};
   lua_newtable(L);
   for (const luaL_Reg* f = kFunctions; f->name; ++f) {

@@ -39,7 +39,9 @@ namespace detail {
 
 inline ClassRegistry& Classes(lua_State* L) { return ScriptVM::From(L)->classes(); }
 
-inline int AbsIndex(lua_State* L, int idx) { return idx > 0 || idx <= LUA_REGISTRYINDEX ? idx : lua_gettop(L) + idx + 1; }
+inline int AbsIndex(lua_State* L, int idx) {
+  return idx > 0 || idx <= LUA_REGISTRYINDEX ? idx : lua_gettop(L) + idx + 1;
+}
 
 // rawget(t, name) as a number; false when absent or not a number.
 inline bool RawNumber(lua_State* L, int idx, const char* name, double* out) {
@@ -124,8 +126,10 @@ struct Stack<T, std::enable_if_t<std::is_enum_v<T>>> {
   }
   static int Push(lua_State* L, T v) {
     const ClassInfo* cls = detail::Classes(L).Find(typeid(T));
-    if (cls && cls->isEnum) detail::Classes(L).PushEnum(L, *cls, static_cast<int64_t>(v));
-    else lua_pushnumber(L, static_cast<lua_Number>(static_cast<int64_t>(v)));
+    if (cls && cls->isEnum)
+      detail::Classes(L).PushEnum(L, *cls, static_cast<int64_t>(v));
+    else
+      lua_pushnumber(L, static_cast<lua_Number>(static_cast<int64_t>(v)));
     return 1;
   }
 };
@@ -167,8 +171,10 @@ struct Stack<const char*> {
   static bool Is(lua_State* L, int i) { return Stack<std::string>::Is(L, i); }
   static const char* Get(lua_State* L, int i) { return lua_tostring(L, i); }
   static int Push(lua_State* L, const char* s) {
-    if (s) lua_pushstring(L, s);
-    else lua_pushnil(L);
+    if (s)
+      lua_pushstring(L, s);
+    else
+      lua_pushnil(L);
     return 1;
   }
 };
@@ -364,8 +370,10 @@ struct SharedRefStack {
     return std::make_shared<R>(R::FromStack(L, i));
   }
   static int Push(lua_State* L, const std::shared_ptr<R>& r) {
-    if (r) r->Push(L);
-    else lua_pushnil(L);
+    if (r)
+      r->Push(L);
+    else
+      lua_pushnil(L);
     return 1;
   }
 };
@@ -400,15 +408,19 @@ struct Stack<T*, std::enable_if_t<std::is_class_v<T>>> {
     if (lua_isnoneornil(L, i)) return true;
     const Box* box = TestBox(L, i);
     if (!box) return false;
-    if constexpr (detail::kIsEngine<U>) return detail::ObjectIsA<U>(*box);
-    else return ClassRegistry::NativeAs(*box, typeid(U)) != nullptr;
+    if constexpr (detail::kIsEngine<U>)
+      return detail::ObjectIsA<U>(*box);
+    else
+      return ClassRegistry::NativeAs(*box, typeid(U)) != nullptr;
   }
   // After Is: nil, or one of the layer's boxes.
   static T* Get(lua_State* L, int i) {
     const Box* box = static_cast<const Box*>(lua_touserdata(L, i));
     if (!box) return nullptr;
-    if constexpr (detail::kIsEngine<U>) return detail::ObjectAs<U>(*box);
-    else return static_cast<U*>(ClassRegistry::NativeAs(*box, typeid(U)));
+    if constexpr (detail::kIsEngine<U>)
+      return detail::ObjectAs<U>(*box);
+    else
+      return static_cast<U*>(ClassRegistry::NativeAs(*box, typeid(U)));
   }
   static int Push(lua_State* L, T* obj) {
     static_assert(detail::kIsEngine<U>, "native objects are pushed as std::shared_ptr");
@@ -433,15 +445,18 @@ struct Stack<T&, std::enable_if_t<std::is_class_v<T>>> {
   static bool Is(lua_State* L, int i) {
     const Box* box = TestBox(L, i);
     if (!box) return false;
-    if constexpr (detail::kIsEngine<U>) return detail::ObjectAs<U>(*box) != nullptr;
-    else return ClassRegistry::NativeAs(*box, typeid(U)) != nullptr;
+    if constexpr (detail::kIsEngine<U>)
+      return detail::ObjectAs<U>(*box) != nullptr;
+    else
+      return ClassRegistry::NativeAs(*box, typeid(U)) != nullptr;
   }
   static T& Get(lua_State* L, int i) { return *Stack<T*>::Get(L, i); }
 };
 
 // Native objects shared with scripts.
 template <class T>
-struct Stack<std::shared_ptr<T>, std::enable_if_t<!std::is_same_v<T, ScriptFunction> && !std::is_same_v<T, ScriptTable>>> {
+struct Stack<std::shared_ptr<T>,
+             std::enable_if_t<!std::is_same_v<T, ScriptFunction> && !std::is_same_v<T, ScriptTable>>> {
   static constexpr bool kValue = true;
   static_assert(!detail::kIsEngine<T>, "engine objects travel as pointers or Ref");
   static bool Is(lua_State* L, int i) { return Stack<T*>::Is(L, i); }
@@ -472,13 +487,17 @@ struct Stack<std::tuple<A...>> {
 // How a parameter of type P is read: value types by their decayed type, bound
 // classes by reference or pointer.
 template <class P>
-using ParamStack = std::conditional_t<
-    std::is_lvalue_reference_v<P> && std::is_class_v<std::remove_cvref_t<P>> && !Stack<std::remove_cvref_t<P>>::kValue,
-    Stack<std::remove_reference_t<P>&>, Stack<std::decay_t<P>>>;
+using ParamStack = std::conditional_t<std::is_lvalue_reference_v<P> && std::is_class_v<std::remove_cvref_t<P>> &&
+                                          !Stack<std::remove_cvref_t<P>>::kValue,
+                                      Stack<std::remove_reference_t<P>&>, Stack<std::decay_t<P>>>;
 
 template <class S>
-concept OptionalStack = requires { S::kOptional; };
+concept OptionalStack = requires {
+  S::kOptional;
+};
 template <class S>
-concept RestStack = requires { S::kRest; };
+concept RestStack = requires {
+  S::kRest;
+};
 
 }  // namespace engine::script

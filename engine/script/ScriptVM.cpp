@@ -399,8 +399,10 @@ ScriptValue ScriptVM::Index(const ScriptRef& table, std::string_view key, Script
     table.Push(L);
     lua_pushlstring(L, key.data(), key.size());
     ProtectedCall(L, 2, 1);
-    if (asFunction) *asFunction = ScriptFunction::FromStack(L, -1);
-    else value = ToValue(L, -1);
+    if (asFunction)
+      *asFunction = ScriptFunction::FromStack(L, -1);
+    else
+      value = ToValue(L, -1);
     lua_settop(L, base);
   }
   return value;

@@ -66,7 +66,9 @@ const NativeObject* ScriptValue::AsNative() const { return std::get_if<NativeObj
 
 const ScriptValue::Array* ScriptValue::AsArray() const { return std::get_if<Array>(&v_); }
 
-const std::shared_ptr<ScriptTable>* ScriptValue::AsTable() const { return std::get_if<std::shared_ptr<ScriptTable>>(&v_); }
+const std::shared_ptr<ScriptTable>* ScriptValue::AsTable() const {
+  return std::get_if<std::shared_ptr<ScriptTable>>(&v_);
+}
 
 const std::shared_ptr<ScriptFunction>* ScriptValue::AsFunction() const {
   return std::get_if<std::shared_ptr<ScriptFunction>>(&v_);

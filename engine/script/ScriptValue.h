@@ -46,11 +46,9 @@ class ScriptValue {
   ScriptValue(std::nullopt_t) {}
   ScriptValue(bool b) : v_(b) {}
   template <class N>
-    requires(std::is_arithmetic_v<N> && !std::is_same_v<N, bool>)
-  ScriptValue(N n) : v_(static_cast<double>(n)) {}
+  requires(std::is_arithmetic_v<N> && !std::is_same_v<N, bool>) ScriptValue(N n) : v_(static_cast<double>(n)) {}
   template <class E>
-    requires std::is_enum_v<E>
-  ScriptValue(E e) : v_(static_cast<double>(static_cast<std::underlying_type_t<E>>(e))) {}
+  requires std::is_enum_v<E> ScriptValue(E e) : v_(static_cast<double>(static_cast<std::underlying_type_t<E>>(e))) {}
   ScriptValue(const char* s) {
     if (s) v_ = std::string(s);
   }
@@ -62,27 +60,25 @@ class ScriptValue {
   ScriptValue(Vector3 v) : v_(v) {}
   ScriptValue(Color c) : v_(c) {}
   template <class T>
-    requires std::is_base_of_v<Object, T>
-  ScriptValue(T* obj) {
+  requires std::is_base_of_v<Object, T> ScriptValue(T* obj) {
     if (obj) v_ = Ref<Object>(static_cast<Object*>(obj));
   }
   template <class T>
-    requires std::is_base_of_v<Object, T>
-  ScriptValue(const Ref<T>& ref) : ScriptValue(ref.get()) {}
+  requires std::is_base_of_v<Object, T> ScriptValue(const Ref<T>& ref) : ScriptValue(ref.get()) {}
   template <class T>
-    requires(!std::is_base_of_v<Object, T> && !std::is_same_v<std::remove_cv_t<T>, ScriptTable> &&
-             !std::is_same_v<std::remove_cv_t<T>, ScriptFunction>)
-  ScriptValue(std::shared_ptr<T> native) {
-    if (native) v_ = NativeObject{std::static_pointer_cast<void>(std::const_pointer_cast<std::remove_cv_t<T>>(native)),
-                                  std::type_index(typeid(T))};
+  requires(!std::is_base_of_v<Object, T> && !std::is_same_v<std::remove_cv_t<T>, ScriptTable> &&
+           !std::is_same_v<std::remove_cv_t<T>, ScriptFunction>) ScriptValue(std::shared_ptr<T> native) {
+    if (native)
+      v_ = NativeObject{std::static_pointer_cast<void>(std::const_pointer_cast<std::remove_cv_t<T>>(native)),
+                        std::type_index(typeid(T))};
   }
   ScriptValue(std::shared_ptr<ScriptTable> table);
   ScriptValue(std::shared_ptr<ScriptFunction> function);
   ScriptValue(Array items) : v_(std::move(items)) {}
   ScriptValue(NativeObject native) : v_(std::move(native)) {}
   template <class T>
-    requires(!std::is_same_v<T, ScriptValue> && !std::is_same_v<T, uint8_t>)
-  ScriptValue(const std::vector<T>& items) : v_(Array(items.begin(), items.end())) {}
+  requires(!std::is_same_v<T, ScriptValue> && !std::is_same_v<T, uint8_t>) ScriptValue(const std::vector<T>& items)
+      : v_(Array(items.begin(), items.end())) {}
   template <class T>
   ScriptValue(const std::optional<T>& value) {
     if (value) *this = ScriptValue(*value);

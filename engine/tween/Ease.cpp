@@ -36,9 +36,7 @@ float Elastic(float t, float period, bool in) {
   return std::pow(2.0f, -10 * t) * std::sin((t - s) * 2 * kPi / period) + 1;
 }
 
-float Flash(float curve, float t) {
-  return curve + (1 - curve) * (1 - std::cos(2 * kPi * Easing::kFlashes * t)) / 2;
-}
+float Flash(float curve, float t) { return curve + (1 - curve) * (1 - std::cos(2 * kPi * Easing::kFlashes * t)) / 2; }
 
 float InOutQuad(float t) { return t < 0.5f ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t); }
 

@@ -19,7 +19,8 @@ Tween TweenAnimation::Build() {
     case Kind::Move: tween = Tweens::Move(t, endValue, duration); break;
     case Kind::LocalRotate: tween = Tweens::RotateLocal(t, endValue, duration); break;
     case Kind::Scale:
-      tween = endValue == Vector3() ? Tweens::ScaleUniform(t, endFloat, duration) : Tweens::Scale(t, endValue, duration);
+      tween =
+          endValue == Vector3() ? Tweens::ScaleUniform(t, endFloat, duration) : Tweens::Scale(t, endValue, duration);
       break;
     case Kind::Punch: tween = Tweens::Punch(t, endValue, duration); break;
     case Kind::AnchoredPosition:
@@ -31,9 +32,11 @@ Tween TweenAnimation::Build() {
     case Kind::Color:
     case Kind::Fade:
       if (Graphic* g = GetComponent<Graphic>()) {
-        tween = kind == Kind::Color ? Tweens::GraphicColor(g, endColor, duration) : Tweens::GraphicAlpha(g, endFloat, duration);
+        tween = kind == Kind::Color ? Tweens::GraphicColor(g, endColor, duration)
+                                    : Tweens::GraphicAlpha(g, endFloat, duration);
       } else if (auto* sr = GetComponent<SpriteRenderer>()) {
-        tween = kind == Kind::Color ? Tweens::SpriteColor(sr, endColor, duration) : Tweens::SpriteAlpha(sr, endFloat, duration);
+        tween = kind == Kind::Color ? Tweens::SpriteColor(sr, endColor, duration)
+                                    : Tweens::SpriteAlpha(sr, endFloat, duration);
       }
       break;
     case Kind::Fill:

@@ -17,14 +17,22 @@ class TweenAnimation final : public Behaviour {
 
  public:
   enum class Kind {
-    LocalMove = 0, Move = 1, LocalRotate = 2, Scale = 3, AnchoredPosition = 4, SizeDelta = 5,
-    Color = 6, Fade = 7, Fill = 8, Punch = 9,
+    LocalMove = 0,
+    Move = 1,
+    LocalRotate = 2,
+    Scale = 3,
+    AnchoredPosition = 4,
+    SizeDelta = 5,
+    Color = 6,
+    Fade = 7,
+    Fill = 8,
+    Punch = 9,
   };
 
   Kind kind = Kind::LocalMove;
-  Vector3 endValue;        // positions, angles, scales, sizes, punch
+  Vector3 endValue;  // positions, angles, scales, sizes, punch
   engine::Color endColor = engine::Color::white();
-  float endFloat = 0;      // alpha, fill amount, uniform scale when endValue is zero
+  float endFloat = 0;  // alpha, fill amount, uniform scale when endValue is zero
   float duration = 1;
   float delay = 0;
   int easeCode = 0;

@@ -27,9 +27,7 @@ class TweenId {
   }
 
   bool empty() const { return kind_ == Kind::None; }
-  bool operator==(const TweenId& o) const {
-    return kind_ == o.kind_ && number_ == o.number_ && text_ == o.text_;
-  }
+  bool operator==(const TweenId& o) const { return kind_ == o.kind_ && number_ == o.number_ && text_ == o.text_; }
 
  private:
   enum class Kind { None, Number, Text, Object };

@@ -7,8 +7,8 @@
 namespace engine {
 
 TweenManager::TweenManager(Engine& engine) : engine_(engine) {
-  hook_ = engine.AddFrameHook(FramePhase::PreLateUpdate,
-                              [this] { Update(Time::deltaTime(), Time::unscaledDeltaTime()); });
+  hook_ =
+      engine.AddFrameHook(FramePhase::PreLateUpdate, [this] { Update(Time::deltaTime(), Time::unscaledDeltaTime()); });
 }
 
 TweenManager::~TweenManager() { engine_.RemoveFrameHook(hook_); }

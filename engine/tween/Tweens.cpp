@@ -154,8 +154,8 @@ Tween Tweens::AnchoredPosition(RectTransform* rt, Vector2 to, float duration) {
 }
 
 Tween Tweens::SizeDelta(RectTransform* rt, Vector2 to, float duration) {
-  return ValueTween<Vector2>([rt] { return rt->sizeDelta(); }, [rt](Vector2 v) { rt->set_sizeDelta(v); }, to,
-                             duration, rt);
+  return ValueTween<Vector2>([rt] { return rt->sizeDelta(); }, [rt](Vector2 v) { rt->set_sizeDelta(v); }, to, duration,
+                             rt);
 }
 
 Tween Tweens::Float(std::function<float()> get, std::function<void(float)> set, float to, float duration,
@@ -165,8 +165,8 @@ Tween Tweens::Float(std::function<float()> get, std::function<void(float)> set, 
 
 Tween Tweens::Int(std::function<int()> get, std::function<void(int)> set, int to, float duration, Object* target) {
   return ValueTween<float>([get] { return static_cast<float>(get()); },
-                           [set](float v) { set(static_cast<int>(std::lround(v))); }, static_cast<float>(to),
-                           duration, target);
+                           [set](float v) { set(static_cast<int>(std::lround(v))); }, static_cast<float>(to), duration,
+                           target);
 }
 
 Tween Tweens::Vector(std::function<Vector3()> get, std::function<void(Vector3)> set, Vector3 to, float duration,
@@ -193,8 +193,8 @@ Tween Tweens::MaterialColor(Material* m, Color to, float duration) {
 Tween Tweens::MaterialAlpha(Material* m, float to, float duration) { return AlphaTween(m, to, duration); }
 
 Tween Tweens::Fill(Image* image, float to, float duration) {
-  return ValueTween<float>([image] { return image->fillAmount(); }, [image](float v) { image->set_fillAmount(v); },
-                           to, duration, image);
+  return ValueTween<float>([image] { return image->fillAmount(); }, [image](float v) { image->set_fillAmount(v); }, to,
+                           duration, image);
 }
 
 }  // namespace engine

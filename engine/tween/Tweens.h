@@ -41,8 +41,8 @@ class Tweens {
   // over the duration on a radius growing at speed units per second (and
   // shrinking back over the second half with ExpandThenContract), moving depth
   // units along the axis in total. Linear by default.
-  static Tween Spiral(Transform* t, float duration, Vector3 axis, SpiralMode mode = SpiralMode::Expand,
-                      float speed = 1, float frequency = 10, float depth = 0, bool snapping = false);
+  static Tween Spiral(Transform* t, float duration, Vector3 axis, SpiralMode mode = SpiralMode::Expand, float speed = 1,
+                      float frequency = 10, float depth = 0, bool snapping = false);
   static Tween AnchoredPosition(RectTransform* rt, Vector2 to, float duration);
   static Tween SizeDelta(RectTransform* rt, Vector2 to, float duration);
 

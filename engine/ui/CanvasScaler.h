@@ -22,18 +22,30 @@ class CanvasScaler final : public Behaviour {
   enum class Unit { Centimeters = 0, Millimeters = 1, Inches = 2, Points = 3, Picas = 4 };
 
   ScaleMode uiScaleMode() const { return mode_; }
-  void set_uiScaleMode(ScaleMode m) { mode_ = m; Handle(); }
+  void set_uiScaleMode(ScaleMode m) {
+    mode_ = m;
+    Handle();
+  }
   float scaleFactor() const { return scaleFactor_; }
-  void set_scaleFactor(float s) { scaleFactor_ = s > 0.01f ? s : 0.01f; Handle(); }
+  void set_scaleFactor(float s) {
+    scaleFactor_ = s > 0.01f ? s : 0.01f;
+    Handle();
+  }
   Vector2 referenceResolution() const { return reference_; }
   // Components below 0.00001 are raised to it.
   void set_referenceResolution(Vector2 r);
   ScreenMatchMode screenMatchMode() const { return match_; }
-  void set_screenMatchMode(ScreenMatchMode m) { match_ = m; Handle(); }
+  void set_screenMatchMode(ScreenMatchMode m) {
+    match_ = m;
+    Handle();
+  }
   float matchWidthOrHeight() const { return matchWidthOrHeight_; }
   void set_matchWidthOrHeight(float m);
   float referencePixelsPerUnit() const { return referencePixelsPerUnit_; }
-  void set_referencePixelsPerUnit(float v) { referencePixelsPerUnit_ = v; Handle(); }
+  void set_referencePixelsPerUnit(float v) {
+    referencePixelsPerUnit_ = v;
+    Handle();
+  }
   Unit physicalUnit = Unit::Points;
   float fallbackScreenDPI = 96;
   float defaultSpriteDPI = 96;

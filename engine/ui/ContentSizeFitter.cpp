@@ -23,7 +23,8 @@ void ContentSizeFitter::Fit(int axis) {
   Transform* t = transform();
   if (mode == FitMode::Unconstrained || !t || !t->isRect()) return;
   auto* rt = static_cast<RectTransform*>(t);
-  float size = mode == FitMode::MinSize ? LayoutUtility::GetMinSize(rt, axis) : LayoutUtility::GetPreferredSize(rt, axis);
+  float size =
+      mode == FitMode::MinSize ? LayoutUtility::GetMinSize(rt, axis) : LayoutUtility::GetPreferredSize(rt, axis);
   rt->SetSizeWithCurrentAnchors(static_cast<RectTransform::Axis>(axis), size);
 }
 

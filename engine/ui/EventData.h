@@ -51,7 +51,7 @@ class PointerEventData final : public BaseEventData {
   Ref<GameObject> pointerPress;         // the object that took the press
   Ref<GameObject> rawPointerPress;      // the object hit at the press
   Ref<GameObject> lastPress;
-  Ref<GameObject> pointerDrag;          // the object being dragged
+  Ref<GameObject> pointerDrag;  // the object being dragged
   std::vector<Ref<GameObject>> hovered;
   bool eligibleForClick = false;
   bool dragging = false;

@@ -54,7 +54,8 @@ void EventSystem::SetSelectedGameObject(GameObject* go) {
   if (go == selected_.get()) return;
   selecting_ = true;
   BaseEventData data(this);
-  if (GameObject* old = selected_.get()) EventDispatch::Execute<DeselectHandler>(old, data, &DeselectHandler::OnDeselect);
+  if (GameObject* old = selected_.get())
+    EventDispatch::Execute<DeselectHandler>(old, data, &DeselectHandler::OnDeselect);
   selected_ = go;
   if (go) EventDispatch::Execute<SelectHandler>(go, data, &SelectHandler::OnSelect);
   selecting_ = false;
@@ -120,7 +121,8 @@ void EventSystem::HandleEnterExit(PointerEventData& p, GameObject* target) {
   if (!target || !old) {
     // Leaving everything (or entering from nothing): exit all hovered.
     for (auto it = p.hovered.rbegin(); it != p.hovered.rend(); ++it)
-      if (GameObject* h = it->get()) EventDispatch::Execute<PointerExitHandler>(h, p, &PointerExitHandler::OnPointerExit);
+      if (GameObject* h = it->get())
+        EventDispatch::Execute<PointerExitHandler>(h, p, &PointerExitHandler::OnPointerExit);
     p.hovered.clear();
     p.pointerEnter.reset();
     if (!target) return;
@@ -196,7 +198,8 @@ void EventSystem::ProcessDown(PointerEventData& p) {
   p.rawPointerPress = hit;
   p.pointerDrag = EventDispatch::GetEventHandler<DragHandler>(hit);
   if (GameObject* d = p.pointerDrag.get())
-    EventDispatch::Execute<InitializePotentialDragHandler>(d, p, &InitializePotentialDragHandler::OnInitializePotentialDrag);
+    EventDispatch::Execute<InitializePotentialDragHandler>(d, p,
+                                                           &InitializePotentialDragHandler::OnInitializePotentialDrag);
 }
 
 void EventSystem::ProcessUp(PointerEventData& p) {

@@ -71,7 +71,8 @@ CanvasRenderer* Graphic::canvasRenderer() const {
 
 int Graphic::depth() const {
   if (UiSystem* ui = UiSystem::Find()) ui->UpdateDrawOrder();
-  CanvasRenderer* cr = renderer_ ? renderer_.get() : (gameObject() ? gameObject()->GetComponent<CanvasRenderer>() : nullptr);
+  CanvasRenderer* cr =
+      renderer_ ? renderer_.get() : (gameObject() ? gameObject()->GetComponent<CanvasRenderer>() : nullptr);
   return cr ? cr->absoluteDepth() : -1;
 }
 

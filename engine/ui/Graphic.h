@@ -7,8 +7,8 @@
 
 #include "engine/core/Color.h"
 #include "engine/core/Component.h"
-#include "engine/core/TypeName.h"
 #include "engine/core/Rect.h"
+#include "engine/core/TypeName.h"
 #include "engine/core/Vector.h"
 #include "engine/render/Material.h"
 #include "engine/render/Texture.h"
@@ -28,7 +28,6 @@ class Graphic : public Behaviour, public RectDimensionsListener {
   ENGINE_TYPE(Graphic)
 
  public:
-
   Color color() const { return color_; }
   void set_color(Color c);
   bool raycastTarget() const { return raycastTarget_; }

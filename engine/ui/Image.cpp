@@ -99,8 +99,8 @@ Rect Image::DrawingRect() const {
     }
   }
   float sw = size.x > 0 ? size.x : 1, sh = size.y > 0 ? size.y : 1;
-  return Rect::MinMax(r.x + pad.x / sw * r.width, r.y + pad.y / sh * r.height,
-                      r.x + (sw - pad.z) / sw * r.width, r.y + (sh - pad.w) / sh * r.height);
+  return Rect::MinMax(r.x + pad.x / sw * r.width, r.y + pad.y / sh * r.height, r.x + (sw - pad.z) / sw * r.width,
+                      r.y + (sh - pad.w) / sh * r.height);
 }
 
 void Image::OnPopulateMesh(VertexHelper& vh) {
@@ -189,10 +189,16 @@ void Image::Filled(VertexHelper& vh, Sprite* s) {
     float x0 = r.xMin(), x1 = r.xMax(), y0 = r.yMin(), y1 = r.yMax();
     if (fillMethod_ == FillMethod::Horizontal) {
       float w = r.width * fillAmount_;
-      if (fillOrigin_ == 1) x0 = x1 - w; else x1 = x0 + w;
+      if (fillOrigin_ == 1)
+        x0 = x1 - w;
+      else
+        x1 = x0 + w;
     } else {
       float h = r.height * fillAmount_;
-      if (fillOrigin_ == 1) y0 = y1 - h; else y1 = y0 + h;
+      if (fillOrigin_ == 1)
+        y0 = y1 - h;
+      else
+        y1 = y0 + h;
     }
     vh.AddVert({x0, y0, 0}, c, uvAt(x0, y0));
     vh.AddVert({x0, y1, 0}, c, uvAt(x0, y1));
@@ -213,8 +219,8 @@ void Image::Filled(VertexHelper& vh, Sprite* s) {
     start = kStart[o];
   } else if (fillMethod_ == FillMethod::Radial180) {
     sweep = 180;
-    const Vector2 centers[] = {{r.center().x, r.yMin()}, {r.xMin(), r.center().y}, {r.center().x, r.yMax()},
-                               {r.xMax(), r.center().y}};
+    const Vector2 centers[] = {
+        {r.center().x, r.yMin()}, {r.xMin(), r.center().y}, {r.center().x, r.yMax()}, {r.xMax(), r.center().y}};
     static const float kStart[] = {180, 90, 0, -90};
     center = centers[o];
     start = kStart[o];

@@ -50,9 +50,7 @@ void InputField::UpdateLabel() {
   if (Graphic* p = placeholder_.get()) p->set_enabled(text_.empty());
 }
 
-void InputField::set_caretPosition(int p) {
-  focus_ = anchor_ = Clamp(p);
-}
+void InputField::set_caretPosition(int p) { focus_ = anchor_ = Clamp(p); }
 
 void InputField::set_selectionAnchorPosition(int p) { anchor_ = Clamp(p); }
 

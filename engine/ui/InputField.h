@@ -16,10 +16,7 @@ namespace engine {
 
 class Text;
 
-class InputField : public Selectable,
-                   public UpdateSelectedHandler,
-                   public PointerClickHandler,
-                   public SubmitHandler {
+class InputField : public Selectable, public UpdateSelectedHandler, public PointerClickHandler, public SubmitHandler {
   ENGINE_TYPE(InputField)
 
  public:

@@ -77,8 +77,7 @@ void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform* rt) {
 void LayoutRebuilder::MarkLayoutForRebuild(RectTransform* rt) {
   if (!rt || !rt->gameObject() || !rt->gameObject()->activeInHierarchy()) return;
   RectTransform* root = rt;
-  for (RectTransform* p = rt->parentRectTransform(); p && DrivesChildren(p->gameObject());
-       p = p->parentRectTransform())
+  for (RectTransform* p = rt->parentRectTransform(); p && DrivesChildren(p->gameObject()); p = p->parentRectTransform())
     root = p;
   if (Enabled<LayoutController>(*root->gameObject()).empty()) return;
   UiSystem::Current().MarkLayoutForRebuild(root);

@@ -30,7 +30,8 @@ float LayoutUtility::GetLayoutProperty(const RectTransform* rt, const std::funct
 }
 
 float LayoutUtility::GetMinSize(const RectTransform* rt, int axis) {
-  return GetLayoutProperty(rt, [axis](const LayoutProvider& p) { return axis == 0 ? p.minWidth() : p.minHeight(); }, 0);
+  return GetLayoutProperty(
+      rt, [axis](const LayoutProvider& p) { return axis == 0 ? p.minWidth() : p.minHeight(); }, 0);
 }
 
 float LayoutUtility::GetPreferredSize(const RectTransform* rt, int axis) {

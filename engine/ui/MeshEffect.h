@@ -14,7 +14,6 @@ class MeshEffect : public Behaviour, public MeshModifier {
   ENGINE_TYPE(MeshEffect)
 
  public:
-
   // The graphic on the same object, or null.
   Graphic* graphic() const;
   void OnEnable() override;

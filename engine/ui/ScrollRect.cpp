@@ -134,7 +134,8 @@ void ScrollRect::OnBeginDrag(PointerEventData& e) {
   RectTransform* v = viewRect();
   if (!isActiveAndEnabled() || !content_ || !v) return;
   Vector2 local;
-  if (!RectUtil::ScreenPointToLocalPointInRectangle(v, e.position, RectUtil::EventCameraFor(gameObject()), local)) return;
+  if (!RectUtil::ScreenPointToLocalPointInRectangle(v, e.position, RectUtil::EventCameraFor(gameObject()), local))
+    return;
   pointerStart_ = local;
   contentStart_ = content_->anchoredPosition();
   lastPosition_ = contentStart_;
@@ -145,7 +146,8 @@ void ScrollRect::OnDrag(PointerEventData& e) {
   RectTransform* v = viewRect();
   if (!dragging_ || !content_ || !v) return;
   Vector2 local;
-  if (!RectUtil::ScreenPointToLocalPointInRectangle(v, e.position, RectUtil::EventCameraFor(gameObject()), local)) return;
+  if (!RectUtil::ScreenPointToLocalPointInRectangle(v, e.position, RectUtil::EventCameraFor(gameObject()), local))
+    return;
   Vector2 position = contentStart_ + (local - pointerStart_);
   Vector2 offset = CalculateOffset(position - content_->anchoredPosition());
   if (movementType == MovementType::Clamped) {

@@ -58,14 +58,20 @@ class ScrollRect final : public Behaviour,
   bool dragging() const { return dragging_; }
   void StopMovement() { velocity = {}; }
 
-  void OnInitializePotentialDrag(PointerEventData& e) override { velocity = {}; (void)e; }
+  void OnInitializePotentialDrag(PointerEventData& e) override {
+    velocity = {};
+    (void)e;
+  }
   void OnBeginDrag(PointerEventData& e) override;
   void OnDrag(PointerEventData& e) override;
   void OnEndDrag(PointerEventData& e) override;
   void OnScroll(PointerEventData& e) override;
   void LateUpdate() override;
   void OnEnable() override;
-  void OnDisable() override { dragging_ = false; velocity = {}; }
+  void OnDisable() override {
+    dragging_ = false;
+    velocity = {};
+  }
 
  private:
   RectTransform* viewRect() const;

@@ -33,7 +33,6 @@ class Selectable : public Behaviour,
     Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
   };
 
-
   bool interactable() const { return interactable_; }
   void set_interactable(bool v);
   // Interactable and enabled on an active object.

@@ -86,9 +86,12 @@ void Slider::UpdateVisuals() {
 
 void Slider::UpdateDrag(PointerEventData& e) {
   RectTransform* area = nullptr;
-  if (handle_ && handle_->parentRectTransform()) area = handle_->parentRectTransform();
-  else if (fill_ && fill_->parentRectTransform()) area = fill_->parentRectTransform();
-  else area = static_cast<RectTransform*>(transform()->isRect() ? transform() : nullptr);
+  if (handle_ && handle_->parentRectTransform())
+    area = handle_->parentRectTransform();
+  else if (fill_ && fill_->parentRectTransform())
+    area = fill_->parentRectTransform();
+  else
+    area = static_cast<RectTransform*>(transform()->isRect() ? transform() : nullptr);
   if (!area) return;
   Camera* cam = RectUtil::EventCameraFor(gameObject());
   Vector2 local;

@@ -4,8 +4,8 @@
 // moves to show it.
 
 #include "engine/core/TypeName.h"
-#include "engine/ui/Selectable.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/Signal.h"
 
 namespace engine {

@@ -9,8 +9,6 @@
 
 namespace engine {
 
-
-
 class ToggleGroup final : public Behaviour {
   ENGINE_TYPE(ToggleGroup)
 

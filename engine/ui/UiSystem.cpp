@@ -127,8 +127,7 @@ void UiSystem::ProcessInput() {
   inputQueue_.clear();
   EventSystem* system = EventSystem::current();
   for (const UiInputEvent& e : events) {
-    if (e.kind == UiInputEvent::Kind::Down || e.kind == UiInputEvent::Kind::Move ||
-        e.kind == UiInputEvent::Kind::Up) {
+    if (e.kind == UiInputEvent::Kind::Down || e.kind == UiInputEvent::Kind::Move || e.kind == UiInputEvent::Kind::Up) {
       if (e.pointerId == 0 || e.pointerId < 0) {
         position = e.position;
         if (e.kind == UiInputEvent::Kind::Down) {

@@ -5,9 +5,9 @@
 
 #include <fmt/format.h>
 
+#include <strings.h>
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 
 namespace engine {
 namespace {
@@ -17,7 +17,8 @@ bool SameName(std::string_view a, std::string_view b) {
 }
 
 std::string TrimLine(std::string_view s) {
-  while (!s.empty() && (s.back() == '\r' || s.back() == '\n' || s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  while (!s.empty() && (s.back() == '\r' || s.back() == '\n' || s.back() == ' ' || s.back() == '\t'))
+    s.remove_suffix(1);
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   return std::string(s);
 }
@@ -192,8 +193,8 @@ void WebRequest::StartHttp() {
           self->http_->expected = length > 0 ? length : 0;
         }
         if (self->http_->expected > 0)
-          self->SetProgress(std::min(0.99f, static_cast<float>(self->body_.size()) /
-                                                static_cast<float>(self->http_->expected)));
+          self->SetProgress(
+              std::min(0.99f, static_cast<float>(self->body_.size()) / static_cast<float>(self->http_->expected)));
         return size * count;
       });
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
@@ -235,8 +236,7 @@ void WebRequest::OnHttpDone(int codeValue) {
   if (code != CURLE_OK) {
     SetOutcome(Result::ConnectionError, status, std::move(curlError));
   } else if (status >= 400) {
-    SetOutcome(Result::ProtocolError, status,
-               statusLine_.empty() ? fmt::format("HTTP error {}", status) : statusLine_);
+    SetOutcome(Result::ProtocolError, status, statusLine_.empty() ? fmt::format("HTTP error {}", status) : statusLine_);
   } else {
     SetOutcome(Result::Success, status, {});
   }

@@ -201,8 +201,10 @@ void AppDataUtil::ClearFiles(bool force) {
   }
   auto& handles = Handles();
   for (auto it = handles.begin(); it != handles.end();) {
-    if (force || !it->first.starts_with("_")) it = handles.erase(it);
-    else ++it;
+    if (force || !it->first.starts_with("_"))
+      it = handles.erase(it);
+    else
+      ++it;
   }
   std::error_code ec;
   std::vector<stdfs::path> doomed;

@@ -176,8 +176,8 @@ void Extract(engine::ZipReader& reader, const std::string& target) {
 
 }  // namespace
 
-void ZipUtility::Zip(const std::string& inputPath, const std::string& outputPath, const std::string& pattern,
-                     int level, const std::string& password, IZipCallback* zipCallback) {
+void ZipUtility::Zip(const std::string& inputPath, const std::string& outputPath, const std::string& pattern, int level,
+                     const std::string& password, IZipCallback* zipCallback) {
   if (inputPath.empty()) throw std::invalid_argument("inputPath is NullOrEmpty");
   if (outputPath.empty()) throw std::invalid_argument("outputPath is NullOrEmpty");
   bool isDirectory = engine::fs::IsDirectory(inputPath);

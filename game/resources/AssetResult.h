@@ -17,7 +17,7 @@ struct AssetResult {
   enum class Shape { Nothing, Single, Array };
 
   Shape shape = Shape::Nothing;
-  engine::Object* object = nullptr;         // Single: the asset, or null
+  engine::Object* object = nullptr;        // Single: the asset, or null
   std::span<engine::Object* const> array;  // Array
   // Type name of the kind the serving routine loaded ("Prefab", "Sprite", ...):
   // the binding layer makes typed arrays from it.

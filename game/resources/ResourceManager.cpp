@@ -119,7 +119,8 @@ ResourceManager::~ResourceManager() = default;
 
 void ResourceManager::Initialize() {
   _retarget.clear();
-  for (const auto& [name, value] : AppDataUtil::GetDic<std::string, bool>(AppConst::RetargetFile, AppConst::RetargetKey))
+  for (const auto& [name, value] :
+       AppDataUtil::GetDic<std::string, bool>(AppConst::RetargetFile, AppConst::RetargetKey))
     _retarget.insert(name);
   // A second call keeps the manifest it holds: opening the manifest bundle
   // again could only fail and would lose it.
@@ -412,38 +413,38 @@ const std::string& ResourceManager::DiagnoseAssets(const std::string& abName,
 
 // The eight members of one kind: Load<Kind>Sync, Load<Kind>SyncFromBundle,
 // Load<Kinds>Sync, Load<Kinds>SyncFromBundle, then the asynchronous four.
-#define RESOURCE_SYNC_LOADS(Kind, Kinds, T)                                                                   \
-  T* ResourceManager::Load##Kind##Sync(const std::string& abName, const std::string& assetName) {           \
-    return LoadAssetSync<T>(abName, assetName);                                                               \
-  }                                                                                                           \
-  T* ResourceManager::Load##Kind##SyncFromBundle(const std::string& abName, const std::string& assetName) { \
-    return LoadAssetSyncFromBundle<T>(abName, assetName);                                                     \
-  }                                                                                                           \
-  std::optional<std::vector<T*>> ResourceManager::Load##Kinds##Sync(const std::string& abName,              \
-                                                                    const std::vector<std::string>& names) {  \
-    return LoadAssetsSync<T>(abName, names);                                                                  \
-  }                                                                                                           \
-  std::optional<std::vector<T*>> ResourceManager::Load##Kinds##SyncFromBundle(                              \
-      const std::string& abName, const std::vector<std::string>& names) {                                    \
-    return LoadAssetsSyncFromBundle<T>(abName, names);                                                        \
+#define RESOURCE_SYNC_LOADS(Kind, Kinds, T)                                                                            \
+  T* ResourceManager::Load##Kind##Sync(const std::string& abName, const std::string& assetName) {                      \
+    return LoadAssetSync<T>(abName, assetName);                                                                        \
+  }                                                                                                                    \
+  T* ResourceManager::Load##Kind##SyncFromBundle(const std::string& abName, const std::string& assetName) {            \
+    return LoadAssetSyncFromBundle<T>(abName, assetName);                                                              \
+  }                                                                                                                    \
+  std::optional<std::vector<T*>> ResourceManager::Load##Kinds##Sync(const std::string& abName,                         \
+                                                                    const std::vector<std::string>& names) {           \
+    return LoadAssetsSync<T>(abName, names);                                                                           \
+  }                                                                                                                    \
+  std::optional<std::vector<T*>> ResourceManager::Load##Kinds##SyncFromBundle(const std::string& abName,               \
+                                                                              const std::vector<std::string>& names) { \
+    return LoadAssetsSyncFromBundle<T>(abName, names);                                                                 \
   }
 
-#define RESOURCE_ASYNC_LOADS(Kind, Kinds, T)                                                                    \
-  void ResourceManager::Load##Kind##Async(const std::string& abName, const std::string& assetName,             \
-                                          ScriptCallback func) {                                               \
-    LoadAssetAsync<T>(DiagnoseAsset(abName, assetName), assetName, nullptr, true, std::move(func), {});        \
-  }                                                                                                             \
-  void ResourceManager::Load##Kind##AsyncFromBundle(const std::string& abName, const std::string& assetName,   \
-                                                    ScriptCallback func) {                                     \
-    LoadAssetAsync<T>(DiagnoseAsset(abName, assetName), assetName, nullptr, false, std::move(func), {});       \
-  }                                                                                                             \
-  void ResourceManager::Load##Kinds##Async(const std::string& abName, const std::vector<std::string>& names,   \
-                                           ScriptCallback func) {                                              \
-    LoadAssetAsync<T>(DiagnoseAssets(abName, names), std::string(), &names, true, std::move(func), {});        \
-  }                                                                                                             \
-  void ResourceManager::Load##Kinds##AsyncFromBundle(const std::string& abName,                               \
-                                                     const std::vector<std::string>& names, ScriptCallback func) { \
-    LoadAssetAsync<T>(DiagnoseAssets(abName, names), std::string(), &names, false, std::move(func), {});       \
+#define RESOURCE_ASYNC_LOADS(Kind, Kinds, T)                                                                           \
+  void ResourceManager::Load##Kind##Async(const std::string& abName, const std::string& assetName,                     \
+                                          ScriptCallback func) {                                                       \
+    LoadAssetAsync<T>(DiagnoseAsset(abName, assetName), assetName, nullptr, true, std::move(func), {});                \
+  }                                                                                                                    \
+  void ResourceManager::Load##Kind##AsyncFromBundle(const std::string& abName, const std::string& assetName,           \
+                                                    ScriptCallback func) {                                             \
+    LoadAssetAsync<T>(DiagnoseAsset(abName, assetName), assetName, nullptr, false, std::move(func), {});               \
+  }                                                                                                                    \
+  void ResourceManager::Load##Kinds##Async(const std::string& abName, const std::vector<std::string>& names,           \
+                                           ScriptCallback func) {                                                      \
+    LoadAssetAsync<T>(DiagnoseAssets(abName, names), std::string(), &names, true, std::move(func), {});                \
+  }                                                                                                                    \
+  void ResourceManager::Load##Kinds##AsyncFromBundle(const std::string& abName, const std::vector<std::string>& names, \
+                                                     ScriptCallback func) {                                            \
+    LoadAssetAsync<T>(DiagnoseAssets(abName, names), std::string(), &names, false, std::move(func), {});               \
   }
 
 RESOURCE_SYNC_LOADS(GameObject, GameObjects, engine::Prefab)

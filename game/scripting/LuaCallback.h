@@ -43,8 +43,10 @@ class LuaCallback {
   template <class... A>
   void Invoke(A&&... args) const {
     if (!live()) return;
-    if (obj_.IsNil()) func_->Call(std::forward<A>(args)...);
-    else func_->Call(obj_, std::forward<A>(args)...);
+    if (obj_.IsNil())
+      func_->Call(std::forward<A>(args)...);
+    else
+      func_->Call(obj_, std::forward<A>(args)...);
   }
 
   std::shared_ptr<engine::script::ScriptFunction> func_;

@@ -21,8 +21,8 @@ using engine::Log;
 using engine::script::ScriptError;
 using engine::script::ScriptFunction;
 using engine::script::ScriptTable;
-using engine::script::ScriptVM;
 using engine::script::ScriptValue;
+using engine::script::ScriptVM;
 
 namespace {
 std::vector<std::function<void(ScriptVM&)>>& ExtraBindings() {

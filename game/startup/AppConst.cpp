@@ -5,7 +5,6 @@
 #include "engine/core/Application.h"
 #include "game/startup/BuildSettings.h"
 
-
 namespace LuaFramework {
 namespace {
 

@@ -29,9 +29,7 @@ Manager* Base::TimerManager() { return Cached(timer_, ManagerName::Timer); }
 Manager* Base::ThreadManager() { return Cached(thread_, ManagerName::Thread); }
 Manager* Base::ObjPoolManager() { return Cached(pool_, ManagerName::ObjectPool); }
 
-void Base::RegisterMessage(View* view, const std::vector<std::string>& names) {
-  facade().RegisterMessage(view, names);
-}
+void Base::RegisterMessage(View* view, const std::vector<std::string>& names) { facade().RegisterMessage(view, names); }
 
 void Base::RemoveMessage(View* view, const std::vector<std::string>& names) { facade().RemoveMessage(view, names); }
 

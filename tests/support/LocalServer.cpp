@@ -1,7 +1,7 @@
 #include "tests/support/LocalServer.h"
 
-#include <chrono>
 #include <cctype>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <regex>

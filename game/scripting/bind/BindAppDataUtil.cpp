@@ -18,8 +18,7 @@ void BindAppDataUtil(engine::script::ScriptVM& vm) {
       .Function("GetString", [](Name path, Name key) { return AppDataUtil::GetString(N(path), N(key)); })
       .Function("SetInt", [](Name path, Name key, int32_t v) { AppDataUtil::SetInt(N(path), N(key), v); })
       .Function("SetFloat", [](Name path, Name key, float v) { AppDataUtil::SetFloat(N(path), N(key), v); })
-      .Function("SetString",
-                [](Name path, Name key, Name v) { AppDataUtil::SetString(N(path), N(key), N(v)); })
+      .Function("SetString", [](Name path, Name key, Name v) { AppDataUtil::SetString(N(path), N(key), N(v)); })
       .Function("SaveData", [](Name path, bool release) { AppDataUtil::SaveData(N(path), release); })
       .Function("DeleteData", [](Name path, Name key) { AppDataUtil::DeleteData(N(path), N(key)); })
       .Function("InitFile", [](Name path) { AppDataUtil::InitFile(N(path)); })

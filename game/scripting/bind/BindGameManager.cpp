@@ -6,6 +6,8 @@
 
 namespace LuaFramework {
 
-void BindGameManager(engine::script::ScriptVM& vm) { vm.Class<GameManager>("LuaFramework.GameManager").Base<Manager>(); }
+void BindGameManager(engine::script::ScriptVM& vm) {
+  vm.Class<GameManager>("LuaFramework.GameManager").Base<Manager>();
+}
 
 }  // namespace LuaFramework

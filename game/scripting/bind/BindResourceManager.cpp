@@ -64,7 +64,8 @@ auto SyncMany(R (RM::*f)(const std::string&, const std::vector<std::string>&)) {
   return [f](RM& m, Name ab, Names assets) -> std::optional<std::vector<T*>> { return (m.*f)(N(ab), L(assets)); };
 }
 auto AsyncOne(AsyncSingle f) {
-  return [f](RM& m, Name ab, Name asset, std::optional<Func> fn) { (m.*f)(N(ab), N(asset), Wrap(fn.value_or(nullptr))); };
+  return
+      [f](RM& m, Name ab, Name asset, std::optional<Func> fn) { (m.*f)(N(ab), N(asset), Wrap(fn.value_or(nullptr))); };
 }
 auto AsyncMany(AsyncList f) {
   return [f](RM& m, Name ab, Names assets, std::optional<Func> fn) {
@@ -85,7 +86,9 @@ void BindResourceManager(engine::script::ScriptVM& vm) {
       .Base<Manager>()
       .Method("Initialize", &RM::Initialize)
       .Method("InitPrimaryBundles",
-              [](RM& m, Names names, std::optional<Func> fn) { m.InitPrimaryBundles(L(names), Wrap(fn.value_or(nullptr))); })
+              [](RM& m, Names names, std::optional<Func> fn) {
+                m.InitPrimaryBundles(L(names), Wrap(fn.value_or(nullptr)));
+              })
       .Method("UnloadAssetBundle", [](RM& m, Name ab) { m.UnloadAssetBundle(N(ab)); })
       .Method("UnloadAssetBundle", [](RM& m, Name ab, bool force) { m.UnloadAssetBundle(N(ab), force); })
       .Method("UnloadAsset", [](RM& m, engine::Object* obj) { m.UnloadAsset(obj); })

@@ -58,12 +58,15 @@ class BundlerTest : public ::testing::Test {
 
   ToolRun Bundler(const std::string& args) {
     std::string out = engine.dir() / "out.txt", err = engine.dir() / "err.txt";
-    std::string cmd = std::string(TEST_BINARY_DIR) + "/apps/bundler/bundler " + args + " >'" + out + "' 2>'" + err + "'";
+    std::string cmd =
+        std::string(TEST_BINARY_DIR) + "/apps/bundler/bundler " + args + " >'" + out + "' 2>'" + err + "'";
     int status = std::system(cmd.c_str());
     return ToolRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, fs::ReadFile(out).value_or(""),
-               fs::ReadFile(err).value_or("")};
+                   fs::ReadFile(err).value_or("")};
   }
-  ToolRun Build(const std::string& output) { return Bundler("build '" + src + "' '" + description + "' '" + output + "'"); }
+  ToolRun Build(const std::string& output) {
+    return Bundler("build '" + src + "' '" + description + "' '" + output + "'");
+  }
 
   TestEngine engine;
   std::string src;
@@ -174,7 +177,9 @@ TEST_F(BundlerTest, TheResourceListHasAHeaderAndOneSortedLinePerFileWithItsMd5An
   ASSERT_TRUE(list);
 
   std::string sums = engine.dir() / "sums.txt";
-  ASSERT_EQ(std::system(("cd '" + root + "' && md5sum Android Lua64/main.lua ui/login.assetbundle > '" + sums + "'").c_str()), 0);
+  ASSERT_EQ(
+      std::system(("cd '" + root + "' && md5sum Android Lua64/main.lua ui/login.assetbundle > '" + sums + "'").c_str()),
+      0);
   std::ifstream in(sums);
   std::string md5[3], name;
   for (auto& m : md5) in >> m >> name;

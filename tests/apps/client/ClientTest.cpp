@@ -48,7 +48,8 @@ TEST(ClientTest, BadArgumentsExitWithStatusTwoAndOneClearMessage) {
     const char* message;
   } cases[] = {
       {"--device /tmp/x", "client: --package PATH is required"},
-      {"--package a.apk --device /tmp/x --platform windows", "client: --platform must be android or ios, not 'windows'"},
+      {"--package a.apk --device /tmp/x --platform windows",
+       "client: --platform must be android or ios, not 'windows'"},
       {"--package a.apk --device /tmp/x --frames 3 --seconds 1", "client: --frames and --seconds exclude each other"},
       {"--package a.apk --device /tmp/x --bogus 1", "client: unknown option --bogus"},
       {"--package a.apk --device /tmp/x --screen 100", "client: --screen must be WIDTHxHEIGHT, not '100'"},
@@ -73,7 +74,7 @@ TEST(ClientTest, TheDemoPackageBootsItsFirstSceneAndRunsTheStartupSequence) {
   TempDir dir;
   std::string apk = BuildDemoApk(dir);
   Result r = RunClient("--package " + apk + " --device " + (dir / "dev") + " --fixed-dt 0.02 --frames 10 --log-json " +
-                 (dir / "log.jsonl"));
+                       (dir / "log.jsonl"));
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("[INFO] [STARTUP_UI] StartUpCommand.Execute end"), std::string::npos) << r.output;
   auto log = engine::fs::ReadFile(dir / "log.jsonl");

@@ -16,11 +16,8 @@ std::unique_ptr<AssetBundleManifest> Make(std::vector<Bundle> bundles) {
 
 TEST(AssetBundleManifestTest, AllDependenciesAreDirectAndIndirectInTheManifestsOrder) {
   // e -> d -> {b, c}; c -> a; listed a..e
-  auto m = Make({{"a", {}, 0, {}},
-                 {"b", {}, 0, {}},
-                 {"c", {}, 0, {"a"}},
-                 {"d", {}, 0, {"c", "b"}},
-                 {"e", {}, 0, {"d"}}});
+  auto m =
+      Make({{"a", {}, 0, {}}, {"b", {}, 0, {}}, {"c", {}, 0, {"a"}}, {"d", {}, 0, {"c", "b"}}, {"e", {}, 0, {"d"}}});
   EXPECT_EQ(m->GetAllDependencies("e"), (std::vector<std::string>{"a", "b", "c", "d"}));
   EXPECT_EQ(m->GetDirectDependencies("d"), (std::vector<std::string>{"c", "b"}));
   EXPECT_EQ(m->GetAllDependencies("d"), (std::vector<std::string>{"a", "b", "c"}));

@@ -61,9 +61,9 @@ const std::string kPanel = R"({"name": "Panel", "components": [
      "icon": {"asset": "local"}}]})";
 
 TEST_F(AssetBundleTest, LoadingByNameGivesTheSameObjectEachTimeAndTypedLoadsPickTheKind) {
-  AssetBundle* bundle = Open("a.assetbundle", {{"x", "Prefab", R"({"name": "X"})"},
-                                               {"x", "TextAsset", "text x"},
-                                               {"y", "TextAsset", "text y"}});
+  AssetBundle* bundle =
+      Open("a.assetbundle",
+           {{"x", "Prefab", R"({"name": "X"})"}, {"x", "TextAsset", "text x"}, {"y", "TextAsset", "text y"}});
   ASSERT_NE(bundle, nullptr);
   EXPECT_EQ(bundle->name(), "a.assetbundle");
   EXPECT_EQ(AssetBundle::Find("a.assetbundle"), bundle);
@@ -96,9 +96,8 @@ TEST_F(AssetBundleTest, KindsRegisteredLaterLoadAndMatchTheirBaseClasses) {
     }
     return std::make_unique<TileMapData>(s.name(), std::string(s.bytes()));
   });
-  AssetBundle* bundle = Open("maps.assetbundle", {{"m1", "TileMapData", "row0"},
-                                                  {"bad", "TileMapData", ""},
-                                                  {"odd", "NoSuchKind", "?"}});
+  AssetBundle* bundle =
+      Open("maps.assetbundle", {{"m1", "TileMapData", "row0"}, {"bad", "TileMapData", ""}, {"odd", "NoSuchKind", "?"}});
   ASSERT_NE(bundle, nullptr);
   MapData* map = bundle->LoadAsset<MapData>("m1");
   ASSERT_NE(map, nullptr);
@@ -114,7 +113,8 @@ TEST_F(AssetBundleTest, KindsRegisteredLaterLoadAndMatchTheirBaseClasses) {
 
 TEST_F(AssetBundleTest, MissingDamagedAndDuplicateBundlesDoNotOpen) {
   EXPECT_EQ(AssetBundle::LoadFromFile(Path("absent.assetbundle")), nullptr);
-  EXPECT_TRUE(engine.log().ContainsPrefix("AssetBundle: cannot open '" + Path("absent.assetbundle") + "': cannot open"));
+  EXPECT_TRUE(
+      engine.log().ContainsPrefix("AssetBundle: cannot open '" + Path("absent.assetbundle") + "': cannot open"));
 
   std::string damaged = engine.dir().Write("bundles/damaged.assetbundle", "not a bundle at all, only some text");
   EXPECT_EQ(AssetBundle::LoadFromFile(damaged), nullptr);
@@ -123,13 +123,13 @@ TEST_F(AssetBundleTest, MissingDamagedAndDuplicateBundlesDoNotOpen) {
   ASSERT_NE(Open("a.assetbundle", {{"x", "TextAsset", "1"}}), nullptr);
   std::string copy = WriteBundle(Path("copy/a.assetbundle"), "a.assetbundle", {{"x", "TextAsset", "2"}});
   EXPECT_EQ(AssetBundle::LoadFromFile(copy), nullptr);
-  EXPECT_TRUE(engine.log().Contains("AssetBundle: cannot open '" + copy +
-                                    "': a bundle named 'a.assetbundle' is already open"));
+  EXPECT_TRUE(
+      engine.log().Contains("AssetBundle: cannot open '" + copy + "': a bundle named 'a.assetbundle' is already open"));
 }
 
 TEST_F(AssetBundleTest, ADamagedPayloadFailsOnlyThatAsset) {
-  std::string bytes = asset_fixtures::BundleBytes("a.assetbundle", {{"good", "TextAsset", "fine"},
-                                                                    {"bad", "TextAsset", "will be damaged"}});
+  std::string bytes = asset_fixtures::BundleBytes(
+      "a.assetbundle", {{"good", "TextAsset", "fine"}, {"bad", "TextAsset", "will be damaged"}});
   bytes[bytes.size() - 2] ^= 0x20;
   AssetBundle* bundle = AssetBundle::LoadFromMemory(bytes);
   ASSERT_NE(bundle, nullptr);
@@ -262,7 +262,8 @@ TEST_F(AssetBundleTest, UnloadAssetFreesOneAssetThatLoadsAgainLater) {
 
   GameObject* go = GameObject::Create("NotAnAsset");
   EXPECT_FALSE(Assets::UnloadAsset(go));
-  EXPECT_TRUE(engine.log().Contains("Assets.UnloadAsset: 'NotAnAsset (GameObject)' is not an asset loaded from a bundle"));
+  EXPECT_TRUE(
+      engine.log().Contains("Assets.UnloadAsset: 'NotAnAsset (GameObject)' is not an asset loaded from a bundle"));
   EXPECT_FALSE(Assets::UnloadAsset(bundle));
   EXPECT_FALSE(Assets::UnloadAsset(nullptr));
 }

@@ -110,7 +110,8 @@ TEST_F(BundleWebRequestTest, FailuresEndWithoutABundleAndSayWhy) {
        "The bundle at " + server->Url("/broken.assetbundle") + " is damaged: "},
       {"crc", server->Url("/ui/login.assetbundle"), Crc32(bytes) + 1, Result::DataProcessingError,
        "CRC mismatch for " + server->Url("/ui/login.assetbundle")},
-      {"local missing", "file://" + engine.dir() / "nowhere.assetbundle", 0, Result::ConnectionError, "Cannot read file://"},
+      {"local missing", "file://" + engine.dir() / "nowhere.assetbundle", 0, Result::ConnectionError,
+       "Cannot read file://"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -34,15 +34,15 @@ class RenderAssetLoadersTest : public ::testing::Test {
 
 TEST_F(RenderAssetLoadersTest, RenderKindsLoadFromTheirPayloads) {
   AssetBundle* art = Open("art.assetbundle", {{"atlas", "Texture2D", Png(8, 4, Color32(10, 20, 30, 255))}});
-  AssetBundle* mats = Open(
-      "sharemats.assetbundle",
-      {{"Gray", "Material",
-        R"({"shader": "UI/Default", "keywords": ["GRAY"], "floats": {"_Amount": 0.5}, "color": [0.5, 0.5, 0.5, 1],
+  AssetBundle* mats =
+      Open("sharemats.assetbundle",
+           {{"Gray", "Material",
+             R"({"shader": "UI/Default", "keywords": ["GRAY"], "floats": {"_Amount": 0.5}, "color": [0.5, 0.5, 0.5, 1],
             "textures": {"_MainTex": {"asset": "atlas", "bundle": "art.assetbundle"}}})"},
-       {"Stencil", "Material", R"({"shader": {"asset": "StencilShader"}, "renderQueue": 3100})"},
-       {"StencilShader", "Shader", R"({"shader": "Hidden/Stencil"})"},
-       {"icon", "Sprite",
-        R"({"texture": {"asset": "atlas", "bundle": "art.assetbundle"}, "rect": [0, 0, 4, 4], "pivot": [0, 1],
+            {"Stencil", "Material", R"({"shader": {"asset": "StencilShader"}, "renderQueue": 3100})"},
+            {"StencilShader", "Shader", R"({"shader": "Hidden/Stencil"})"},
+            {"icon", "Sprite",
+             R"({"texture": {"asset": "atlas", "bundle": "art.assetbundle"}, "rect": [0, 0, 4, 4], "pivot": [0, 1],
             "pixelsPerUnit": 50, "border": [1, 1, 1, 1]})"}});
   ASSERT_TRUE(art && mats);
 
@@ -97,7 +97,8 @@ TEST_F(RenderAssetLoadersTest, DamagedRenderPayloadsFailTheirOwnLoadOnly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.kind) + " " + c.payload.substr(0, 40));
-    AssetBundle* b = Open("bad.assetbundle", {{"tex", "Texture2D", Png(2, 2, Color32(1, 2, 3, 4))}, {"x", c.kind, c.payload}});
+    AssetBundle* b =
+        Open("bad.assetbundle", {{"tex", "Texture2D", Png(2, 2, Color32(1, 2, 3, 4))}, {"x", c.kind, c.payload}});
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->LoadAsset("x"), nullptr);
     EXPECT_NE(b->LoadAsset<Texture2D>("tex"), nullptr);

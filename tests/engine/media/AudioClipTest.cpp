@@ -20,7 +20,9 @@ TEST(AudioClipTest, AWavWrittenByAnotherProgramDecodesWithItsShape) {
   std::string path = dir / "tone.wav";
   std::string script =
       "import wave, struct\n"
-      "w = wave.open('" + path + "', 'wb')\n"
+      "w = wave.open('" +
+      path +
+      "', 'wb')\n"
       "w.setnchannels(2); w.setsampwidth(2); w.setframerate(22050)\n"
       "w.writeframes(b''.join(struct.pack('<hh', i * 10, -i * 10) for i in range(2205)))\n"
       "w.close()\n";

@@ -16,7 +16,6 @@ using nrbf_test::StreamBuilder;
 
 namespace {
 
-
 const DictionaryValue& Dict(const Value& v) {
   static const DictionaryValue empty;
   const DictionaryValue* d = v.AsDictionary();
@@ -49,8 +48,9 @@ TEST(NrbfReaderTest, ReadsTheDefaultFileWithItsValuesCountersAndOrder) {
   Value root = Reader::Read(nrbf_test::LoadFixture("appDefault.hex"));
   const DictionaryValue& d = Dict(root);
   EXPECT_TRUE(d.Is("System.String", "System.Object"));
-  EXPECT_EQ(BareName(d.comparer), "System.Collections.Generic.GenericEqualityComparer`1[[System.String, mscorlib, "
-                                  "Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089]]");
+  EXPECT_EQ(BareName(d.comparer),
+            "System.Collections.Generic.GenericEqualityComparer`1[[System.String, mscorlib, "
+            "Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089]]");
   EXPECT_EQ(d.entries.version(), 4);
   EXPECT_EQ(d.entries.hashSize(), 7);
   std::vector<std::pair<Value, Value>> entries(d.entries.begin(), d.entries.end());
@@ -150,7 +150,9 @@ TEST(NrbfReaderTest, AcceptsAnyComparerClassOrNone) {
   };
   const Case cases[] = {
       {"ordinal comparer with a member", [](StreamBuilder& b) { b.Ref(2); },
-       [](StreamBuilder& b) { b.U8(4).I32(2).Str("System.OrdinalComparer").I32(1).Str("_ignoreCase").U8(0).U8(1).U8(0); },
+       [](StreamBuilder& b) {
+         b.U8(4).I32(2).Str("System.OrdinalComparer").I32(1).Str("_ignoreCase").U8(0).U8(1).U8(0);
+       },
        "System.OrdinalComparer"},
       {"user comparer in its own library", [](StreamBuilder& b) { b.Ref(2); },
        [](StreamBuilder& b) {
@@ -239,27 +241,35 @@ TEST(NrbfReaderTest, ReadsEachArrayRecordKindWithNullRuns) {
     std::vector<int32_t> lengths;
   };
   const Case cases[] = {
-      {"single primitive", [](StreamBuilder& b) { b.U8(15).I32(2).I32(3).U8(8).I32(1).I32(2).I32(3); },
-       {Value(int32_t{1}), Value(int32_t{2}), Value(int32_t{3})}, {3}},
+      {"single primitive",
+       [](StreamBuilder& b) { b.U8(15).I32(2).I32(3).U8(8).I32(1).I32(2).I32(3); },
+       {Value(int32_t{1}), Value(int32_t{2}), Value(int32_t{3})},
+       {3}},
       {"single object with null runs",
-       [](StreamBuilder& b) { b.U8(16).I32(2).I32(6).U8(8).U8(2).U8(7).U8(13).U8(2).String(3, "s").U8(10).U8(14).I32(1); },
-       {Value(uint8_t{7}), Value(), Value(), Value("s"), Value(), Value()}, {6}},
-      {"single string", [](StreamBuilder& b) { b.U8(17).I32(2).I32(3).String(3, "a").U8(10).Ref(3); },
-       {Value("a"), Value(), Value("a")}, {3}},
+       [](StreamBuilder& b) {
+         b.U8(16).I32(2).I32(6).U8(8).U8(2).U8(7).U8(13).U8(2).String(3, "s").U8(10).U8(14).I32(1);
+       },
+       {Value(uint8_t{7}), Value(), Value(), Value("s"), Value(), Value()},
+       {6}},
+      {"single string",
+       [](StreamBuilder& b) { b.U8(17).I32(2).I32(3).String(3, "a").U8(10).Ref(3); },
+       {Value("a"), Value(), Value("a")},
+       {3}},
       {"rectangular binary array of doubles",
        [](StreamBuilder& b) {
          b.U8(7).I32(2).U8(2).I32(2).I32(2).I32(2).U8(0).U8(6);
          for (double d : {1.0, 2.0, 3.0, 4.0}) b.Fixed(d);
        },
-       {Value(1.0), Value(2.0), Value(3.0), Value(4.0)}, {2, 2}},
+       {Value(1.0), Value(2.0), Value(3.0), Value(4.0)},
+       {2, 2}},
       {"offset binary array of strings",
        [](StreamBuilder& b) { b.U8(7).I32(2).U8(3).I32(1).I32(2).I32(5).U8(1).String(3, "x").String(4, "y"); },
-       {Value("x"), Value("y")}, {2}},
+       {Value("x"), Value("y")},
+       {2}},
       {"jagged array of primitive arrays",
-       [](StreamBuilder& b) {
-         b.U8(7).I32(2).U8(1).I32(1).I32(2).U8(7).U8(2).U8(15).I32(3).I32(1).U8(2).U8(9).U8(10);
-       },
-       {Value(), Value()}, {2}},
+       [](StreamBuilder& b) { b.U8(7).I32(2).U8(1).I32(1).I32(2).U8(7).U8(2).U8(15).I32(3).I32(1).U8(2).U8(9).U8(10); },
+       {Value(), Value()},
+       {2}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -315,14 +325,17 @@ TEST(NrbfReaderTest, ReportsMalformedInputAsFormatErrors) {
       {"no message end", good.substr(0, good.size() - 1)},
       {"unknown record type", withRoot([](StreamBuilder& b) { b.U8(99); })},
       {"remoting record", withRoot([](StreamBuilder& b) { b.U8(21); })},
-      {"string length over five bytes", withRoot([](StreamBuilder& b) { b.U8(6).I32(1).Raw("\x80\x80\x80\x80\x80\x01"); })},
+      {"string length over five bytes",
+       withRoot([](StreamBuilder& b) { b.U8(6).I32(1).Raw("\x80\x80\x80\x80\x80\x01"); })},
       {"string longer than the data", withRoot([](StreamBuilder& b) { b.U8(6).I32(1).Raw("\xFF\xFF\xFF\xFF\x07"); })},
       {"negative member count", withRoot([](StreamBuilder& b) { b.U8(4).I32(1).Str("C").I32(-1); })},
       {"absurd member count", withRoot([](StreamBuilder& b) { b.U8(4).I32(1).Str("C").I32(0x7FFFFFFF); })},
       {"invalid member type", withRoot([](StreamBuilder& b) { b.U8(4).I32(1).Str("C").I32(1).Str("m").U8(9); })},
-      {"invalid primitive type", withRoot([](StreamBuilder& b) { b.U8(4).I32(1).Str("C").I32(1).Str("m").U8(0).U8(4); })},
+      {"invalid primitive type",
+       withRoot([](StreamBuilder& b) { b.U8(4).I32(1).Str("C").I32(1).Str("m").U8(0).U8(4); })},
       {"primitive of type string", withRoot([](StreamBuilder& b) { b.U8(15).I32(1).I32(1).U8(18).U8(0); })},
-      {"undefined reference", withRoot([](StreamBuilder& b) { b.U8(4).I32(1).Str("C").I32(1).Str("m").U8(2).Ref(77); })},
+      {"undefined reference",
+       withRoot([](StreamBuilder& b) { b.U8(4).I32(1).Str("C").I32(1).Str("m").U8(2).Ref(77); })},
       {"class id with unknown metadata", withRoot([](StreamBuilder& b) { b.U8(1).I32(1).I32(5); })},
       {"duplicate object id", withRoot([](StreamBuilder& b) { b.String(1, "a").String(1, "b"); })},
       {"reference loop", withRoot([](StreamBuilder& b) {
@@ -330,11 +343,13 @@ TEST(NrbfReaderTest, ReportsMalformedInputAsFormatErrors) {
          b.U8(4).I32(2).Str("C").I32(1).Str("next").U8(2).Ref(1);
        })},
       {"self reference", withRoot([](StreamBuilder& b) { b.U8(16).I32(1).I32(1).Ref(1); })},
-      {"absurd array length", withRoot([](StreamBuilder& b) { b.U8(16).I32(1).I32(0x7FFFFFFF).U8(14).I32(0x7FFFFFFF); })},
+      {"absurd array length",
+       withRoot([](StreamBuilder& b) { b.U8(16).I32(1).I32(0x7FFFFFFF).U8(14).I32(0x7FFFFFFF); })},
       {"absurd rank", withRoot([](StreamBuilder& b) { b.U8(7).I32(1).U8(2).I32(1000); })},
       {"array size overflow",
        withRoot([](StreamBuilder& b) { b.U8(7).I32(1).U8(2).I32(3).I32(0x10000).I32(0x10000).I32(0x10000).U8(2); })},
-      {"primitive array longer than the data", withRoot([](StreamBuilder& b) { b.U8(15).I32(1).I32(1000).U8(8).I32(1); })},
+      {"primitive array longer than the data",
+       withRoot([](StreamBuilder& b) { b.U8(15).I32(1).I32(1000).U8(8).I32(1); })},
       {"null run past the array end", withRoot([](StreamBuilder& b) { b.U8(16).I32(1).I32(2).U8(13).U8(3); })},
       {"zero null run", withRoot([](StreamBuilder& b) { b.U8(16).I32(1).I32(2).U8(13).U8(0); })},
       {"invalid UTF-8 character", OneEntry([](StreamBuilder& b) { b.U8(8).U8(3).U8(0xFF); })},

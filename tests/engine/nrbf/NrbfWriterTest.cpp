@@ -13,7 +13,6 @@ using nrbf_test::StreamBuilder;
 
 namespace {
 
-
 std::string Hex(std::string_view bytes) {
   static const char* digits = "0123456789ABCDEF";
   std::string out;
@@ -26,9 +25,7 @@ std::string Hex(std::string_view bytes) {
 }
 
 // Compares streams as hex so a failure shows where they part.
-void ExpectSameBytes(std::string_view actual, std::string_view expected) {
-  EXPECT_EQ(Hex(actual), Hex(expected));
-}
+void ExpectSameBytes(std::string_view actual, std::string_view expected) { EXPECT_EQ(Hex(actual), Hex(expected)); }
 
 std::shared_ptr<DictionaryValue> Root(std::initializer_list<std::pair<Value, Value>> entries) {
   auto d = DictionaryValue::Make();
@@ -84,18 +81,42 @@ TEST(NrbfWriterTest, WritesLaterDictionariesOfTheSameTypeByClassId) {
   std::string expected = StreamBuilder()
                              .Header()
                              .DictionaryRecord(1, "System.String", "System.Object", true)
-                             .I32(2).Ref(2).I32(3).Ref(3)
+                             .I32(2)
+                             .Ref(2)
+                             .I32(3)
+                             .Ref(3)
                              .ComparerRecord(2, "System.String")
                              .PairArray(3, 2, "System.String", "System.Object")
-                             .PairRecord(-4, "System.String", "System.Object", 1, 2).String(5, "a").Ref(6)
-                             .U8(1).I32(-7).I32(-4).String(8, "b").Ref(9)
+                             .PairRecord(-4, "System.String", "System.Object", 1, 2)
+                             .String(5, "a")
+                             .Ref(6)
+                             .U8(1)
+                             .I32(-7)
+                             .I32(-4)
+                             .String(8, "b")
+                             .Ref(9)
                              .DictionaryRecord(6, "System.String", "System.Boolean", true)
-                             .I32(1).Ref(2).I32(3).Ref(11)
-                             .U8(1).I32(9).I32(6).I32(1).Ref(2).I32(3).Ref(13)
+                             .I32(1)
+                             .Ref(2)
+                             .I32(3)
+                             .Ref(11)
+                             .U8(1)
+                             .I32(9)
+                             .I32(6)
+                             .I32(1)
+                             .Ref(2)
+                             .I32(3)
+                             .Ref(13)
                              .PairArray(11, 1, "System.String", "System.Boolean")
-                             .PairRecord(-14, "System.String", "System.Boolean", 1, 0, 1).String(15, "x").U8(1)
+                             .PairRecord(-14, "System.String", "System.Boolean", 1, 0, 1)
+                             .String(15, "x")
+                             .U8(1)
                              .PairArray(13, 1, "System.String", "System.Boolean")
-                             .U8(1).I32(-16).I32(-14).String(17, "y").U8(0)
+                             .U8(1)
+                             .I32(-16)
+                             .I32(-14)
+                             .String(17, "y")
+                             .U8(0)
                              .End();
   ExpectSameBytes(Writer::Write(Value(root)), expected);
   EXPECT_EQ(Reader::Read(expected), Value(root));
@@ -130,18 +151,30 @@ TEST(NrbfWriterTest, RoundTripsEveryKindItCanHold) {
                    {"tag", {BinaryType::String, PrimitiveType::None, {}, {}}, Value("t")}};
   std::string longText(300, 'z');
   const std::vector<std::pair<std::string, Value>> values{
-      {"bool", Value(true)},          {"byte", Value(uint8_t{200})},
-      {"sbyte", Value(int8_t{-100})}, {"char", Value(Char{U'\U0001F600'})},
-      {"int16", Value(int16_t{-300})}, {"uint16", Value(uint16_t{60000})},
-      {"int32", Value(int32_t{-7})},  {"uint32", Value(uint32_t{4000000000u})},
-      {"int64", Value(int64_t{-1} << 50)}, {"uint64", Value(~uint64_t{0})},
-      {"single", Value(-0.25f)},      {"double", Value(1e300)},
-      {"decimal", Value(Decimal{"-0.001"})}, {"timespan", Value(TimeSpan{-5})},
-      {"datetime", Value(DateTime{0x8000000000000001ULL})}, {"empty string", Value("")},
-      {"long string", Value(longText)}, {"unicode", Value("\xE5\x9C\xB0\xE5\x9B\xBE")},
-      {"null", Value()},              {"nested int", Value(nestedInt)},
-      {"by number", Value(byNumber)}, {"array", Value(array)},
-      {"grid", Value(grid)},          {"user object", Value(user)},
+      {"bool", Value(true)},
+      {"byte", Value(uint8_t{200})},
+      {"sbyte", Value(int8_t{-100})},
+      {"char", Value(Char{U'\U0001F600'})},
+      {"int16", Value(int16_t{-300})},
+      {"uint16", Value(uint16_t{60000})},
+      {"int32", Value(int32_t{-7})},
+      {"uint32", Value(uint32_t{4000000000u})},
+      {"int64", Value(int64_t{-1} << 50)},
+      {"uint64", Value(~uint64_t{0})},
+      {"single", Value(-0.25f)},
+      {"double", Value(1e300)},
+      {"decimal", Value(Decimal{"-0.001"})},
+      {"timespan", Value(TimeSpan{-5})},
+      {"datetime", Value(DateTime{0x8000000000000001ULL})},
+      {"empty string", Value("")},
+      {"long string", Value(longText)},
+      {"unicode", Value("\xE5\x9C\xB0\xE5\x9B\xBE")},
+      {"null", Value()},
+      {"nested int", Value(nestedInt)},
+      {"by number", Value(byNumber)},
+      {"array", Value(array)},
+      {"grid", Value(grid)},
+      {"user object", Value(user)},
   };
   auto root = DictionaryValue::Make();
   for (const auto& [k, v] : values) root->entries.Set(k, v);

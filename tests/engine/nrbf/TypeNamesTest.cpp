@@ -6,7 +6,8 @@ using namespace engine::nrbf;
 
 namespace {
 
-const std::string kString = "System.String, mscorlib, Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089";
+const std::string kString =
+    "System.String, mscorlib, Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089";
 
 TEST(TypeNamesTest, SplitsAQualifiedNameIntoTypeAndAssembly) {
   EXPECT_EQ(BareName(kString), "System.String");
@@ -43,7 +44,8 @@ TEST(TypeNamesTest, FindsGenericArgumentsInEveryWrittenForm) {
 
 TEST(TypeNamesTest, ComparesTypesWithoutTheirAssemblies) {
   EXPECT_TRUE(SameType(kString, "System.String"));
-  EXPECT_TRUE(SameType("D`2[[" + kString + "],[System.Object, mscorlib, Version=2.0.0.0]]", "D`2[[System.String],[System.Object]]"));
+  EXPECT_TRUE(SameType("D`2[[" + kString + "],[System.Object, mscorlib, Version=2.0.0.0]]",
+                       "D`2[[System.String],[System.Object]]"));
   EXPECT_FALSE(SameType("System.String", "System.Object"));
   EXPECT_TRUE(IsCoreLibrary(""));
   EXPECT_TRUE(IsCoreLibrary("mscorlib, Version=2.0.0.0"));

@@ -73,10 +73,7 @@ class ScriptClassTest : public ::testing::Test {
         .StaticProperty("alive", [] { return Counter::alive; })
         .Constant("MAX", 100)
         .Function("Throw", []() -> int { throw std::runtime_error("native failure"); });
-    vm.Class<LoudCounter>("Test.LoudCounter")
-        .Base<Counter>()
-        .Constructor<int>()
-        .Method("Shout", &LoudCounter::Shout);
+    vm.Class<LoudCounter>("Test.LoudCounter").Base<Counter>().Constructor<int>().Method("Shout", &LoudCounter::Shout);
     vm.Class<Probe>("Test.Probe")
         .Base<Behaviour>()
         .Method("Hit", &Probe::Hit)
@@ -126,7 +123,8 @@ TEST_F(ScriptClassTest, OverloadsAreChosenByArgumentCountAndTypesInRegistrationO
     SCOPED_TRACE(c.call);
     EXPECT_EQ(Run(std::string("return ") + c.call), std::vector<ScriptValue>{c.result});
   }
-  for (const char* call : {"Test.Probe.Pick(true)", "Test.Probe.Pick()", "Test.Probe.Pick(1, 2, 3)", "Test.Probe.Pick(nil)"}) {
+  for (const char* call :
+       {"Test.Probe.Pick(true)", "Test.Probe.Pick()", "Test.Probe.Pick(1, 2, 3)", "Test.Probe.Pick(nil)"}) {
     SCOPED_TRACE(call);
     EXPECT_EQ(ErrorOf(call), "invalid arguments to method: Test.Probe.Pick");
   }

@@ -166,7 +166,8 @@ TEST_F(ScriptRoutinesTest, AnErrorInsideARoutineIsLoggedAndEndsOnlyThatRoutine) 
 }
 
 TEST_F(ScriptRoutinesTest, WaitingOutsideARoutineOrWithoutAnActiveHostIsAScriptError) {
-  EXPECT_EQ(testing_support::ScriptErrorOf(vm, "coroutine.wait(1)"), "chunk:1: coroutine.wait must be called inside a coroutine");
+  EXPECT_EQ(testing_support::ScriptErrorOf(vm, "coroutine.wait(1)"),
+            "chunk:1: coroutine.wait must be called inside a coroutine");
   hostObject->SetActive(false);
   vm.DoString("coroutine.start(function() local ok, err = pcall(coroutine.step) note(err) end)");
   auto events = Events();

@@ -139,8 +139,10 @@ TEST_F(ScriptVMTest, LookupsByDottedPathFindFunctionsAndTablesAndLogTheirMisses)
     engine.log().Clear();
     bool found = c.table ? static_cast<bool>(vm.GetTable(c.path)) : static_cast<bool>(vm.GetFunction(c.path));
     EXPECT_EQ(found, c.found);
-    if (c.miss) EXPECT_EQ(engine.log().Texts(LogLevel::Warning), std::vector<std::string>{c.miss});
-    else EXPECT_TRUE(engine.log().Texts().empty());
+    if (c.miss)
+      EXPECT_EQ(engine.log().Texts(LogLevel::Warning), std::vector<std::string>{c.miss});
+    else
+      EXPECT_TRUE(engine.log().Texts().empty());
   }
   engine.log().Clear();
   EXPECT_FALSE(vm.GetFunction("Game.Missing", false));
@@ -187,8 +189,9 @@ TEST_F(ScriptVMTest, TypedArgumentsArriveInOrderAndResultsComeBackTyped) {
   }
   EXPECT_EQ((*results)[8].AsObject(), go);
 
-  auto described = vm.GetFunction("Describe").CallResults(Vector3(1, 2, 3), std::vector<std::string>{"a", "b"},
-                                                          std::vector<uint8_t>{1, 2, 3});
+  auto described =
+      vm.GetFunction("Describe")
+          .CallResults(Vector3(1, 2, 3), std::vector<std::string>{"a", "b"}, std::vector<uint8_t>{1, 2, 3});
   EXPECT_EQ(described, (std::vector<ScriptValue>{"table", true, 2, "b", 3, 2}));
   EXPECT_EQ(vm.GetFunction("Echo").CallAs<int>("ignored"), 1);
   EXPECT_EQ(vm.GetFunction("Echo").CallAs<std::optional<int>>(), 0);
@@ -199,8 +202,9 @@ TEST_F(ScriptVMTest, CallFunctionAnswersNothingForAMissingFunction) {
   vm.DoString("Network = {}");
   EXPECT_FALSE(vm.CallFunction("Network.OnSocket", {}));
   EXPECT_FALSE(vm.CallFunction("Network", "OnSocket", {}));
-  EXPECT_EQ(engine.log().Texts(LogLevel::Warning),
-            (std::vector<std::string>{"Lua function Network.OnSocket not found", "Lua function Network.OnSocket not found"}));
+  EXPECT_EQ(
+      engine.log().Texts(LogLevel::Warning),
+      (std::vector<std::string>{"Lua function Network.OnSocket not found", "Lua function Network.OnSocket not found"}));
   vm.DoString("function Network.OnSocket(code, data) return code .. ':' .. tostring(data) end");
   EXPECT_EQ(vm.CallFunction("Network", "OnSocket", std::vector<ScriptValue>{"101", nullptr}),
             std::vector<ScriptValue>{"101:nil"});

@@ -56,7 +56,9 @@ const Curve kCurves[] = {
     {20, "InCirc", [](double t) { return 1 - std::sqrt(1 - t * t); }},
     {21, "OutCirc", [](double t) { return std::sqrt(t * (2 - t)); }},
     {22, "InOutCirc",
-     [](double t) { return t < 0.5 ? 0.5 * (1 - std::sqrt(1 - 4 * t * t)) : 0.5 * (1 + std::sqrt(1 - 4 * (1 - t) * (1 - t))); }},
+     [](double t) {
+       return t < 0.5 ? 0.5 * (1 - std::sqrt(1 - 4 * t * t)) : 0.5 * (1 + std::sqrt(1 - 4 * (1 - t) * (1 - t)));
+     }},
     {23, "InElastic",
      [](double t) {
        if (t == 0 || t == 1) return t;
@@ -79,11 +81,13 @@ const Curve kCurves[] = {
     {28, "InOutBack",
      [](double t) {
        double s = 1.70158 * 1.525;
-       return t < 0.5 ? 2 * t * t * ((s + 1) * 2 * t - s) : 0.5 * ((2 * t - 2) * (2 * t - 2) * ((s + 1) * (2 * t - 2) + s) + 2);
+       return t < 0.5 ? 2 * t * t * ((s + 1) * 2 * t - s)
+                      : 0.5 * ((2 * t - 2) * (2 * t - 2) * ((s + 1) * (2 * t - 2) + s) + 2);
      }},
     {29, "InBounce", [](double t) { return 1 - Bounce(1 - t); }},
     {30, "OutBounce", Bounce},
-    {31, "InOutBounce", [](double t) { return t < 0.5 ? 0.5 * (1 - Bounce(1 - 2 * t)) : 0.5 * (1 + Bounce(2 * t - 1)); }},
+    {31, "InOutBounce",
+     [](double t) { return t < 0.5 ? 0.5 * (1 - Bounce(1 - 2 * t)) : 0.5 * (1 + Bounce(2 * t - 1)); }},
     {32, "Flash", [](double t) { return Flashed(t, t); }},
     {33, "InFlash", [](double t) { return Flashed(t * t, t); }},
     {34, "OutFlash", [](double t) { return Flashed(t * (2 - t), t); }},

@@ -137,8 +137,8 @@ TEST_F(GraphicTest, FilledImagesCoverTheFilledPart) {
 
 TEST_F(GraphicTest, SlicedImagesKeepTheBordersAtTheirPixelSize) {
   auto* tex = engine->objects().Create<Texture2D>(30, 30);
-  auto* sprite = engine->objects().Create<Sprite>(tex, Rect(0, 0, 30, 30), Vector2(0.5f, 0.5f), 100.0f,
-                                                  Vector4(10, 10, 10, 10));
+  auto* sprite =
+      engine->objects().Create<Sprite>(tex, Rect(0, 0, 30, 30), Vector2(0.5f, 0.5f), 100.0f, Vector4(10, 10, 10, 10));
   RectTransform* rt = UiRect("Img", {0, 0}, {200, 100});
   auto* img = rt->gameObject()->AddComponent<Image>();
   img->set_sprite(sprite);

@@ -57,10 +57,11 @@ TEST_F(LayoutTest, AnImmediateRebuildAnswersMinimumOrPreferredSizesPerAxis) {
   LayoutRebuilder::ForceRebuildLayoutImmediate(rt);
   EXPECT_EQ(rt->rect().size(), Vector2(30, 40));
   // The query a script helper makes: minimum on axes fitted to the minimum, else preferred.
-  Vector2 answer{fitter->horizontalFit() == ContentSizeFitter::FitMode::MinSize ? LayoutUtility::GetMinSize(rt, 0)
-                                                                               : LayoutUtility::GetPreferredSize(rt, 0),
+  Vector2 answer{fitter->horizontalFit() == ContentSizeFitter::FitMode::MinSize
+                     ? LayoutUtility::GetMinSize(rt, 0)
+                     : LayoutUtility::GetPreferredSize(rt, 0),
                  fitter->verticalFit() == ContentSizeFitter::FitMode::MinSize ? LayoutUtility::GetMinSize(rt, 1)
-                                                                             : LayoutUtility::GetPreferredSize(rt, 1)};
+                                                                              : LayoutUtility::GetPreferredSize(rt, 1)};
   EXPECT_EQ(answer, Vector2(30, 40));
 }
 

@@ -45,7 +45,10 @@ TEST(TextGeneratorTest, VisibleGlyphQuadsRunTopLeftTopRightBottomRightBottomLeft
 
 TEST(TextGeneratorTest, InvisibleCharactersGetAZeroSizeQuadAtThePenOnTheBaseline) {
   TextGenerator gen;
-  gen.Populate("a\xE2\x80\x81" "b", Settings(20));  // a, EM QUAD, b
+  gen.Populate(
+      "a\xE2\x80\x81"
+      "b",
+      Settings(20));  // a, EM QUAD, b
   const auto& v = gen.verts();
   for (int k = 4; k < 8; ++k) EXPECT_EQ(v[k].position, Vector3(10, -16, 0));
   EXPECT_FLOAT_EQ(gen.characters()[1].charWidth, 20);  // an em space is a whole em
@@ -82,9 +85,9 @@ TEST(TextGeneratorTest, AlignmentPlacesLinesInTheNinePositions) {
     float left, top;  // of the first glyph's quad inside a 100 x 60 area
   };
   const Case cases[] = {
-      {TextAnchor::UpperLeft, 0, 0},     {TextAnchor::UpperCenter, 40, 0},  {TextAnchor::UpperRight, 80, 0},
-      {TextAnchor::MiddleLeft, 0, -20},  {TextAnchor::MiddleCenter, 40, -20}, {TextAnchor::MiddleRight, 80, -20},
-      {TextAnchor::LowerLeft, 0, -40},   {TextAnchor::LowerCenter, 40, -40}, {TextAnchor::LowerRight, 80, -40},
+      {TextAnchor::UpperLeft, 0, 0},    {TextAnchor::UpperCenter, 40, 0},    {TextAnchor::UpperRight, 80, 0},
+      {TextAnchor::MiddleLeft, 0, -20}, {TextAnchor::MiddleCenter, 40, -20}, {TextAnchor::MiddleRight, 80, -20},
+      {TextAnchor::LowerLeft, 0, -40},  {TextAnchor::LowerCenter, 40, -40},  {TextAnchor::LowerRight, 80, -40},
   };
   TextGenerator gen;
   for (const Case& c : cases) {

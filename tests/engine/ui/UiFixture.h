@@ -36,9 +36,10 @@ class UiFixture : public ::testing::Test {
 
   // A UI object under parent (the canvas by default) placed by its centre.
   engine::RectTransform* UiRect(const std::string& name, engine::Vector2 center, engine::Vector2 size,
-                              engine::Transform* parent = nullptr) {
+                                engine::Transform* parent = nullptr) {
     using namespace engine;
-    GameObject* go = GameObject::Create(name, parent ? parent : canvasGo->transform(), std::make_unique<RectTransform>());
+    GameObject* go =
+        GameObject::Create(name, parent ? parent : canvasGo->transform(), std::make_unique<RectTransform>());
     auto* rt = static_cast<RectTransform*>(go->transform());
     rt->set_sizeDelta(size);
     rt->set_anchoredPosition(center);

@@ -48,7 +48,8 @@ int ClosedPort() {
 class WebRequestTest : public ::testing::Test {
  public:
   bool Finish(WebRequest& r, double seconds = 10.0) {
-    return StepUntil(engine, [&] { return r.isDone(); }, seconds);
+    return StepUntil(
+        engine, [&] { return r.isDone(); }, seconds);
   }
   TestEngine engine;
 };

@@ -19,7 +19,6 @@ namespace stdfs = std::filesystem;
 
 namespace {
 
-
 engine::DeviceSettings OnPlatform(engine::RuntimePlatform platform) {
   engine::DeviceSettings d;
   d.platform = platform;
@@ -195,14 +194,18 @@ TEST_F(AppDataUtilTest, AFileHoldingAnotherTypeLogsTheInvalidFormatLineOfEachOpe
     const char* line;
   };
   const Case cases[] = {
-      {"GetInt", [] { EXPECT_EQ(AppDataUtil::GetInt("other", "n"), 0); }, "GetData Exception, invalid data format, path:other"},
-      {"GetString", [] { EXPECT_EQ(AppDataUtil::GetString("other", "n"), ""); }, "GetData Exception, invalid data format, path:other"},
+      {"GetInt", [] { EXPECT_EQ(AppDataUtil::GetInt("other", "n"), 0); },
+       "GetData Exception, invalid data format, path:other"},
+      {"GetString", [] { EXPECT_EQ(AppDataUtil::GetString("other", "n"), ""); },
+       "GetData Exception, invalid data format, path:other"},
       {"GetDic", [] { EXPECT_TRUE((AppDataUtil::GetDic<std::string, bool>("other", "n").empty())); },
        "GetData Exception, invalid data format, path:other"},
-      {"SetFloat", [] { AppDataUtil::SetFloat("other", "n", 1.0f); }, "SetData Exception, invalid data format, path:other"},
+      {"SetFloat", [] { AppDataUtil::SetFloat("other", "n", 1.0f); },
+       "SetData Exception, invalid data format, path:other"},
       {"SetDic", [] { AppDataUtil::SetDic("other", "n", std::map<std::string, bool>{}); },
        "SetData Exception, invalid data format, path:other"},
-      {"DeleteData", [] { AppDataUtil::DeleteData("other", "n"); }, "DeleteData Exception, invalid data format, path:other"},
+      {"DeleteData", [] { AppDataUtil::DeleteData("other", "n"); },
+       "DeleteData Exception, invalid data format, path:other"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.operation);

@@ -126,8 +126,8 @@ TEST_P(ZipInteropTest, UnzipReadsWhatInfoZipZipWrote) {
   WriteTree(dir / "src", tree);
   std::string password = GetParam();
   std::string archive = dir / "info.zip";
-  ASSERT_EQ(Shell("cd " + Quote(dir / "src") + " && zip -q -r " + (password.empty() ? "" : "-P " + Quote(password) + " ") +
-                Quote(archive) + " ."),
+  ASSERT_EQ(Shell("cd " + Quote(dir / "src") + " && zip -q -r " +
+                  (password.empty() ? "" : "-P " + Quote(password) + " ") + Quote(archive) + " ."),
             0);
   Recorder rec;
   ZipUtility::Unzip(archive, dir / "out", password, &rec);
@@ -183,8 +183,8 @@ TEST_F(ZipUtilityTest, AMissingOrWrongPasswordFailsTheEntryAndStopsTheExtraction
     SCOPED_TRACE(std::string("password '") + password + "'");
     Recorder rec;
     EXPECT_THROW(ZipUtility::Unzip(archive, dir / "out", password, &rec), std::runtime_error);
-    EXPECT_EQ(rec.calls, (std::vector<std::string>{"before " + std::to_string(stdfs::file_size(archive)),
-                                                    "pre one.txt", "post one.txt false"}));
+    EXPECT_EQ(rec.calls, (std::vector<std::string>{"before " + std::to_string(stdfs::file_size(archive)), "pre one.txt",
+                                                   "post one.txt false"}));
     EXPECT_FALSE(engine::fs::Exists(dir / "out/one.txt"));
   }
 }
@@ -242,7 +242,8 @@ TEST_F(ZipUtilityTest, AnArchiveOfOnlyDirectoriesReportsOnlyBeforeAndAfter) {
   ASSERT_EQ(Shell("cd " + Quote(dir / "src") + " && zip -q -r " + Quote(dir / "dirs.zip") + " a c"), 0);
   Recorder rec;
   ZipUtility::Unzip(dir / "dirs.zip", dir / "out", "", &rec);
-  EXPECT_EQ(rec.calls, (std::vector<std::string>{"before " + std::to_string(stdfs::file_size(dir / "dirs.zip")), "after"}));
+  EXPECT_EQ(rec.calls,
+            (std::vector<std::string>{"before " + std::to_string(stdfs::file_size(dir / "dirs.zip")), "after"}));
   EXPECT_TRUE(ReadTree(dir / "out").empty());
 }
 
@@ -253,8 +254,8 @@ TEST_F(ZipUtilityTest, AnObserverThatRefusesEveryEntryGetsOneFailedPostPerFile) 
   rec.accept = [](const engine::ZipEntry&) { return false; };
   ZipUtility::Unzip(dir / "a.zip", dir / "out", "", &rec);
   EXPECT_EQ(rec.calls, (std::vector<std::string>{"before " + std::to_string(stdfs::file_size(dir / "a.zip")), "pre a",
-                                                  "post a false", "pre d/b", "post d/b false", "pre d/e/c",
-                                                  "post d/e/c false", "after"}));
+                                                 "post a false", "pre d/b", "post d/b false", "pre d/e/c",
+                                                 "post d/e/c false", "after"}));
   EXPECT_FALSE(engine::fs::Exists(dir / "out"));
 }
 
@@ -281,7 +282,8 @@ TEST_F(ZipUtilityTest, ZipOfOneFileNamesItsOnlyEntryByTheFileName) {
 }
 
 TEST_F(ZipUtilityTest, ZipOfADirectoryNamesEntriesRelativeToItWithOrWithoutTrailingSlash) {
-  WriteTree(dir / "src", {{"a1.bin", "1"}, {"a22.bin", "2"}, {"notes.txt", "n"}, {"sub/b.txt", "b"}, {"sub/a3.bin", "3"}});
+  WriteTree(dir / "src",
+            {{"a1.bin", "1"}, {"a22.bin", "2"}, {"notes.txt", "n"}, {"sub/b.txt", "b"}, {"sub/a3.bin", "3"}});
   struct Case {
     std::string pattern;
     std::vector<std::string> names;
@@ -317,7 +319,7 @@ TEST_F(ZipUtilityTest, ZipLeavesOutFilesTheObserverRefuses) {
   rec.accept = [](const engine::ZipEntry& e) { return e.name != "skip.txt"; };
   ZipUtility::Zip(dir / "src", dir / "a.zip", "*", 6, "", &rec);
   EXPECT_EQ(rec.calls, (std::vector<std::string>{"before 2", "pre keep.txt", "post keep.txt true", "pre skip.txt",
-                                                  "post skip.txt false", "after"}));
+                                                 "post skip.txt false", "after"}));
   EXPECT_EQ(Lines(Output("unzip -Z1 " + Quote(dir / "a.zip"))), std::vector<std::string>{"keep.txt"});
 }
 
@@ -326,8 +328,8 @@ TEST_F(ZipUtilityTest, AFileThatCannotBeReadFailsItsEntryAndTheArchiveIsStillFin
   Recorder rec;
   rec.onBefore = [&] { stdfs::remove(dir / "src/2.txt"); };
   EXPECT_THROW(ZipUtility::Zip(dir / "src", dir / "a.zip", "*", 6, "", &rec), std::system_error);
-  EXPECT_EQ(rec.calls, (std::vector<std::string>{"before 3", "pre 1.txt", "post 1.txt true", "pre 2.txt",
-                                                  "post 2.txt false"}));
+  EXPECT_EQ(rec.calls,
+            (std::vector<std::string>{"before 3", "pre 1.txt", "post 1.txt true", "pre 2.txt", "post 2.txt false"}));
   EXPECT_EQ(Shell("unzip -tq " + Quote(dir / "a.zip")), 0);
   EXPECT_EQ(Lines(Output("unzip -Z1 " + Quote(dir / "a.zip"))), std::vector<std::string>{"1.txt"});
 }
@@ -344,7 +346,7 @@ TEST_F(ZipUtilityTest, ACorruptEntryFailsAndStopsTheExtractionKeepingEarlierFile
   Recorder rec;
   EXPECT_THROW(ZipUtility::Unzip(archive, dir / "out", "", &rec), std::runtime_error);
   EXPECT_EQ(rec.calls, (std::vector<std::string>{"before " + std::to_string(bytes.size()), "pre 1.txt",
-                                                  "post 1.txt true", "pre 2.txt", "post 2.txt false"}));
+                                                 "post 1.txt true", "pre 2.txt", "post 2.txt false"}));
   EXPECT_EQ(ReadTree(dir / "out"), (Tree{{"1.txt", "first file"}}));
 }
 
@@ -356,8 +358,10 @@ TEST_F(ZipUtilityTest, BadArgumentsAreRejectedWithTheirMessages) {
     std::string message;
   };
   const Case cases[] = {
-      {"zip without input", [&] { ZipUtility::Zip("", dir / "a.zip", "*", 6, "", nullptr); }, "inputPath is NullOrEmpty"},
-      {"zip without output", [&] { ZipUtility::Zip(dir / "src", "", "*", 6, "", nullptr); }, "outputPath is NullOrEmpty"},
+      {"zip without input", [&] { ZipUtility::Zip("", dir / "a.zip", "*", 6, "", nullptr); },
+       "inputPath is NullOrEmpty"},
+      {"zip without output", [&] { ZipUtility::Zip(dir / "src", "", "*", 6, "", nullptr); },
+       "outputPath is NullOrEmpty"},
       {"zip of nothing", [&] { ZipUtility::Zip(dir / "missing", dir / "a.zip", "*", 6, "", nullptr); },
        "Invalid Path :" + (dir / "missing")},
       {"unzip without input", [&] { ZipUtility::Unzip("", dir / "out", "", nullptr); }, "inputPath is NullOrEmpty"},

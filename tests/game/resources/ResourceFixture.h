@@ -36,9 +36,7 @@ struct BundleDef {
 
 // A text asset item.
 inline asset_fixtures::Item Text(std::string name) { return {name, "TextAsset", "text of " + name}; }
-inline asset_fixtures::Item Template(std::string name) {
-  return {name, "Prefab", R"({"name": ")" + name + R"("})"};
-}
+inline asset_fixtures::Item Template(std::string name) { return {name, "Prefab", R"({"name": ")" + name + R"("})"}; }
 inline asset_fixtures::Item Clip(std::string name) {
   return {name, "AudioClip", asset_fixtures::Wav(1, 1, 8000, 16, asset_fixtures::Pcm16({0, 1000, -1000, 0}))};
 }

@@ -58,7 +58,8 @@ TEST_F(LoadingTest, InvalidNamesThrowTheirMessageQueueNothingAndReleaseTheCallba
        "'abName' is null or empty"},
       {"sync list, no names", [&](ResourceManager& m, ScriptCallback) { m.LoadAudioClipsSyncFromBundle("ui", none); },
        "'assetNames' is either null or invalid length"},
-      {"async, empty bundle", [](ResourceManager& m, ScriptCallback f) { m.LoadGameObjectAsync("", "Hero", std::move(f)); },
+      {"async, empty bundle",
+       [](ResourceManager& m, ScriptCallback f) { m.LoadGameObjectAsync("", "Hero", std::move(f)); },
        "'abName' is null or empty"},
       {"async, empty asset",
        [](ResourceManager& m, ScriptCallback f) { m.LoadAudioClipAsyncFromBundle("ui", "", std::move(f)); },
@@ -71,7 +72,10 @@ TEST_F(LoadingTest, InvalidNamesThrowTheirMessageQueueNothingAndReleaseTheCallba
        "'abName' is null or empty"},
       {"generic", [](ResourceManager& m, ScriptCallback) { m.LoadAssetSync<TextAsset>("ui", ""); },
        "'assetName' is null or empty"},
-      {"primary", [](ResourceManager& m, ScriptCallback f) { m.InitPrimaryBundles({"p0", ""}, std::move(f)); },
+      {"primary",
+       [](ResourceManager& m, ScriptCallback f) {
+         m.InitPrimaryBundles({"p0", ""}, std::move(f));
+       },
        "'abName' is null or empty"},
   };
   for (const BadNames& c : cases) {
@@ -115,8 +119,8 @@ TEST_F(LoadingTest, SynchronousListsHoldOneElementPerNameEmptyWhereTheAssetIsMis
 
 TEST_F(LoadingTest, ASynchronousFromBundleLoadOfABundleNotOpenIsRefused) {
   EXPECT_EQ(M().LoadAudioClipSyncFromBundle("ui", "Beep"), nullptr);
-  EXPECT_TRUE(engine.log().Contains(
-      "LoadAssetBundleDirect 资源加载错误，未完全加载的资源必须强制增加引用:ui.assetbundle"));
+  EXPECT_TRUE(
+      engine.log().Contains("LoadAssetBundleDirect 资源加载错误，未完全加载的资源必须强制增加引用:ui.assetbundle"));
   EXPECT_TRUE(engine.log().Contains("LoadAssetDirect failed, abName:ui.assetbundle"));
   EXPECT_FALSE(M().LoadGameObjectsSyncFromBundle("ui", {"Hero"}));
   EXPECT_TRUE(engine.log().Contains("LoadAssetsDirect failed, abName:ui.assetbundle"));
@@ -246,8 +250,9 @@ TEST_F(LoadingTest, ReleasingABundleWhileRequestsWaitIsRefusedButTheUseIsRemoved
   ASSERT_NE(M().LoadGameObjectSync("ui", "Hero"), nullptr);
   M().LoadGameObjectAsyncFromBundle("ui", "Villain", script.Function());
   M().UnloadAssetBundle("ui");
-  EXPECT_TRUE(engine.log().Contains(
-      "UnloadAssetBundleInternal failed, some requests remain to be loaded. abName:ui.assetbundle refName:ui.assetbundle"));
+  EXPECT_TRUE(
+      engine.log().Contains("UnloadAssetBundleInternal failed, some requests remain to be loaded. "
+                            "abName:ui.assetbundle refName:ui.assetbundle"));
   EXPECT_TRUE(Open("ui.assetbundle"));
   EXPECT_TRUE(Refs("ui.assetbundle").empty());
   ASSERT_TRUE(StepUntil([&] { return !script.calls.empty(); }));
@@ -286,8 +291,9 @@ TEST_F(LoadingTest, ADependencyOpenWhenAFetchBeganStaysOpenForTheWaitingRequest)
   M().UnloadAssetBundle("b");
   EXPECT_FALSE(Open("b.assetbundle"));
   EXPECT_TRUE(Open("d.assetbundle"));
-  EXPECT_TRUE(engine.log().Contains(
-      "UnloadAssetBundleInternal failed, some requests remain to be loaded. abName:d.assetbundle refName:b.assetbundle"));
+  EXPECT_TRUE(
+      engine.log().Contains("UnloadAssetBundleInternal failed, some requests remain to be loaded. abName:d.assetbundle "
+                            "refName:b.assetbundle"));
 
   ASSERT_TRUE(StepUntil([&] { return !script.calls.empty(); }));
   EXPECT_EQ(script.calls, (Names{"a1"}));
@@ -438,7 +444,8 @@ TEST_F(RenderKindsTest, EverySynchronousKindLoadsThroughItsMembers) {
   EXPECT_EQ(textures->at(1), nullptr);
   EXPECT_EQ(m.LoadMaterialsSyncFromBundle("sharemats", {"Gray", "Stencil"})->size(), 2u);
   EXPECT_EQ(m.LoadSpritesSync("sharemats", {"icon"})->at(0), icon);
-  EXPECT_EQ(Refs("sharemats.assetbundle"), (Names{"sharemats.assetbundle", "sharemats.assetbundle", "sharemats.assetbundle"}));
+  EXPECT_EQ(Refs("sharemats.assetbundle"),
+            (Names{"sharemats.assetbundle", "sharemats.assetbundle", "sharemats.assetbundle"}));
   EXPECT_EQ(Refs("art.assetbundle"),
             (Names{"sharemats.assetbundle", "sharemats.assetbundle", "art.assetbundle", "sharemats.assetbundle"}));
   EXPECT_THROW(m.LoadTextureSync("art", ""), std::invalid_argument);

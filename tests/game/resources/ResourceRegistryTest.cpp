@@ -66,7 +66,8 @@ TEST_F(RegistryTest, AnEmptyRetargetListReadsEveryBundleFromThePackage) {
 
 TEST_F(RegistryTest, ARetargetedBundleIsOpenedFromTheDataDirectory) {
   Build({{"a.assetbundle", {}, {{"a1", "TextAsset", "downloaded"}}}}, {"a.assetbundle"});
-  AppDataUtil::SetDic(AppConst::RetargetFile, AppConst::RetargetKey, std::map<std::string, bool>{{"a.assetbundle", true}});
+  AppDataUtil::SetDic(AppConst::RetargetFile, AppConst::RetargetKey,
+                      std::map<std::string, bool>{{"a.assetbundle", true}});
   TextAsset* a1 = Use("a.assetbundle");
   ASSERT_NE(a1, nullptr);
   EXPECT_EQ(a1->text(), "downloaded");
@@ -86,7 +87,10 @@ TEST_F(RegistryTest, UseListsRecordEveryDirectAndDependencyUseInOrder) {
       {'u', "d", kClosed, kClosed, {"d.assetbundle"}},
       {'u', "a", {"a.assetbundle"}, kClosed, {"d.assetbundle", "a.assetbundle"}},
       {'u', "b", {"a.assetbundle"}, {"b.assetbundle"}, {"d.assetbundle", "a.assetbundle", "b.assetbundle"}},
-      {'u', "a", {"a.assetbundle", "a.assetbundle"}, {"b.assetbundle"},
+      {'u',
+       "a",
+       {"a.assetbundle", "a.assetbundle"},
+       {"b.assetbundle"},
        {"d.assetbundle", "a.assetbundle", "b.assetbundle", "a.assetbundle"}},
       {'r', "a", {"a.assetbundle"}, {"b.assetbundle"}, {"d.assetbundle", "b.assetbundle", "a.assetbundle"}},
       {'r', "d", {"a.assetbundle"}, {"b.assetbundle"}, {"b.assetbundle", "a.assetbundle"}},
@@ -149,14 +153,15 @@ TEST_F(RegistryTest, ABundleOpenedOnlyAsADependencyRecordsOnlyItsOwnNameWhenUsed
   ResourceManager::AssetBundleInfo* d = m.LoadAssetBundleDirect("d.assetbundle", true);
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->references(), (Names{"a.assetbundle", "d.assetbundle"}));
-  EXPECT_TRUE(engine.log().Contains("IncreaseAssetBundleRef Exception, not found AssetBundleInfo dependencies:d.assetbundle"));
+  EXPECT_TRUE(
+      engine.log().Contains("IncreaseAssetBundleRef Exception, not found AssetBundleInfo dependencies:d.assetbundle"));
 }
 
 TEST_F(RegistryTest, IncreasingTheUseOfAnUnknownBundleLogsBothMissingParts) {
   Manager().IncreaseLoadedAssetBundleRef("nothing.assetbundle");
   EXPECT_TRUE(engine.log().Contains("IncreaseAssetBundleRef Exception, not found AssetBundleInfo:nothing.assetbundle"));
-  EXPECT_TRUE(
-      engine.log().Contains("IncreaseAssetBundleRef Exception, not found AssetBundleInfo dependencies:nothing.assetbundle"));
+  EXPECT_TRUE(engine.log().Contains(
+      "IncreaseAssetBundleRef Exception, not found AssetBundleInfo dependencies:nothing.assetbundle"));
 }
 
 TEST_F(RegistryTest, ReleasingABundleThatIsNotOpenIsRefusedAndChangesNothing) {
@@ -202,7 +207,8 @@ TEST_F(RegistryTest, ABundleWhoseDependencyHasNoEntryIsNotFullyLoadedAndCannotBe
   EXPECT_TRUE(engine.log().Contains("OnLoadAsset failed, broken bundle:a.assetbundle"));
   // The failed request's use is recorded as far as the entries exist.
   EXPECT_EQ(Refs("a.assetbundle"), (Names{"a.assetbundle"}));
-  EXPECT_TRUE(engine.log().Contains("IncreaseAssetBundleRef Exception, not found AssetBundleInfo dependency:a.assetbundle"));
+  EXPECT_TRUE(
+      engine.log().Contains("IncreaseAssetBundleRef Exception, not found AssetBundleInfo dependency:a.assetbundle"));
   EXPECT_FALSE(Open("d.assetbundle"));
 
   m.UnloadAssetBundle("a");
@@ -308,7 +314,8 @@ TEST_F(RegistryTest, ASecondInitializeRereadsTheRetargetListAndKeepsTheManifest)
   ResourceManager& m = Manager();
   engine::AssetBundleManifest* first = m.manifest();
   ASSERT_NE(first, nullptr);
-  AppDataUtil::SetDic(AppConst::RetargetFile, AppConst::RetargetKey, std::map<std::string, bool>{{"c.assetbundle", true}});
+  AppDataUtil::SetDic(AppConst::RetargetFile, AppConst::RetargetKey,
+                      std::map<std::string, bool>{{"c.assetbundle", true}});
   engine.log().Clear();
   m.Initialize();
   EXPECT_EQ(m.manifest(), first);

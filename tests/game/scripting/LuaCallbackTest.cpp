@@ -41,7 +41,7 @@ TEST_F(LuaCallbackTest, TheLeadingArgumentComesFirstWhenPresent) {
     int args;
     const char* call;
   } cases[] = {
-      {false, 0, "0:"},      {false, 1, "1:5"},           {false, 2, "2:0.5,1.5"},
+      {false, 0, "0:"},     {false, 1, "1:5"},         {false, 2, "2:0.5,1.5"},
       {true, 0, "1:owner"}, {true, 1, "2:owner,text"}, {true, 2, "3:owner,0.5,1.5"},
   };
   for (const auto& c : cases) {

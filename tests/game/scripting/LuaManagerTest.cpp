@@ -90,8 +90,8 @@ TEST_F(LuaManagerTest, AMissingMainIsLoggedAndNothingIsCalled) {
   LuaManager* lua = AddLuaManager();
   lua->InitStart();
   EXPECT_EQ(Lines(LogLevel::Warning),
-            (std::vector<std::string>{"Lua function OnLevelWasLoaded not found", "Lua function OnApplicationPause not found",
-                                      "Lua function Main not found"}));
+            (std::vector<std::string>{"Lua function OnLevelWasLoaded not found",
+                                      "Lua function OnApplicationPause not found", "Lua function Main not found"}));
 }
 
 TEST_F(LuaManagerTest, AScriptErrorInMainReachesTheCallerOfInitStartWithItsTraceback) {
@@ -164,7 +164,9 @@ TEST_F(LuaManagerTest, PauseAndSceneLoadsReachTheScriptsWithTheirArguments) {
     function OnLevelWasLoaded(index) print('level ' .. index) end)");
   engine->scenes().DontDestroyOnLoad(host);
   auto scene = [](const char* name) {
-    return engine::BuildScene{name, [name] { return std::optional<std::string>(std::string(R"({"name": ")") + name + R"(", "objects": []})"); }};
+    return engine::BuildScene{
+        name,
+        [name] { return std::optional<std::string>(std::string(R"({"name": ")") + name + R"(", "objects": []})"); }};
   };
   engine->scenes().SetBuildScenes({scene("Boot"), scene("Battle")});
   LuaManager* lua = AddLuaManager();
@@ -186,8 +188,7 @@ TEST_F(LuaManagerTest, AScriptErrorInAnEngineHookIsLoggedInsteadOfEndingTheFrame
   EXPECT_NO_THROW(engine->SetPaused(true));
   auto errors = Lines(LogLevel::Error);
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0].rfind("LuaManager.OnAppPause: Main.lua:1: pause failed", 0), 0u)
-      << errors[0];
+  EXPECT_EQ(errors[0].rfind("LuaManager.OnAppPause: Main.lua:1: pause failed", 0), 0u) << errors[0];
 }
 
 TEST_F(LuaManagerTest, CloseReleasesEveryReferenceAndStopsTheBeats) {

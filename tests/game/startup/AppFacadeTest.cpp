@@ -106,9 +106,8 @@ TEST_F(AppFacadeTest, BaseCachesFoundManagersAndRetriesWhileAbsent) {
 
 TEST_F(AppFacadeTest, DispatchMessageHandsTheCodeAndAnAbsentPayloadToTheSink) {
   std::vector<std::pair<std::string, std::optional<std::string>>> got;
-  SocketCommand::SetSink([&](const std::string& code, const std::optional<std::string>& payload) {
-    got.emplace_back(code, payload);
-  });
+  SocketCommand::SetSink(
+      [&](const std::string& code, const std::optional<std::string>& payload) { got.emplace_back(code, payload); });
   AppFacade::Instance().RegisterCommand<SocketCommand>(NotiConst::DISPATCH_MESSAGE);
   AppFacade::Instance().SendMessageCommand(NotiConst::DISPATCH_MESSAGE, SocketEvent{"50101", std::nullopt});
   AppFacade::Instance().SendMessageCommand(NotiConst::DISPATCH_MESSAGE, SocketEvent{"1001", "{\"a\":1}"});

@@ -3,10 +3,10 @@
 #include "game/scripting/LuaManager.h"
 #include "game/startup/AppFacade.h"
 #include "game/startup/ManagerName.h"
-#include "game/update/AppView.h"
-#include "game/update/GameManager.h"
 #include "game/startup/Restart.h"
 #include "game/startup/StartUpCommand.h"
+#include "game/update/AppView.h"
+#include "game/update/GameManager.h"
 #include "tests/support/TestEngine.h"
 
 #include <gtest/gtest.h>
@@ -82,7 +82,8 @@ TEST_F(StartUpCommandTest, AMissingLoadingPanelIsLoggedAndStartupGoesOn) {
   Boot(BootScene(false, false));
   auto lines = StartupLines();
   ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(lines[1], "[STARTUP_UI] StartUpCommand.Find canvas:True windows:True loadingByName:False loadingByPath:False");
+  EXPECT_EQ(lines[1],
+            "[STARTUP_UI] StartUpCommand.Find canvas:True windows:True loadingByName:False loadingByPath:False");
   EXPECT_EQ(engine.log().Texts(engine::LogLevel::Error),
             (std::vector<std::string>{"[STARTUP_UI] StartUpCommand failed: LoadingPanel not found by name"}));
   EXPECT_NE(GameObject::Find("GameManager")->GetComponent<GameManager>(), nullptr);
@@ -91,7 +92,8 @@ TEST_F(StartUpCommandTest, AMissingLoadingPanelIsLoggedAndStartupGoesOn) {
 TEST_F(StartUpCommandTest, ABootstrapFindingAGameManagerObjectStartsNothing) {
   RegisterGameTypes();
   GameObject::Create("GameManager");
-  engine::SceneLoader::Instantiate(nlohmann::json::parse(R"({"name": "B", "components": [{"type": "GlobalGenerator"}]})"));
+  engine::SceneLoader::Instantiate(
+      nlohmann::json::parse(R"({"name": "B", "components": [{"type": "GlobalGenerator"}]})"));
   EXPECT_TRUE(StartupLines().empty());
   EXPECT_TRUE(AppFacade::Instance().HasCommand("StartUp"));
 }
