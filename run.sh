@@ -21,6 +21,9 @@ case "${1:-}" in
     exec ./tools/demo.sh "$BUILD_DIR"
     ;;
   test)
+    ./tools/deps.sh
+    ./tools/check-layers.py
+    ./tools/check-format.sh
     setup
     cd "$BUILD_DIR"
     ctest --output-on-failure -j "$JOBS" --timeout 300

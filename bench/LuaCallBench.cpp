@@ -16,10 +16,10 @@
 #include "engine/core/TypeName.h"
 #include "engine/script/ScriptClass.h"
 #include "engine/script/ScriptVM.h"
+#include "game/framework/AppFacade.h"
+#include "game/framework/ManagerName.h"
 #include "game/scripting/LuaManager.h"
 #include "game/scripting/Util.h"
-#include "game/startup/AppFacade.h"
-#include "game/startup/ManagerName.h"
 
 #include "bench/AllocationCounter.h"
 

@@ -15,8 +15,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "game/framework/AppConst.h"
 #include "game/resources/ResourceManager.h"
-#include "game/startup/AppConst.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>

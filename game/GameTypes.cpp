@@ -1,12 +1,16 @@
 #include "game/GameTypes.h"
 
+#include "engine/EngineTypes.h"
 #include "engine/core/ComponentRegistry.h"
 #include "game/audio/MusicManager.h"
+#include "game/framework/AppFacade.h"
 #include "game/net/NetworkManager.h"
 #include "game/resources/ResourceManager.h"
 #include "game/scripting/LuaManager.h"
+#include "game/scripting/bind/LuaBinder.h"
 #include "game/sdk/MySDK.h"
 #include "game/startup/GlobalGenerator.h"
+#include "game/startup/StartUpCommand.h"
 #include "game/ui/panels/PanelManager.h"
 #include "game/update/AppView.h"
 #include "game/update/GameManager.h"
@@ -14,6 +18,9 @@
 namespace LuaFramework {
 
 void RegisterGameTypes() {
+  engine::RegisterEngineTypes();
+  AppFacade::SetStartUpCommand([] { return std::make_unique<StartUpCommand>(); });
+  LuaManager::SetSystemBindings(RegisterLuaTypes);
   auto& registry = engine::ComponentRegistry::Instance();
   registry.Register<GlobalGenerator>();
   registry.Register<Main>();

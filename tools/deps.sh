@@ -12,7 +12,7 @@ packages=(
   libcurl4-openssl-dev
   libarchive-dev libzip-dev zlib1g-dev
   nlohmann-json3-dev libpugixml-dev libfmt-dev libpng-dev
-  zip unzip python3
+  zip unzip python3 clang-format
 )
 
 missing=()

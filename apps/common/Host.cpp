@@ -1,9 +1,10 @@
 #include "apps/common/Host.h"
 
+#include "engine/EngineTypes.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "game/GameTypes.h"
-#include "game/startup/BuildSettings.h"
+#include "game/framework/BuildSettings.h"
 
 #include <fmt/format.h>
 
@@ -55,6 +56,7 @@ int RunHost(const HostOptions& options, const std::function<bool(engine::Engine&
     std::fprintf(stderr, "%s: cannot read the package %s\n", program.c_str(), options.device.package.c_str());
     return 1;
   }
+  engine::RegisterEngineTypes();
   LuaFramework::RegisterGameTypes();
 
   std::string error;

@@ -3,9 +3,9 @@
 #include "apps/common/Host.h"
 #include "engine/core/Engine.h"
 #include "engine/script/ScriptVM.h"
+#include "game/framework/AppFacade.h"
+#include "game/framework/ManagerName.h"
 #include "game/scripting/LuaManager.h"
-#include "game/startup/AppFacade.h"
-#include "game/startup/ManagerName.h"
 
 #include <optional>
 

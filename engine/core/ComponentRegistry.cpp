@@ -5,7 +5,6 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Transform.h"
-#include "engine/ui/UiTypes.h"
 
 #include <cstdlib>
 
@@ -32,8 +31,6 @@ ComponentRegistry::ComponentRegistry() {
       .Field("localPosition", &Transform::set_localPosition)
       .Field("localEulerAngles", &Transform::set_localEulerAngles)
       .Field("localScale", &Transform::set_localScale);
-  // The render, UI and tween layers' components.
-  RegisterUiTypes(*this);
 }
 
 const ComponentType* ComponentRegistry::Find(std::string_view name) const {

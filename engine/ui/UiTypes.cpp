@@ -1,11 +1,7 @@
 #include "engine/ui/UiTypes.h"
 
+#include "engine/core/AssetField.h"
 #include "engine/core/ComponentRegistry.h"
-#include "engine/render/Camera.h"
-#include "engine/render/MeshFilter.h"
-#include "engine/render/MeshRenderer.h"
-#include "engine/render/SpriteRenderer.h"
-#include "engine/tween/TweenAnimation.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasRenderer.h"
@@ -30,14 +26,6 @@
 namespace engine {
 namespace {
 
-// A field holding an asset ({"asset": ...} values, resolved by the asset layer).
-template <class T, class A>
-FieldSetter Asset(void (T::*setter)(A*)) {
-  return [setter](Component& c, const nlohmann::json& j, SceneContext& ctx) {
-    (static_cast<T&>(c).*setter)(j.is_null() ? nullptr : dynamic_cast<A*>(ctx.ResolveAsset(j)));
-  };
-}
-
 void SetFont(Component& c, const nlohmann::json& j, SceneContext& ctx) {
   auto& text = static_cast<Text&>(c);
   if (j.is_string()) {
@@ -47,40 +35,9 @@ void SetFont(Component& c, const nlohmann::json& j, SceneContext& ctx) {
   }
 }
 
-void SetRendererMaterial(Component& c, const nlohmann::json& j, SceneContext& ctx) {
-  static_cast<Renderer&>(c).set_sharedMaterial(dynamic_cast<Material*>(ctx.ResolveAsset(j)));
-}
-
 }  // namespace
 
 void RegisterUiTypes(ComponentRegistry& r) {
-  // Render objects.
-  r.Register<Camera>()
-      .Field("orthographic", &Camera::set_orthographic)
-      .Field("orthographicSize", &Camera::set_orthographicSize)
-      .Field("size", &Camera::set_orthographicSize)
-      .Field("fieldOfView", &Camera::set_fieldOfView)
-      .Field("depth", &Camera::set_depth)
-      .Field("clearFlags", &Camera::set_clearFlags)
-      .Field("backgroundColor", &Camera::set_backgroundColor)
-      .Field("cullingMask", &Camera::set_cullingMask)
-      .Field("nearClipPlane", &Camera::set_nearClipPlane)
-      .Field("farClipPlane", &Camera::set_farClipPlane)
-      .Field("targetTexture", Asset(&Camera::set_targetTexture));
-  r.Register<MeshFilter>().Field("mesh", Asset(&MeshFilter::set_sharedMesh));
-  r.Register<Renderer>()
-      .Field("sortingLayerName", &Renderer::set_sortingLayerName)
-      .Field("sortingOrder", &Renderer::set_sortingOrder)
-      .Field("material", SetRendererMaterial);
-  r.Register<MeshRenderer>().Base<Renderer>();
-  r.Register<SpriteRenderer>()
-      .Base<Renderer>()
-      .Field("sprite", Asset(&SpriteRenderer::set_sprite))
-      .Field("color", &SpriteRenderer::set_color)
-      .Field("flipX", &SpriteRenderer::flipX)
-      .Field("flipY", &SpriteRenderer::flipY);
-
-  // UI.
   r.Register<RectTransform>()
       .Base<Transform>()
       .Field("anchorMin", &RectTransform::set_anchorMin)
@@ -113,11 +70,11 @@ void RegisterUiTypes(ComponentRegistry& r) {
       .Field("color", &Graphic::set_color)
       .Field("raycastTarget", &Graphic::set_raycastTarget)
       .Field("raycastPadding", &Graphic::set_raycastPadding)
-      .Field("material", Asset(&Graphic::set_material));
+      .Field("material", AssetField(&Graphic::set_material));
   r.Register<MaskableGraphic>().Base<Graphic>().Field("maskable", &MaskableGraphic::set_maskable);
   r.Register<Image>()
       .Base<MaskableGraphic>()
-      .Field("sprite", Asset(&Image::set_sprite))
+      .Field("sprite", AssetField(&Image::set_sprite))
       .Field("type", &Image::set_type)
       .Field("fillMethod", &Image::set_fillMethod)
       .Field("fillAmount", &Image::set_fillAmount)
@@ -127,7 +84,7 @@ void RegisterUiTypes(ComponentRegistry& r) {
       .Field("preserveAspect", &Image::set_preserveAspect);
   r.Register<RawImage>()
       .Base<MaskableGraphic>()
-      .Field("texture", Asset(&RawImage::set_texture))
+      .Field("texture", AssetField(&RawImage::set_texture))
       .Field("uvRect", &RawImage::set_uvRect);
   r.Register<Text>()
       .Base<MaskableGraphic>()
@@ -201,20 +158,6 @@ void RegisterUiTypes(ComponentRegistry& r) {
       .Field("pixelDragThreshold", &EventSystem::set_pixelDragThreshold)
       .Field("sendNavigationEvents", &EventSystem::set_sendNavigationEvents)
       .Field("firstSelectedGameObject", &EventSystem::set_firstSelectedGameObject);
-
-  // Tweens.
-  r.Register<TweenAnimation>()
-      .Field("kind", &TweenAnimation::set_kind)
-      .Field("endValue", &TweenAnimation::set_endValue)
-      .Field("endColor", &TweenAnimation::set_endColor)
-      .Field("endFloat", &TweenAnimation::set_endFloat)
-      .Field("duration", &TweenAnimation::set_duration)
-      .Field("delay", &TweenAnimation::set_delay)
-      .Field("easeCode", &TweenAnimation::set_easeCode)
-      .Field("loops", &TweenAnimation::set_loops)
-      .Field("loopMode", &TweenAnimation::set_loopMode)
-      .Field("relative", &TweenAnimation::set_relative)
-      .Field("autoPlay", &TweenAnimation::set_autoPlay);
 }
 
 }  // namespace engine

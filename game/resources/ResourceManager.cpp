@@ -6,7 +6,7 @@
 #include "engine/core/FileUtil.h"
 #include "engine/core/Log.h"
 #include "game/data/AppDataUtil.h"
-#include "game/startup/AppConst.h"
+#include "game/framework/AppConst.h"
 
 #include <exception>
 #include <stdexcept>

@@ -58,9 +58,10 @@
 #include "engine/render/Shader.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
+#include "game/framework/Base.h"
+#include "game/framework/ManagerName.h"
 #include "game/resources/AssetResult.h"
 #include "game/resources/ScriptCallback.h"
-#include "game/startup/Base.h"
 
 #include <cstddef>
 #include <functional>
@@ -540,5 +541,7 @@ engine::Routine ResourceManager::OnLoadAsset(std::string abName, AssetBundleInfo
   if (!drained) drained = TakeQueue(abName, queue);
   if (drained) Pool<RequestQueue>::Put(std::move(drained));
 }
+
+inline ResourceManager* Base::ResManager() { return Cached(res_, ManagerName::Resource); }
 
 }  // namespace LuaFramework

@@ -5,10 +5,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/script/ScriptRoutines.h"
+#include "game/framework/LuaConst.h"
 #include "game/scripting/Util.h"
-#include "game/scripting/bind/LuaBinder.h"
-#include "game/startup/LuaConst.h"
-#include "game/startup/SocketCommand.h"
 
 #include <fmt/format.h>
 
@@ -29,6 +27,10 @@ std::vector<std::function<void(ScriptVM&)>>& ExtraBindings() {
   static std::vector<std::function<void(ScriptVM&)>> bindings;
   return bindings;
 }
+std::function<void(ScriptVM&)>& SystemBindings() {
+  static std::function<void(ScriptVM&)> bindings;
+  return bindings;
+}
 }  // namespace
 
 LuaManager::~LuaManager() {
@@ -39,16 +41,13 @@ void LuaManager::AddBindings(std::function<void(ScriptVM&)> bind) { ExtraBinding
 
 void LuaManager::ClearBindings() { ExtraBindings().clear(); }
 
+void LuaManager::SetSystemBindings(std::function<void(ScriptVM&)> bind) { SystemBindings() = std::move(bind); }
+
 std::vector<std::string> LuaManager::ScriptDirectories() {
   return {LuaConst::luaResDir(), engine::Application::persistentDataPath() + "/" + LuaConst::LuaFolderName()};
 }
 
 void LuaManager::Awake() {
-  // The socket command reaches the scripts through the call conventions.
-  SocketCommand::SetSink([](const std::string& code, const std::optional<std::string>& payload) {
-    std::array<ScriptValue, 2> args{ScriptValue(code), ScriptValue(payload)};
-    Util::CallMethod("Network", "OnSocket", args);
-  });
   EnsureLuaState("Awake");
   sceneLoadedId_ = engine::Engine::Current().scenes().AddSceneLoaded(
       [this](engine::Scene& scene, engine::LoadSceneMode) { OnLevelLoaded(scene.buildIndex()); });
@@ -70,7 +69,7 @@ void LuaManager::EnsureLuaState(const char* stage) {
     OpenLibs();
     _lua->SetTop(0);
     auto started = std::chrono::steady_clock::now();
-    RegisterLuaTypes(*_lua);
+    if (const auto& bind = SystemBindings()) bind(*_lua);
     for (const auto& bind : ExtraBindings()) bind(*_lua);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     Log::Info(fmt::format("Register lua type cost time: {0}", seconds));

@@ -21,7 +21,8 @@
 #include "engine/script/ScriptFunction.h"
 #include "engine/script/ScriptTable.h"
 #include "engine/script/ScriptVM.h"
-#include "game/startup/Base.h"
+#include "game/framework/Base.h"
+#include "game/framework/ManagerName.h"
 
 #include <functional>
 #include <memory>
@@ -71,6 +72,9 @@ class LuaManager : public Manager {
 
   // The directories InitStart adds to the search path, in order.
   static std::vector<std::string> ScriptDirectories();
+  // The system's own registrations, run first whenever a VM is created; set
+  // once by the system's top level (RegisterGameTypes), which knows the classes.
+  static void SetSystemBindings(std::function<void(engine::script::ScriptVM&)> bind);
   // Registrations run after the system's own whenever a VM is created (tools
   // and tests add their own classes this way).
   static void AddBindings(std::function<void(engine::script::ScriptVM&)> bind);
@@ -95,5 +99,7 @@ class LuaManager : public Manager {
   engine::script::ScriptFunction appPause;
   int sceneLoadedId_ = 0;
 };
+
+inline LuaManager* Base::GetLuaManager() { return Cached(lua_, ManagerName::Lua); }
 
 }  // namespace LuaFramework

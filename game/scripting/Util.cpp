@@ -1,8 +1,8 @@
 #include "game/scripting/Util.h"
 
+#include "game/framework/AppFacade.h"
+#include "game/framework/ManagerName.h"
 #include "game/scripting/LuaManager.h"
-#include "game/startup/AppFacade.h"
-#include "game/startup/ManagerName.h"
 
 namespace LuaFramework {
 

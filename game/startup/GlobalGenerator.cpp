@@ -1,8 +1,8 @@
 #include "game/startup/GlobalGenerator.h"
 
 #include "engine/core/GameObject.h"
+#include "game/framework/AppFacade.h"
 #include "game/sdk/MySDK.h"
-#include "game/startup/AppFacade.h"
 
 namespace LuaFramework {
 

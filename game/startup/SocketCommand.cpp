@@ -1,5 +1,9 @@
 #include "game/startup/SocketCommand.h"
 
+#include "game/scripting/Util.h"
+
+#include <array>
+
 namespace LuaFramework {
 namespace {
 SocketCommand::Sink& TheSink() {
@@ -13,7 +17,13 @@ void SocketCommand::SetSink(Sink sink) { TheSink() = std::move(sink); }
 void SocketCommand::Execute(const Message& message) {
   const auto* event = std::any_cast<SocketEvent>(&message.Body());
   if (!event) return;
-  if (auto& sink = TheSink()) sink(event->first, event->second);
+  if (auto& sink = TheSink()) {
+    sink(event->first, event->second);
+    return;
+  }
+  std::array<engine::script::ScriptValue, 2> args{engine::script::ScriptValue(event->first),
+                                                  engine::script::ScriptValue(event->second)};
+  Util::CallMethod("Network", "OnSocket", args);
 }
 
 }  // namespace LuaFramework

@@ -1,7 +1,7 @@
 #pragma once
 // Hands one queued network event to the scripts: Network.OnSocket(code, payload).
 
-#include "game/startup/ControllerCommand.h"
+#include "game/framework/ControllerCommand.h"
 
 #include <functional>
 #include <optional>
@@ -13,7 +13,8 @@ class SocketCommand : public ControllerCommand {
  public:
   void Execute(const Message& message) override;
 
-  // Delivers one event to the scripts; installed by the scripting layer.
+  // Replaces the delivery to Network.OnSocket (tests observe events this way);
+  // an empty sink restores it.
   using Sink = std::function<void(const std::string& code, const std::optional<std::string>& payload)>;
   static void SetSink(Sink sink);
 };

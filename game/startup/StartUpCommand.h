@@ -2,7 +2,7 @@
 // The startup sequence, run once per facade: attaches the loading view, registers
 // the socket command and adds the managers in their fixed order.
 
-#include "game/startup/ControllerCommand.h"
+#include "game/framework/ControllerCommand.h"
 
 #include <string>
 

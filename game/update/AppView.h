@@ -2,7 +2,7 @@
 // The startup loading view on "LoadingPanel".
 
 #include "engine/core/TypeName.h"
-#include "game/startup/Base.h"
+#include "game/framework/Base.h"
 
 namespace LuaFramework {
 

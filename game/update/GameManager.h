@@ -2,7 +2,7 @@
 // Brings the resources up to date and starts the scripts (registered as "GameManager").
 
 #include "engine/core/TypeName.h"
-#include "game/startup/Base.h"
+#include "game/framework/Base.h"
 
 namespace LuaFramework {
 

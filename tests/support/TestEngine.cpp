@@ -1,5 +1,7 @@
 #include "tests/support/TestEngine.h"
 
+#include "engine/EngineTypes.h"
+
 namespace testing_support {
 
 TestEngine::TestEngine(engine::DeviceSettings device) : log_(std::make_shared<engine::CaptureSink>()) {
@@ -8,6 +10,7 @@ TestEngine::TestEngine(engine::DeviceSettings device) : log_(std::make_shared<en
   engine::Log::ClearSinks();
   engine::Log::SetEnabled(true);
   engine::Log::AddSink(log_);
+  engine::RegisterEngineTypes();
   engine::EngineOptions options;
   options.device = std::move(device);
   engine_ = std::make_unique<engine::Engine>(std::move(options));

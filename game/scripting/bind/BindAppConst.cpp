@@ -3,8 +3,8 @@
 // reads what a script writes).
 
 #include "engine/script/ScriptClass.h"
+#include "game/framework/AppConst.h"
 #include "game/scripting/bind/LuaBinder.h"
-#include "game/startup/AppConst.h"
 
 namespace LuaFramework {
 namespace {

@@ -1,8 +1,8 @@
 // Manager: base of the managers.
 
 #include "engine/script/ScriptClass.h"
+#include "game/framework/Base.h"
 #include "game/scripting/bind/LuaBinder.h"
-#include "game/startup/Base.h"
 
 namespace LuaFramework {
 

@@ -1,9 +1,9 @@
 // View: base of the views; scripts may hand one a message.
 
 #include "engine/script/ScriptClass.h"
+#include "game/framework/Base.h"
+#include "game/framework/Message.h"
 #include "game/scripting/bind/LuaBinder.h"
-#include "game/startup/Base.h"
-#include "game/startup/Message.h"
 
 namespace LuaFramework {
 

@@ -2,7 +2,7 @@
 // Opens and stacks UI panels (registered as "PanelManager").
 
 #include "engine/core/TypeName.h"
-#include "game/startup/Base.h"
+#include "game/framework/Base.h"
 
 namespace LuaFramework {
 

@@ -6,8 +6,8 @@
 #include "engine/assets/BundleCache.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/PackageArchive.h"
+#include "game/framework/AppConst.h"
 #include "game/resources/ResourceManager.h"
-#include "game/startup/AppConst.h"
 #include "tests/game/resources/ResourceFixture.h"
 #include "tests/support/TempDir.h"
 

@@ -7,8 +7,8 @@
 #include "engine/assets/Hash128.h"
 #include "engine/core/GameObject.h"
 #include "game/data/AppDataUtil.h"
+#include "game/framework/AppConst.h"
 #include "game/resources/ResourceManager.h"
-#include "game/startup/AppConst.h"
 #include "tests/engine/assets/BundleFixtures.h"
 #include "tests/support/TestEngine.h"
 

@@ -1,6 +1,7 @@
 // The resource manager as scripts call it, in a real VM.
 
 #include "engine/script/ScriptVM.h"
+#include "game/GameTypes.h"
 #include "game/scripting/LuaManager.h"
 #include "tests/game/resources/ResourceFixture.h"
 #include "tests/support/ScriptTesting.h"
@@ -18,6 +19,7 @@ class ResourceScriptTest : public ResourceTest {
            {"a.assetbundle", {"d.assetbundle"}, {Template("a1")}},
            {"d.assetbundle", {}, {Template("d1")}}});
     ResourceManager& m = Manager();
+    LuaFramework::RegisterGameTypes();
     lua = host->AddComponent<LuaManager>();
     vm().GetTable("_G").RawSet("rm", ScriptValue(&m));
   }

@@ -1,7 +1,7 @@
 // The registry of classes exposed to scripts: when it runs, and what the
 // classes registered so far look like to scripts.
 
-#include "game/startup/Base.h"
+#include "game/framework/Base.h"
 #include "game/update/AppView.h"
 #include "game/update/GameManager.h"
 #include "tests/game/scripting/ScriptingFixture.h"

@@ -1,7 +1,7 @@
 // A queued network event reaches Network.OnSocket through the facade, after the
 // startup sequence registered the socket command and the managers.
 
-#include "game/startup/NotiConst.h"
+#include "game/framework/NotiConst.h"
 #include "tests/game/scripting/ScriptingFixture.h"
 
 using namespace LuaFramework;

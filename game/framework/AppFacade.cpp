@@ -1,8 +1,7 @@
-#include "game/startup/AppFacade.h"
+#include "game/framework/AppFacade.h"
 
-#include "game/startup/Base.h"
-#include "game/startup/NotiConst.h"
-#include "game/startup/StartUpCommand.h"
+#include "game/framework/Base.h"
+#include "game/framework/NotiConst.h"
 
 #include <algorithm>
 #include <mutex>
@@ -89,7 +88,16 @@ std::unique_ptr<AppFacade>& InstanceSlot() {
 
 }  // namespace
 
-AppFacade::AppFacade() { RegisterCommand<StartUpCommand>(NotiConst::START_UP); }
+static AppFacade::CommandFactory& StartUpFactory() {
+  static AppFacade::CommandFactory factory;
+  return factory;
+}
+
+void AppFacade::SetStartUpCommand(CommandFactory factory) { StartUpFactory() = std::move(factory); }
+
+AppFacade::AppFacade() {
+  if (StartUpFactory()) RegisterCommand(NotiConst::START_UP, StartUpFactory());
+}
 
 AppFacade& AppFacade::Instance() {
   auto& slot = InstanceSlot();

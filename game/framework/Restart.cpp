@@ -1,7 +1,7 @@
-#include "game/startup/Restart.h"
+#include "game/framework/Restart.h"
 
 #include "engine/core/Engine.h"
-#include "game/startup/AppFacade.h"
+#include "game/framework/AppFacade.h"
 
 namespace LuaFramework {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Base of commands: one new instance handles one message.
 
-#include "game/startup/Message.h"
+#include "game/framework/Message.h"
 
 namespace LuaFramework {
 

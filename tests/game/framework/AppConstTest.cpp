@@ -1,7 +1,7 @@
-#include "game/startup/AppConst.h"
-#include "game/startup/BuildSettings.h"
-#include "game/startup/LuaConst.h"
-#include "game/startup/ManagerName.h"
+#include "game/framework/AppConst.h"
+#include "game/framework/BuildSettings.h"
+#include "game/framework/LuaConst.h"
+#include "game/framework/ManagerName.h"
 #include "tests/support/TestEngine.h"
 
 #include <gtest/gtest.h>

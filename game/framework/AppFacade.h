@@ -6,8 +6,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
-#include "game/startup/ControllerCommand.h"
-#include "game/startup/Message.h"
+#include "game/framework/ControllerCommand.h"
+#include "game/framework/Message.h"
 
 #include <any>
 #include <functional>
@@ -23,7 +23,7 @@ class View;
 class AppFacade {
  public:
   // The facade, created when absent. Creating one attaches the shared registry
-  // and registers StartUpCommand under "StartUp".
+  // and registers the start-up command under "StartUp".
   static AppFacade& Instance();
   // Clears every command and view registration and the manager registry,
   // forgets the host object and discards the facade. Manager components stay.
@@ -32,6 +32,9 @@ class AppFacade {
 
   using CommandFactory = std::function<std::unique_ptr<ControllerCommand>()>;
   void RegisterCommand(const std::string& name, CommandFactory factory);
+  // The command every new facade registers under "StartUp". The system's
+  // top level sets it (RegisterGameTypes), since it knows the managers.
+  static void SetStartUpCommand(CommandFactory factory);
   template <class T>
   void RegisterCommand(const std::string& name) {
     RegisterCommand(name, [] { return std::make_unique<T>(); });

@@ -1,6 +1,7 @@
-#include "game/startup/AppFacade.h"
-#include "game/startup/Base.h"
-#include "game/startup/NotiConst.h"
+#include "game/framework/AppFacade.h"
+#include "game/framework/Base.h"
+#include "game/framework/NotiConst.h"
+#include "game/scripting/LuaManager.h"
 #include "game/startup/SocketCommand.h"
 #include "tests/support/TestEngine.h"
 
@@ -68,7 +69,8 @@ TEST_F(AppFacadeTest, ACommandRunsOnANewInstanceBeforeTheViewsInRegistrationOrde
 }
 
 TEST_F(AppFacadeTest, StartUpRunsOncePerFacadeAndShutdownStartsOver) {
-  AppFacade::Instance().RegisterCommand<RecordingCommand>(NotiConst::START_UP);
+  AppFacade::SetStartUpCommand([] { return std::make_unique<RecordingCommand>(); });
+  AppFacade::Shutdown();
   AppFacade::Instance().StartUp();
   AppFacade::Instance().StartUp();
   EXPECT_EQ(trace, (std::vector<std::string>{"command:StartUp:"}));

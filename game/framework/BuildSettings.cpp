@@ -1,4 +1,4 @@
-#include "game/startup/BuildSettings.h"
+#include "game/framework/BuildSettings.h"
 
 #include <map>
 

@@ -26,7 +26,8 @@ class Base : public engine::Behaviour {
   AppFacade& facade();
 
   // Each looks the manager up under its registry name on first use and
-  // remembers a found one; absent while none is registered.
+  // remembers a found one; absent while none is registered. The typed ones are
+  // defined inline in their manager's header, so this layer needs none of them.
   LuaManager* GetLuaManager();
   ResourceManager* ResManager();
   NetworkManager* NetManager();
@@ -41,7 +42,15 @@ class Base : public engine::Behaviour {
 
  private:
   template <class T>
-  T* Cached(engine::Ref<T>& slot, const char* name);
+  T* Cached(engine::Ref<T>& slot, const char* name) {
+    if (!slot) slot = engine::Ref<T>(LookUpManager<T>(name));
+    return slot.get();
+  }
+  template <class T>
+  T* LookUpManager(const char* name) {
+    return dynamic_cast<T*>(FindManager(name));
+  }
+  engine::Component* FindManager(const char* name);
 
   AppFacade* facade_ = nullptr;
   engine::Ref<LuaManager> lua_;

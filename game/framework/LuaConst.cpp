@@ -1,6 +1,6 @@
-#include "game/startup/LuaConst.h"
+#include "game/framework/LuaConst.h"
 
-#include "game/startup/PerDeviceState.h"
+#include "game/framework/PerDeviceState.h"
 
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"

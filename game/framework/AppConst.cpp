@@ -1,9 +1,9 @@
-#include "game/startup/AppConst.h"
+#include "game/framework/AppConst.h"
 
-#include "game/startup/PerDeviceState.h"
+#include "game/framework/PerDeviceState.h"
 
 #include "engine/core/Application.h"
-#include "game/startup/BuildSettings.h"
+#include "game/framework/BuildSettings.h"
 
 namespace LuaFramework {
 namespace {

@@ -1,11 +1,7 @@
-#include "game/startup/Base.h"
+#include "game/framework/Base.h"
 
-#include "game/audio/MusicManager.h"
-#include "game/net/NetworkManager.h"
-#include "game/resources/ResourceManager.h"
-#include "game/scripting/LuaManager.h"
-#include "game/startup/AppFacade.h"
-#include "game/startup/ManagerName.h"
+#include "game/framework/AppFacade.h"
+#include "game/framework/ManagerName.h"
 
 namespace LuaFramework {
 
@@ -15,16 +11,8 @@ AppFacade& Base::facade() {
   return *facade_;
 }
 
-template <class T>
-T* Base::Cached(engine::Ref<T>& slot, const char* name) {
-  if (!slot) slot = engine::Ref<T>(facade().GetManager<T>(name));
-  return slot.get();
-}
+engine::Component* Base::FindManager(const char* name) { return facade().GetManager<engine::Component>(name); }
 
-LuaManager* Base::GetLuaManager() { return Cached(lua_, ManagerName::Lua); }
-ResourceManager* Base::ResManager() { return Cached(res_, ManagerName::Resource); }
-NetworkManager* Base::NetManager() { return Cached(net_, ManagerName::Network); }
-MusicManager* Base::GetMusicManager() { return Cached(music_, ManagerName::Music); }
 Manager* Base::TimerManager() { return Cached(timer_, ManagerName::Timer); }
 Manager* Base::ThreadManager() { return Cached(thread_, ManagerName::Thread); }
 Manager* Base::ObjPoolManager() { return Cached(pool_, ManagerName::ObjectPool); }

@@ -1,4 +1,4 @@
-#include "game/startup/Message.h"
+#include "game/framework/Message.h"
 
 #include "engine/core/Log.h"
 
