@@ -8,16 +8,14 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/StringMap.h"
+
 #include <set>
 
 namespace engine {
 namespace {
 
-struct NameHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-using BundleMap = std::unordered_map<std::string, AssetBundle*, NameHash, std::equal_to<>>;
+using BundleMap = StringMap<AssetBundle*>;
 
 BundleMap& OpenBundles() {
   static BundleMap open;

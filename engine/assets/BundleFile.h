@@ -27,6 +27,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+#include "engine/core/StringMap.h"
 
 namespace engine {
 
@@ -77,11 +78,7 @@ class BundleFile {
   uint32_t version_ = 0;
   std::string name_;
   std::vector<BundleEntry> entries_;
-  struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
-  std::unordered_map<std::string, std::vector<uint32_t>, NameHash, std::equal_to<>> byName_;
+  StringMap<std::vector<uint32_t>> byName_;
 };
 
 }  // namespace engine

@@ -52,6 +52,7 @@
 #include "engine/assets/AssetBundleManifest.h"
 #include "engine/assets/Prefab.h"
 #include "engine/core/Routine.h"
+#include "engine/core/StringMap.h"
 #include "engine/core/TypeName.h"
 #include "engine/media/AudioClip.h"
 #include "engine/render/Material.h"
@@ -78,13 +79,9 @@ namespace LuaFramework {
 class ResourceManager : public Manager {
   ENGINE_TYPE(ResourceManager)
 
-  struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
   template <class V>
-  using NameMap = std::unordered_map<std::string, V, NameHash, std::equal_to<>>;
-  using NameSet = std::unordered_set<std::string, NameHash, std::equal_to<>>;
+  using NameMap = engine::StringMap<V>;
+  using NameSet = engine::StringSet;
 
  public:
   // In-process callback: receives the request's one result.
