@@ -20,6 +20,8 @@
 // asset fails to read), never as a crash. Immutable once opened: payload reads
 // are safe from any thread.
 
+#include "engine/core/StringMap.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -27,7 +29,6 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-#include "engine/core/StringMap.h"
 
 namespace engine {
 
