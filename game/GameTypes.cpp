@@ -11,6 +11,7 @@
 #include "game/sdk/MySDK.h"
 #include "game/startup/GlobalGenerator.h"
 #include "game/startup/StartUpCommand.h"
+#include "game/tilemap/TileMapTypes.h"
 #include "game/ui/panels/PanelManager.h"
 #include "game/update/AppView.h"
 #include "game/update/GameManager.h"
@@ -32,6 +33,7 @@ void RegisterGameTypes() {
   registry.Register<GameManager>();
   registry.Register<AppView>();
   registry.Register<MySDK>();
+  TileWorld::RegisterTileMapTypes();
 }
 
 }  // namespace LuaFramework

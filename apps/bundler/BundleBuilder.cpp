@@ -50,17 +50,18 @@ std::string Stem(const std::string& file) {
 
 std::string KindOf(const std::string& file) {
   static const std::map<std::string, std::string> kinds = {
-      {".json", "Prefab"},   {".wav", "AudioClip"},   {".png", "Texture2D"},
-      {".txt", "TextAsset"}, {".bytes", "TextAsset"}, {".lua", "TextAsset"},
-      {".csv", "TextAsset"}, {".xml", "TextAsset"},   {".shadervariants", "ShaderVariantCollection"},
-      {".mat", "Material"},  {".sprite", "Sprite"},   {".shader", "Shader"},
+      {".json", "Prefab"},     {".wav", "AudioClip"},       {".png", "Texture2D"},
+      {".txt", "TextAsset"},   {".bytes", "TextAsset"},     {".lua", "TextAsset"},
+      {".csv", "TextAsset"},   {".xml", "TextAsset"},       {".shadervariants", "ShaderVariantCollection"},
+      {".mat", "Material"},    {".sprite", "Sprite"},       {".shader", "Shader"},
+      {".tileset", "Tileset"}, {".tilemap", "TileMapData"},
   };
   auto it = kinds.find(Extension(file));
   return it == kinds.end() ? std::string() : it->second;
 }
 
 bool HasJsonPayload(const Asset& a) {
-  static const std::set<std::string> jsonFiles = {".json", ".shadervariants", ".mat", ".sprite", ".shader"};
+  static const std::set<std::string> jsonFiles = {".json", ".shadervariants", ".mat", ".sprite", ".shader", ".tileset"};
   return a.kind != "TextAsset" && jsonFiles.count(Extension(a.file)) != 0;
 }
 

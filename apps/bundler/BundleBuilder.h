@@ -13,7 +13,8 @@
 // An asset is named after its file without extension unless "name" says
 // otherwise. Kinds by extension: .json Prefab, .wav AudioClip, .png Texture2D,
 // .shadervariants ShaderVariantCollection, .mat Material, .sprite Sprite,
-// .shader Shader, .txt .bytes .lua .csv .xml TextAsset; other files need a "kind".
+// .shader Shader, .tileset Tileset (JSON), .tilemap TileMapData (a tile map
+// record's XML form), .txt .bytes .lua .csv .xml TextAsset; other files need a "kind".
 //
 // References inside JSON payloads (every JSON kind but TextAsset) are objects
 // {"asset": <source path>, "kind": <kind>?}; they are rewritten to

@@ -14,6 +14,7 @@ void RegisterLuaTypes(engine::script::ScriptVM& vm) {
   // Static classes and plain classes.
   BindAppConst(vm);
   BindUtil(vm);
+  BindTileMap(vm);  // the tile map functions of Util
   // LuaFramework.LuaHelper, LuaTools, LuaTween: with their subsystems.
   BindAppDataUtil(vm);
   // MySDK: with its subsystem.
