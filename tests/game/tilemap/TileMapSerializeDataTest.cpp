@@ -92,7 +92,8 @@ TEST_F(TileMapRecordOnAMap, FogIdsLoseTheirLowestBitAndMinusOneReadsBackAsMinusT
 }
 
 TEST_F(TileMapRecordOnAMap, SaveDataKeepsLayerSettingsAndRejectsAMapWithoutCells) {
-  TileMap& m = Load(4, 2, {MakeLayer("ground", eLayerType::Ground, {-8, 3}), MakeLayer("over", eLayerType::Overlay, {-8, -1})});
+  TileMap& m =
+      Load(4, 2, {MakeLayer("ground", eLayerType::Ground, {-8, 3}), MakeLayer("over", eLayerType::Overlay, {-8, -1})});
   m.MapLayers[1].SortingOrder = 7;
   m.MapLayers[1].Depth = -0.5f;
   m.SetAutoTile(1, 1, 9, 1, false);

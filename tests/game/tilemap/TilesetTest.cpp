@@ -1,0 +1,91 @@
+// The tileset: atlas slots, tile rectangles, alpha flags and the collision table.
+
+#include "tests/game/tilemap/TileMapFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace tilemap_tests {
+namespace {
+
+class TilesetTest : public TileMapFixture {};
+
+TEST_F(TilesetTest, SlotsFollowTheAtlasSize) {
+  engine::Texture2D wide(2048, 1024);
+  Tileset t("t");
+  t.set_AtlasTexture(&wide);
+  ASSERT_TRUE(t.AtlasSlots);
+  EXPECT_EQ(t.AtlasSlots->size(), 2u);
+  engine::Rect r = t.CalculateAtlasSlotRectByIdx(1);
+  EXPECT_EQ(r.x, 1024);
+  EXPECT_EQ(r.y, 0);
+  EXPECT_EQ(r.width, 1024);
+  EXPECT_EQ(r.height, 1024);
+  EXPECT_TRUE(engine.log().Contains("in refreshMaterial, Create a new Material."));
+  ASSERT_NE(t.AtlasMaterial(), nullptr);
+  EXPECT_EQ(t.AtlasMaterial()->mainTexture(), &wide);
+}
+
+TEST_F(TilesetTest, AnAtlasOfTheWrongSizeIsRejected) {
+  engine::Texture2D odd(1000, 1024);
+  Tileset t("t");
+  t.set_AtlasTexture(&odd);
+  EXPECT_EQ(t.AtlasTexture(), nullptr);
+  EXPECT_TRUE(engine.log().Contains(" TilesetsAtlasTexture.set: atlas texture has a wrong size 1000x1024"));
+}
+
+TEST_F(TilesetTest, ASubTilesetIsCutFromItsTopLeftTileRowByRow) {
+  engine::Texture2D atlas1(1024, 1024);
+  Tileset t("t");
+  t.TileWidth = t.TileHeight = 64;
+  auto sub = std::make_shared<Tileset::SubTilesetConf>();
+  sub->AtlasRec = engine::Rect(512, 512, 512, 512);
+  t.AtlasSlots = std::vector<Tileset::AtlasSlot>{{{sub}}};
+  t.set_AtlasTexture(&atlas1);
+  ASSERT_EQ(t.AutoTileRects.size(), 64u);
+  auto at = [&](size_t i) { return std::pair{t.AutoTileRects[i].x, t.AutoTileRects[i].y}; };
+  EXPECT_EQ(at(0), (std::pair{512.f, 960.f}));
+  EXPECT_EQ(at(1), (std::pair{576.f, 960.f}));
+  EXPECT_EQ(at(7), (std::pair{960.f, 960.f}));
+  EXPECT_EQ(at(8), (std::pair{512.f, 896.f}));
+  EXPECT_EQ(at(63), (std::pair{960.f, 512.f}));
+  EXPECT_TRUE(engine.log().Contains("当前subtilesets:1, tileNb:64"));
+}
+
+TEST_F(TilesetTest, TileIdsAddressSubTilesetsOfSixtyFourTiles) {
+  engine::Texture2D atlas2(1024, 1024);
+  Tileset t("t");
+  t.TileWidth = t.TileHeight = 64;
+  auto a = std::make_shared<Tileset::SubTilesetConf>();
+  a->AtlasRec = engine::Rect(0, 512, 512, 512);
+  auto b = std::make_shared<Tileset::SubTilesetConf>();
+  b->AtlasRec = engine::Rect(512, 512, 512, 512);
+  b->Name = "B";
+  t.AtlasSlots = std::vector<Tileset::AtlasSlot>{{{a, b}}};
+  t.set_AtlasTexture(&atlas2);
+  // Tile 70: sub-tileset 1, tile 6.
+  const int id = 70;
+  const auto& sub = *t.SubTilesets[id / Tileset::k_TilesPerSubTileset];
+  EXPECT_EQ(sub.TilePartOffset, 64);
+  const engine::Rect& r = t.AutoTileRects[static_cast<size_t>(sub.TilePartOffset + id % 64)];
+  EXPECT_EQ(r.x, 512 + 6 * 64);
+  EXPECT_EQ(r.y, 960);
+  a->Name = "A";
+  std::vector<std::string> names = t.CreateAvailableNameList();
+  EXPECT_EQ(names.size(), 24u);
+  EXPECT_EQ(names.front(), "C");
+}
+
+TEST_F(TilesetTest, AlphaFlagsAndACollisionTableOfTheRightLengthSurviveRegeneration) {
+  EXPECT_FALSE(tileset->IsAutoTileHasAlpha[0]);
+  EXPECT_TRUE(tileset->IsAutoTileHasAlpha[1]);
+  ASSERT_EQ(tileset->AutotileCollType.size(), 64u);
+  tileset->AutotileCollType[5] = eTileCollisionType::BLOCK;
+  tileset->GenerateAutoTileData();
+  EXPECT_EQ(tileset->AutotileCollType[5], eTileCollisionType::BLOCK);
+  tileset->AutotileCollType.resize(3);
+  tileset->GenerateAutoTileData();
+  EXPECT_EQ(tileset->AutotileCollType, std::vector<eTileCollisionType>(64, eTileCollisionType::PASSABLE));
+}
+
+}  // namespace
+}  // namespace tilemap_tests
