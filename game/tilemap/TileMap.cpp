@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
+#include "game/framework/AppConst.h"
 #include "game/framework/AppFacade.h"
 #include "game/framework/ManagerName.h"
 #include "game/resources/ResourceManager.h"
@@ -115,11 +116,31 @@ void TileMap::AfterDecode() {
   engine::Assets::UnloadUnusedAssets();
 }
 
+namespace {
+
+// The first load from "maps" takes the bundle's reference; a bundle already
+// loaded refuses another, so later loads borrow it.
+template <class T>
+void LoadFromMaps(LuaFramework::ResourceManager& resources, const std::string& asset,
+                  LuaFramework::ResourceManager::AssetAction done) {
+  static const std::string bundle = std::string("maps") + LuaFramework::AppConst::ExtName;
+  if (resources.GetLoadedAssetBundle(bundle))
+    resources.LoadAssetAsyncFromBundle<T>("maps", asset, std::move(done));
+  else
+    resources.LoadAssetAsync<T>("maps", asset, std::move(done));
+}
+
+LuaFramework::ResourceManager* Resources() {
+  return LuaFramework::AppFacade::Instance().GetManager<LuaFramework::ResourceManager>(
+      LuaFramework::ManagerName::Resource);
+}
+
+}  // namespace
+
 void TileMap::LoadMapAsync(const std::string& tilesetName, const std::string& mapdataName,
                            std::function<void()> action) {
   Log::Info(fmt::format("读取Tileset:{0};读取地图数据:{1}", tilesetName, mapdataName));
-  auto* resources = LuaFramework::AppFacade::Instance().GetManager<LuaFramework::ResourceManager>(
-      LuaFramework::ManagerName::Resource);
+  LuaFramework::ResourceManager* resources = Resources();
   if (!resources) {
     Log::Warning(" AutoTileMap does not have a Tileset yet! ");
     return;
@@ -127,26 +148,25 @@ void TileMap::LoadMapAsync(const std::string& tilesetName, const std::string& ma
   // A later load supersedes this one: its late results are dropped.
   const uint64_t version = ++loadVersion_;
   engine::Ref<TileMap> self(this);
-  resources->LoadAssetAsync<Tileset>(
-      "maps", tilesetName,
-      [self, version, mapdataName, action = std::move(action),
-       resources = engine::Ref<LuaFramework::ResourceManager>(resources)](const LuaFramework::AssetResult& r) mutable {
+  auto onMapData = [self, version, action = std::move(action)](const LuaFramework::AssetResult& r) {
+    TileMap* map = self.get();
+    if (!map || map->loadVersion_ != version) return;
+    map->m_mapData = r.As<TileMapData>();
+    if (!map->CanBeInitialized()) {
+      Log::Warning(" AutoTileMap does not have a Tileset yet! ");
+      return;
+    }
+    map->AfterDecode();
+    if (action) action();
+  };
+  LoadFromMaps<Tileset>(
+      *resources, tilesetName,
+      [self, version, mapdataName, onMapData = std::move(onMapData)](const LuaFramework::AssetResult& r) mutable {
         TileMap* map = self.get();
         if (!map || map->loadVersion_ != version) return;
         map->m_autoTileset = r.As<Tileset>();
-        if (!resources) return;
-        resources->LoadAssetAsync<TileMapData>(
-            "maps", mapdataName, [self, version, action = std::move(action)](const LuaFramework::AssetResult& r2) {
-              TileMap* map = self.get();
-              if (!map || map->loadVersion_ != version) return;
-              map->m_mapData = r2.As<TileMapData>();
-              if (!map->CanBeInitialized()) {
-                Log::Warning(" AutoTileMap does not have a Tileset yet! ");
-                return;
-              }
-              map->AfterDecode();
-              if (action) action();
-            });
+        if (LuaFramework::ResourceManager* resources = Resources())
+          LoadFromMaps<TileMapData>(*resources, mapdataName, std::move(onMapData));
       });
 }
 
