@@ -36,6 +36,8 @@ class TileChunk : public engine::Behaviour {
   int StartTileX = 0;
   int StartTileY = 0;
   int fff = 0;
+  // In the pool's rebuild queue (so marking a chunk twice queues it once).
+  bool queued = false;
 
   int SortingOrder() const;
   void set_SortingOrder(int order);

@@ -31,6 +31,8 @@ void TileChunkPool::Initialize(TileMap* autoTileMap) {
   for (auto& layer : TileChunkLayers)
     if (engine::GameObject* node = layer.ObjNode.get()) engine::Object::DestroyImmediate(node);
   TileChunkLayers.clear();
+  for (const auto& entry : m_tileChunkToBeUpdated)
+    if (TileChunk* chunk = entry.get()) chunk->queued = false;
   m_tileChunkToBeUpdated.clear();
   const int w = autoTileMap ? autoTileMap->MapTileWidth() : 0;
   m_rowTotalChunk = (w - 1) / k_TileChunkWidth + 1;
@@ -88,6 +90,7 @@ TileChunk* TileChunkPool::_GetTileChunk(int tileX, int tileY, int layer) {
     chunk->set_SortingLayer(chunkLayer.SortingLayer());
     chunk->set_SortingOrder(layer == kFogLayerIndex ? kFogSortingOrder : chunkLayer.SortingOrder());
     entry = chunk;
+    chunk->queued = true;
     m_tileChunkToBeUpdated.emplace_back(chunk);
   }
   return entry.get();
@@ -95,9 +98,8 @@ TileChunk* TileChunkPool::_GetTileChunk(int tileX, int tileY, int layer) {
 
 void TileChunkPool::MarkUpdatedTile(int tileX, int tileY, int layer) {
   TileChunk* chunk = _GetTileChunk(tileX, tileY, layer);
-  if (!chunk) return;
-  for (const auto& queued : m_tileChunkToBeUpdated)
-    if (queued.get() == chunk) return;
+  if (!chunk || chunk->queued) return;
+  chunk->queued = true;
   m_tileChunkToBeUpdated.emplace_back(chunk);
 }
 
@@ -112,7 +114,10 @@ void TileChunkPool::UpdateChunks() {
   std::vector<engine::Ref<TileChunk>> queue;
   queue.swap(m_tileChunkToBeUpdated);
   for (const auto& entry : queue)
-    if (TileChunk* chunk = entry.get()) chunk->RefreshTileData();
+    if (TileChunk* chunk = entry.get()) {
+      chunk->queued = false;
+      chunk->RefreshTileData();
+    }
 }
 
 void TileChunkPool::UpdateVisiableChunks(int x, int y, int layer) {

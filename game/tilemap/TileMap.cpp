@@ -245,10 +245,11 @@ void TileMap::RefreshTile(int x, int y, int layer) {
 }
 
 void TileMap::RefreshAllTiles() {
-  const int w = MapTileWidth(), h = MapTileHeight();
-  for (int layer = 0; layer < static_cast<int>(TileLayers.size()); ++layer)
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) RefreshTile(x, y, layer);
+  // Cells row by row, as the map's coordinates run; empty cells have nothing
+  // to refresh.
+  for (auto& layer : TileLayers)
+    for (auto& cell : layer)
+      if (cell) RefreshTile(&*cell);
 }
 
 void TileMap::UpdateChunks() {
@@ -397,8 +398,10 @@ const TileMap::MapLayer* TileMap::FogOfWarMapLayer() const {
 }
 
 void TileMap::AddFogOfWarSetToQueue(int tileIdx, std::span<const uint8_t> values) {
+  FogRequest request{tileIdx, {}, static_cast<uint8_t>(std::min<size_t>(values.size(), 4))};
+  std::copy_n(values.begin(), request.count, request.values.begin());
   std::lock_guard<std::mutex> lock(m_fogOfWarMutex);
-  m_fogOfWarSetRequests.emplace_back(tileIdx, std::vector<uint8_t>(values.begin(), values.end()));
+  m_fogOfWarSetRequests.push_back(request);
 }
 
 size_t TileMap::QueuedFogRequestCount() {
@@ -422,31 +425,31 @@ void TileMap::StopFog() {
   m_fogOfWarTilesToUpdate.clear();
 }
 
-void TileMap::_SetFogOfWarAsync(int tileIdx, const std::vector<uint8_t>& values) {
-  auto it = m_fogOfWarTilesToUpdate.find(tileIdx);
+void TileMap::_SetFogOfWarAsync(const FogRequest& request) {
+  auto it = m_fogOfWarTilesToUpdate.find(request.tileIdx);
   if (it != m_fogOfWarTilesToUpdate.end()) {
     FogBytes& target = it->second.second;
-    for (size_t k = 0; k < 4 && k < values.size(); ++k) target[k] = std::min(target[k], values[k]);
+    for (size_t k = 0; k < request.count; ++k) target[k] = std::min(target[k], request.values[k]);
     return;
   }
   const MapLayer* fog = FogOfWarMapLayer();
   const int w = MapTileWidth();
-  if (!fog || w <= 0 || values.size() < 4 || tileIdx < 0) return;
-  const Tile& tile = GetAutoTile(tileIdx % w, tileIdx / w, fog->TileLayerIdx);
-  FogBytes target{values[0], values[1], values[2], values[3]};
-  m_fogOfWarTilesToUpdate.emplace(tileIdx, std::make_pair(UnpackFog(tile.Id), target));
+  // A request needs four bytes to start a fade; a cell outside the map has none.
+  if (!fog || w <= 0 || request.count < 4 || request.tileIdx < 0 || request.tileIdx >= w * MapTileHeight()) return;
+  const Tile& tile = GetAutoTile(request.tileIdx % w, request.tileIdx / w, fog->TileLayerIdx);
+  m_fogOfWarTilesToUpdate.emplace(request.tileIdx, std::make_pair(UnpackFog(tile.Id), request.values));
 }
 
 engine::Routine TileMap::FogOfWarCoroutine() {
   while (true) {
     const MapLayer* fog = FogOfWarMapLayer();
     if (!fog) co_return;
-    std::vector<std::pair<int, std::vector<uint8_t>>> requests;
+    fogRequestsTaken_.clear();
     {
       std::lock_guard<std::mutex> lock(m_fogOfWarMutex);
-      requests.swap(m_fogOfWarSetRequests);
+      fogRequestsTaken_.swap(m_fogOfWarSetRequests);
     }
-    for (const auto& [idx, values] : requests) _SetFogOfWarAsync(idx, values);
+    for (const FogRequest& request : fogRequestsTaken_) _SetFogOfWarAsync(request);
     const int w = MapTileWidth();
     const int layer = fog->TileLayerIdx;
     for (auto it = m_fogOfWarTilesToUpdate.begin(); it != m_fogOfWarTilesToUpdate.end();) {

@@ -137,7 +137,13 @@ class TileMap : public engine::Behaviour {
 
  private:
   engine::Routine FogOfWarCoroutine();
-  void _SetFogOfWarAsync(int tileIdx, const std::vector<uint8_t>& values);
+  // One queued request: up to four opacity bytes.
+  struct FogRequest {
+    int tileIdx;
+    FogBytes values;
+    uint8_t count;
+  };
+  void _SetFogOfWarAsync(const FogRequest& request);
   void StopFogRoutine();
   void StopFog();
   void AfterDecode();
@@ -148,7 +154,8 @@ class TileMap : public engine::Behaviour {
   engine::Ref<TileChunkPool> m_tileChunkPoolNode;
 
   int m_fogOfWarMapLayer = -1;
-  std::vector<std::pair<int, std::vector<uint8_t>>> m_fogOfWarSetRequests;
+  std::vector<FogRequest> m_fogOfWarSetRequests;
+  std::vector<FogRequest> fogRequestsTaken_;  // reused by the routine
   std::map<int, std::pair<FogBytes, FogBytes>> m_fogOfWarTilesToUpdate;
   std::mutex m_fogOfWarMutex;
   bool m_fogOfWarInitCoroutineOnNextUpdate = false;

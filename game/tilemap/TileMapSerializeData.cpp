@@ -69,34 +69,21 @@ std::vector<int32_t> TileMapSerializeData::Compress(const std::vector<int32_t>& 
   return out;
 }
 
+void TileMapSerializeData::LogRepeatTooLarge(const std::string& layerName, int64_t repeat, int64_t cells) {
+  Log::Error(fmt::format("Error uncompressing layer {0}. The repetition of a tile was higher than map tiles {1} > {2}",
+                         layerName, repeat, cells));
+}
+
 std::vector<int32_t> TileMapSerializeData::Decompress(const std::vector<int32_t>& entries, int width, int height,
                                                       bool fog, const std::string& layerName,
                                                       std::vector<bool>* written) {
-  const int64_t cells = int64_t{std::max(width, 0)} * std::max(height, 0);
-  std::vector<int32_t> ids(static_cast<size_t>(cells), -1);
-  if (written) written->assign(static_cast<size_t>(cells), false);
-  int64_t repeat = 1;
-  int64_t c = 0;
-  for (int32_t e : entries) {
-    if (e < -1) {
-      repeat = -int64_t{e};  // 64 bits: -INT32_MIN does not fit in 32
-      continue;
-    }
-    if (repeat > cells) {
-      Log::Error(
-          fmt::format("Error uncompressing layer {0}. The repetition of a tile was higher than map tiles {1} > {2}",
-                      layerName, repeat, cells));
-    } else {
-      int32_t id = fog ? static_cast<int32_t>(static_cast<uint32_t>(e) << 1) : e;
-      for (int64_t k = 0; k < repeat; ++k, ++c) {
-        // Cells past the last one are dropped, as setting an outside cell is.
-        if (c >= cells || (id < 0 && !fog)) continue;
-        ids[static_cast<size_t>(c)] = id;
-        if (written) (*written)[static_cast<size_t>(c)] = true;
-      }
-    }
-    repeat = 1;
-  }
+  const size_t cells = static_cast<size_t>(std::max(width, 0)) * std::max(height, 0);
+  std::vector<int32_t> ids(cells, -1);
+  if (written) written->assign(cells, false);
+  Decode(entries, width, height, fog, layerName, [&](size_t cell, int32_t id) {
+    ids[cell] = id;
+    if (written) (*written)[cell] = true;
+  });
   return ids;
 }
 
@@ -145,11 +132,10 @@ void TileMapSerializeData::LoadToMap(TileMap& map) const {
     map.MapLayers.push_back(std::move(layer));
     map.TileLayers.emplace_back(static_cast<size_t>(std::max(w, 0)) * std::max(h, 0));
     const bool fog = stored.LayerType == eLayerType::FogOfWar;
-    std::vector<bool> written;
-    std::vector<int32_t> ids = Decompress(stored.Tiles, w, h, fog, layer.Name, &written);
-    for (size_t c = 0; c < ids.size(); ++c)
-      if (written[c])
-        map.SetAutoTile(static_cast<int>(c % w), static_cast<int>(c / w), ids[c], static_cast<int>(i), false);
+    const std::string& name = map.MapLayers.back().Name;
+    Decode(stored.Tiles, w, h, fog, name, [&](size_t c, int32_t id) {
+      map.SetAutoTile(static_cast<int>(c % w), static_cast<int>(c / w), id, static_cast<int>(i), false);
+    });
   }
   map.RefreshAllTiles();
   map.UpdateChunkLayersData();

@@ -72,6 +72,39 @@ class TileMapSerializeData {
   // than the map; cells past the last one are dropped.
   static std::vector<int32_t> Decompress(const std::vector<int32_t>& entries, int width, int height, bool fog,
                                          const std::string& layerName, std::vector<bool>* written = nullptr);
+  // The same walk, handing each set cell to set(cellIndex, id).
+  template <class Set>
+  static void Decode(const std::vector<int32_t>& entries, int width, int height, bool fog, const std::string& layerName,
+                     Set&& set);
+
+ private:
+  static void LogRepeatTooLarge(const std::string& layerName, int64_t repeat, int64_t cells);
 };
+
+template <class Set>
+void TileMapSerializeData::Decode(const std::vector<int32_t>& entries, int width, int height, bool fog,
+                                  const std::string& layerName, Set&& set) {
+  const int64_t cells = int64_t{width > 0 ? width : 0} * (height > 0 ? height : 0);
+  int64_t repeat = 1;
+  int64_t c = 0;
+  for (int32_t e : entries) {
+    if (e < -1) {
+      repeat = -int64_t{e};  // 64 bits: -INT32_MIN does not fit in 32
+      continue;
+    }
+    if (repeat > cells) {
+      LogRepeatTooLarge(layerName, repeat, cells);
+    } else {
+      const int32_t id = fog ? static_cast<int32_t>(static_cast<uint32_t>(e) << 1) : e;
+      // Cells past the last one are dropped, as setting an outside cell is;
+      // an ordinary -1 sets nothing.
+      const int64_t end = c + repeat;
+      if (id >= 0 || fog)
+        for (int64_t k = c; k < end && k < cells; ++k) set(static_cast<size_t>(k), id);
+      c = end;
+    }
+    repeat = 1;
+  }
+}
 
 }  // namespace TileWorld
