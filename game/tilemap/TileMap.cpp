@@ -61,11 +61,19 @@ int TileMap::MapTileHeight() const { return m_mapData ? m_mapData->Data.TileMapH
 
 bool TileMap::CanBeInitialized() const { return m_autoTileset && m_autoTileset->AtlasTexture() && m_mapData; }
 
+void TileMap::Awake() {
+  // Scripts may reach the map before its first frame (their Main runs while the
+  // scene loads).
+  if (!Instance()) InstanceSlot() = this;
+}
+
 void TileMap::Start() {
-  if (!Instance()) {
+  if (Instance() == this) {
+    ViewCamera = nullptr;
+  } else if (!Instance()) {
     InstanceSlot() = this;
     ViewCamera = nullptr;
-  } else if (Instance() != this) {
+  } else {
     engine::Object::Destroy(gameObject());
   }
 }

@@ -131,6 +131,7 @@ class TileMap : public engine::Behaviour {
   void RemoveFogOfWarWithFade(engine::Vector3 worldPosition, int sightLength);
 
   // Lifecycle.
+  void Awake() override;
   void Start() override;
   void Update() override;
   void OnDestroy() override;

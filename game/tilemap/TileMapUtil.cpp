@@ -1,5 +1,6 @@
 #include "game/tilemap/TileMapUtil.h"
 
+#include "engine/core/Log.h"
 #include "game/tilemap/TileMap.h"
 #include "game/tilemap/Tileset.h"
 
@@ -8,7 +9,10 @@ namespace TileWorld {
 void TileMapUtil::LoadMap(bool dynamic, const std::string& tileset, const std::string& mapdata,
                           std::function<void()> done) {
   TileMap* map = TileMap::Instance();
-  if (!map) return;
+  if (!map) {
+    engine::Log::Error("Util.LoadMap failed, no TileMap in the scene");
+    return;
+  }
   map->set_Dynamic(dynamic);
   map->LoadMapAsync(tileset, mapdata, std::move(done));
 }
