@@ -166,11 +166,17 @@ std::optional<int32_t> MineGame::ScreenPointToId(engine::Vector2 screen) const {
   const float k = scale();
   const engine::Vector3 c = camera->localPosition();
   constexpr float hh = HexNode::sHeight / 2;
-  const float theta = -m->rot * 0.017453292f;
+  if (m->rot != turnRot_) {
+    // Touches arrive far more often than the map turns.
+    const float theta = -m->rot * 0.017453292f;
+    turnCos_ = std::cos(theta);
+    turnSin_ = std::sin(theta);
+    turnRot_ = m->rot;
+  }
   const float a = (c.x * 100 * k + (screen.x - width() / 2)) / hh;
   const float b = ((height() / 2 - screen.y) - c.y * 100 * k) / hh;
-  const float a2 = std::cos(theta) * a + std::sin(theta) * b;
-  const float b2 = std::cos(theta) * b - std::sin(theta) * a;
+  const float a2 = turnCos_ * a + turnSin_ * b;
+  const float b2 = turnCos_ * b - turnSin_ * a;
   const float u = a2 / k;
   const float w = b2 / k;
   const float r = 2 * w / 3;

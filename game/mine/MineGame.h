@@ -24,6 +24,7 @@
 #include "game/mine/MapData.h"
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -123,6 +124,11 @@ class MineGame final : public engine::Behaviour,
   void Tap();
   const HexNode* Node(int32_t id) const;
   HexNode* Node(int32_t id);
+
+  // cos and sin of the inverse map rotation, for the rotation turnRot_.
+  mutable float turnRot_ = std::numeric_limits<float>::quiet_NaN();
+  mutable float turnCos_ = 1;
+  mutable float turnSin_ = 0;
 };
 
 }  // namespace Mine

@@ -11,6 +11,7 @@
 #include "game/data/AppDataUtil.h"
 #include "tests/game/scripting/ScriptingFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -431,6 +432,34 @@ TEST_F(MineGameTest, CellQueriesFromScriptsAnswerOrLogTheirLineAndFallBack) {
                                         "Distance error,node isn't exist,id2:95000",
                                     }));
   EXPECT_THROW(Run(lua, "return Mine():GetNeighour(0, 7)"), engine::script::ScriptError);
+}
+
+TEST_F(MineGameTest, BeforeInitEveryOperationLogsAndFallsBackAndTapsHitNothing) {
+  auto results = Run(lua, R"(
+    local m = Mine()
+    m:InitNodesStatus(1)
+    m:SaveNodesStatus()
+    m:Refresh()
+    m:SetNodeStatus(0, 1)
+    m:InitCamFollow(GameObject.Find('Mine/Target').transform, 0, 0, 1)
+    local pos = m:GetNodePos(0)
+    return m:GetNodeStatus(0), pos.x, m:Distance(0, 1), m:IsNeighour(0, 1), m:ConvertPosToId(Vector3.New(0, 0, 0)))");
+  EXPECT_EQ(results, (std::vector<ScriptValue>{0, 0, 0, -1, -1}));
+  Tap({640, 360});
+  EXPECT_TRUE(Clicks().empty());
+  auto errors = Lines(LogLevel::Error);
+  errors.erase(std::remove(errors.begin(), errors.end(), "GetNeighour is error, map is null"), errors.end());
+  EXPECT_EQ(errors, (std::vector<std::string>{
+                        "MineGame.InitNodesStatus failed, map is null",
+                        "MineGame.SaveNodesStatus failed, map is null",
+                        "SetNodeStatus error,node isn't exist,id:0,status:1",
+                        "MineGame.InitCamFollow failed, camera is null",
+                        "GetNodePos error,node isn't exist,id:0",
+                        "GetNodeStatus error,node isn't exist,id:0",
+                        "Distance error,node isn't exist,id1:0",
+                        "ConvertPosToId error,pos:(0.00, 0.00, 0.00)",
+                        "map click error,id:-1",
+                    }));
 }
 
 TEST_F(MineGameTest, StatusesGoThroughTheStoreAndShowAfterRefresh) {
