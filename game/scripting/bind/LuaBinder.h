@@ -23,5 +23,6 @@ void BindGameManager(engine::script::ScriptVM& vm);
 void BindManager(engine::script::ScriptVM& vm);
 void BindView(engine::script::ScriptVM& vm);
 void BindBase(engine::script::ScriptVM& vm);
+void BindMineGame(engine::script::ScriptVM& vm);
 
 }  // namespace LuaFramework
