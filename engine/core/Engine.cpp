@@ -188,7 +188,8 @@ void Engine::RunStarts() {
     } catch (...) {
       Component::ReportFailure(startQueue_[i].get(), "Start");
     }
-    if (c->enabledCalled_) RegisterComponent(c);
+    c = startQueue_[i].get();  // Start may have destroyed it
+    if (c && c->enabledCalled_) RegisterComponent(c);
   }
   startQueue_.clear();
 }
