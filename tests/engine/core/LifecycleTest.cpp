@@ -236,18 +236,27 @@ TEST_F(LifecycleTest, AnExceptionFromALifecycleCallIsLoggedWithItsNamesAndEveryt
 }
 
 TEST_F(LifecycleTest, AComponentThatDestroysItselfAndThenThrowsIsReportedWithoutItsNames) {
-  struct SelfDestroyer : Behaviour {
+  struct InStart : Behaviour {
+    void Start() override {
+      Object::DestroyImmediate(this);
+      throw std::runtime_error("gone");
+    }
+  };
+  struct InUpdate : Behaviour {
     void Update() override {
       Object::DestroyImmediate(this);
       throw std::runtime_error("gone");
     }
   };
-  GameObject::Create("A")->AddComponent<SelfDestroyer>();
-  GameObject::Create("B")->AddComponent<Recorder>();
-  engine.Step();
+  GameObject::Create("A")->AddComponent<InStart>();
+  GameObject::Create("B")->AddComponent<InUpdate>();
+  GameObject::Create("C")->AddComponent<Recorder>();
+  engine.Step(2);
   EXPECT_EQ(engine.log().Texts(LogLevel::Error),
-            std::vector<std::string>{"Update of a component removed during the call failed: gone"});
-  EXPECT_EQ(events, (Events{"r:Awake", "r:OnEnable", "r:Start", "r:Update", "r:LateUpdate"}));
+            (std::vector<std::string>{"Start of a component removed during the call failed: gone",
+                                      "Update of a component removed during the call failed: gone"}));
+  EXPECT_EQ(events,
+            (Events{"r:Awake", "r:OnEnable", "r:Start", "r:Update", "r:LateUpdate", "r:Update", "r:LateUpdate"}));
 }
 
 TEST_F(LifecycleTest, FrameHooksRemovedOrAddedDuringTheirPassLeaveTheOthersTheirTurn) {
