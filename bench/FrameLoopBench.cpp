@@ -10,30 +10,39 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <random>
 #include <vector>
-
-namespace {
 
 struct Work {
   static inline volatile int sink = 0;
 };
 
-class Spinner : public engine::Behaviour {
- public:
-  int n = 0;
-  void Update() override { Work::sink = ++n; }
-};
-
+// Outside the anonymous namespace, so the compiler cannot assume it knows every
+// class derived from Plain.
 struct Plain {
   virtual ~Plain() = default;
   virtual void Update() = 0;
 };
 struct PlainSpinner : Plain {
+  int n = 0;
+  void Update() override { Work::sink = ++n; }
+};
+// A second class, as a frame has many: with one known target the compiler
+// compares the function pointer against it and inlines instead of calling.
+struct PlainIdle : Plain {
+  void Update() override {}
+};
+
+namespace {
+
+class Spinner : public engine::Behaviour {
+ public:
   int n = 0;
   void Update() override { Work::sink = ++n; }
 };
@@ -57,11 +66,23 @@ void BM_EngineFrame(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kObjects);
 }
 
+// What a frame really walks: objects allocated one by one, visited in an order
+// unrelated to their addresses, each through an indirect call (the compiler
+// can neither see the dynamic type past the barrier nor guess a single target).
 void BM_PlainVirtualLoop(benchmark::State& state) {
   std::vector<std::unique_ptr<Plain>> objects;
   for (int i = 0; i < kObjects; ++i) objects.push_back(std::make_unique<PlainSpinner>());
-  for (auto _ : state)
-    for (auto& o : objects) o->Update();
+  auto idle = std::make_unique<PlainIdle>();
+  benchmark::DoNotOptimize(idle.get());
+  std::vector<Plain*> order;
+  for (auto& o : objects) order.push_back(o.get());
+  std::shuffle(order.begin(), order.end(), std::mt19937(417));
+  for (auto _ : state) {
+    for (Plain* o : order) {
+      asm volatile("" : "+r"(o));  // the dynamic type is unknown here
+      o->Update();
+    }
+  }
   state.SetItemsProcessed(state.iterations() * kObjects);
 }
 

@@ -1,6 +1,7 @@
 // 5,000 concurrent tweens advanced once per frame by the tween manager, beside
-// a plain loop easing and interpolating 5,000 values. Prints tween updates per
-// second for both and their ratio.
+// plain loops easing and interpolating 5,000 values and writing them where the
+// tweens write them (transforms, floats). Prints tween updates per second for
+// both and their ratio.
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace engine;
@@ -49,6 +51,14 @@ void BM_TweenManager5000Values(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kTweens);
 }
 
+// Progress of a yoyo loop of duration d after elapsed seconds: 0..1, then back.
+float Yoyo(float elapsed, float d) {
+  float cycles = elapsed / d;
+  int whole = static_cast<int>(cycles);
+  float t = cycles - static_cast<float>(whole);
+  return whole % 2 ? 1 - t : t;
+}
+
 void BM_PlainEaseLoop5000(benchmark::State& state) {
   struct Item {
     float from, to, elapsed, duration, value;
@@ -59,11 +69,35 @@ void BM_PlainEaseLoop5000(benchmark::State& state) {
   for (auto _ : state) {
     for (Item& it : items) {
       it.elapsed += kFrame;
-      float t = it.elapsed / it.duration;
-      t -= static_cast<float>(static_cast<int>(t));
-      it.value = it.from + (it.to - it.from) * Easing::Evaluate(it.ease, t);
+      it.value = it.from + (it.to - it.from) * Easing::Evaluate(it.ease, Yoyo(it.elapsed, it.duration));
     }
     benchmark::DoNotOptimize(items.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kTweens);
+}
+
+// The same easing, writing each result into a transform's local position as
+// the move tweens do.
+void BM_PlainEaseLoop5000Transforms(benchmark::State& state) {
+  bench::TempEngine engine;
+  GameObject* root = GameObject::Create("Root");
+  struct Item {
+    Transform* transform;
+    Vector3 from, to;
+    float elapsed, duration;
+    Ease ease;
+  };
+  std::vector<Item> items;
+  for (int i = 0; i < kTweens; ++i) {
+    Transform* t = GameObject::Create("T", root->transform())->transform();
+    items.push_back({t, t->localPosition(), {10, 5, 0}, 0, 2, Easing::FromCode(i % 36)});
+  }
+  for (auto _ : state) {
+    for (Item& it : items) {
+      it.elapsed += kFrame;
+      float k = Easing::Evaluate(it.ease, Yoyo(it.elapsed, it.duration));
+      it.transform->set_localPosition(it.from + (it.to - it.from) * k);
+    }
   }
   state.SetItemsProcessed(state.iterations() * kTweens);
 }
@@ -71,14 +105,19 @@ void BM_PlainEaseLoop5000(benchmark::State& state) {
 BENCHMARK(BM_TweenManager5000Transforms)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TweenManager5000Values)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainEaseLoop5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainEaseLoop5000Transforms)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   return bench::RunAndReport(argc, argv, [](const bench::RateReporter& r) {
-    double plain = r.rate("BM_PlainEaseLoop5000");
-    for (const char* name : {"BM_TweenManager5000Transforms", "BM_TweenManager5000Values"}) {
-      double rate = r.rate(name);
+    // Each tween benchmark against the plain loop that writes what it writes.
+    const std::pair<const char*, const char*> pairs[] = {
+        {"BM_TweenManager5000Transforms", "BM_PlainEaseLoop5000Transforms"},
+        {"BM_TweenManager5000Values", "BM_PlainEaseLoop5000"},
+    };
+    for (auto [name, baseline] : pairs) {
+      double rate = r.rate(name), plain = r.rate(baseline);
       if (rate > 0 && plain > 0)
         std::printf("%s: %.0f tween updates/s (%.1f us per frame); plain loop %.0f/s; plain/tweens = %.1fx\n", name,
                     rate, kTweens / rate * 1e6, plain, plain / rate);

@@ -1,6 +1,7 @@
 // Full UI rebuild: 1,000 graphics (images and texts) marked dirty and rebuilt
-// by the UI system, beside a plain loop writing the same number of quads into
-// vectors. Prints meshes per second for both and their ratio.
+// by the UI system, beside a plain loop writing the same quads into vectors
+// (one per image, one per glyph). Prints meshes per second for both and their
+// ratio.
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -64,7 +65,18 @@ struct Vert {
   uint32_t color;
 };
 
+// As many quads per graphic as the UI system writes for it (one per image, one
+// per visible glyph of a text), counted from the rebuilt meshes.
 void BM_PlainQuadLoop1000(benchmark::State& state) {
+  std::vector<int> quads;
+  int total = 0;
+  {
+    Fixture f;
+    for (Graphic* g : f.graphics) {
+      quads.push_back(g->canvasRenderer()->mesh().vertexCount() / 4);
+      total += quads.back();
+    }
+  }
   std::vector<Vert> verts;
   std::vector<uint32_t> indices;
   for (auto _ : state) {
@@ -72,17 +84,22 @@ void BM_PlainQuadLoop1000(benchmark::State& state) {
     indices.clear();
     for (int i = 0; i < kGraphics; ++i) {
       float x = static_cast<float>(i % 10) * 120 - 600, y = static_cast<float>(i / 10) * 7 - 350;
-      uint32_t base = static_cast<uint32_t>(verts.size());
-      verts.push_back({x - 60, y - 15, 0, 0, 0, 0xFFFFFFFF});
-      verts.push_back({x - 60, y + 15, 0, 0, 1, 0xFFFFFFFF});
-      verts.push_back({x + 60, y + 15, 0, 1, 1, 0xFFFFFFFF});
-      verts.push_back({x + 60, y - 15, 0, 1, 0, 0xFFFFFFFF});
-      for (uint32_t k : {0u, 1u, 2u, 2u, 3u, 0u}) indices.push_back(base + k);
+      float w = 120.0f / static_cast<float>(quads[i] > 0 ? quads[i] : 1);
+      for (int q = 0; q < quads[i]; ++q) {
+        float left = x - 60 + w * static_cast<float>(q), right = left + w;
+        uint32_t base = static_cast<uint32_t>(verts.size());
+        verts.push_back({left, y - 15, 0, 0, 0, 0xFFFFFFFF});
+        verts.push_back({left, y + 15, 0, 0, 1, 0xFFFFFFFF});
+        verts.push_back({right, y + 15, 0, 1, 1, 0xFFFFFFFF});
+        verts.push_back({right, y - 15, 0, 1, 0, 0xFFFFFFFF});
+        for (uint32_t k : {0u, 1u, 2u, 2u, 3u, 0u}) indices.push_back(base + k);
+      }
     }
     benchmark::DoNotOptimize(verts.data());
     benchmark::DoNotOptimize(indices.data());
   }
   state.SetItemsProcessed(state.iterations() * kGraphics);
+  state.counters["quads"] = total;
 }
 
 BENCHMARK(BM_UiRebuild1000Graphics)->Unit(benchmark::kMicrosecond);
@@ -94,7 +111,7 @@ int main(int argc, char** argv) {
   return bench::RunAndReport(argc, argv, [](const bench::RateReporter& r) {
     double ui = r.rate("BM_UiRebuild1000Graphics"), plain = r.rate("BM_PlainQuadLoop1000");
     if (ui > 0 && plain > 0)
-      std::printf("UI rebuild: %.0f meshes/s; plain quad loop: %.0f quads/s; plain/UI = %.1fx\n", ui, plain,
+      std::printf("UI rebuild: %.0f meshes/s; plain quad loop: %.0f meshes/s; plain/UI = %.1fx\n", ui, plain,
                   plain / ui);
   });
 }

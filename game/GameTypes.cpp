@@ -1,9 +1,12 @@
 #include "game/GameTypes.h"
 
 #include "engine/EngineTypes.h"
+#include "engine/core/AssetField.h"
 #include "engine/core/ComponentRegistry.h"
 #include "game/audio/MusicManager.h"
 #include "game/framework/AppFacade.h"
+#include "game/mine/HexMap.h"
+#include "game/mine/MineGame.h"
 #include "game/net/NetworkManager.h"
 #include "game/resources/ResourceManager.h"
 #include "game/scripting/LuaManager.h"
@@ -34,6 +37,10 @@ void RegisterGameTypes() {
   registry.Register<AppView>();
   registry.Register<MySDK>();
   TileWorld::RegisterTileMapTypes();
+  registry.Register<Mine::HexMap>()
+      .Field("rot", &Mine::HexMap::rot)
+      .Field("material", engine::AssetField(&Mine::HexMap::set_material));
+  registry.Register<Mine::MineGame>();
 }
 
 }  // namespace LuaFramework

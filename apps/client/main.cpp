@@ -9,9 +9,13 @@
 int main(int argc, char** argv) {
   std::string error;
   auto options = apphost::ParseHostOptions(argc, argv, true, &error);
+  if (options && options->help) {
+    std::printf("%s\n", apphost::HostUsage("client", "", true).c_str());
+    return 0;
+  }
   if (!options || !options->positional.empty()) {
     if (options) error = "unexpected argument " + options->positional.front();
-    std::fprintf(stderr, "client: %s\n%s\n", error.c_str(), apphost::HostUsage("client", "").c_str());
+    std::fprintf(stderr, "client: %s\n%s\n", error.c_str(), apphost::HostUsage("client", "", true).c_str());
     return 2;
   }
   return apphost::RunHost(*options, apphost::BootFirstScene, "client");

@@ -19,6 +19,21 @@ namespace {
 volatile std::sig_atomic_t g_stop = 0;
 void OnSignal(int) { g_stop = 1; }
 
+// Installed before anything is logged, so whoever sees the first line can stop
+// the run with SIGINT/SIGTERM and get a clean quit (one that arrives while
+// booting is acted on before the first frame).
+struct StopSignals {
+  StopSignals() {
+    g_stop = 0;
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+  }
+  ~StopSignals() {
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+  }
+};
+
 }  // namespace
 
 bool BootFirstScene(engine::Engine& engine, std::string* error) {
@@ -32,6 +47,7 @@ bool BootFirstScene(engine::Engine& engine, std::string* error) {
 
 int RunHost(const HostOptions& options, const std::function<bool(engine::Engine&, std::string*)>& boot,
             const std::string& program) {
+  StopSignals signals;
   engine::Log::AddSink(std::make_shared<engine::ConsoleSink>());
   if (!options.logJson.empty()) {
     auto sink = std::make_shared<engine::JsonLinesSink>(options.logJson);
@@ -65,10 +81,6 @@ int RunHost(const HostOptions& options, const std::function<bool(engine::Engine&
     return 1;
   }
 
-  g_stop = 0;
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
-
   using Clock = std::chrono::steady_clock;
   auto next = Clock::now();
   double elapsed = 0;
@@ -96,8 +108,6 @@ int RunHost(const HostOptions& options, const std::function<bool(engine::Engine&
     ++frames;
   }
   engine.Shutdown();
-  std::signal(SIGINT, SIG_DFL);
-  std::signal(SIGTERM, SIG_DFL);
   return engine.exitCode();
 }
 

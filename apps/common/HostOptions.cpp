@@ -3,7 +3,9 @@
 #include <fmt/format.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 namespace apphost {
 namespace {
@@ -15,7 +17,8 @@ bool ParseNumber(const std::string& text, T* out) {
   if constexpr (std::is_floating_point_v<T>) {
     char* stop = nullptr;
     double v = std::strtod(begin, &stop);
-    if (stop != end || text.empty()) return false;
+    // "nan" and "inf" parse, but no budget or step can be either.
+    if (stop != end || text.empty() || !std::isfinite(v)) return false;
     *out = static_cast<T>(v);
     return true;
   } else {
@@ -24,14 +27,24 @@ bool ParseNumber(const std::string& text, T* out) {
   }
 }
 
+// The roots of the device and the URLs built on them ("jar:file://" + package)
+// need absolute paths, whatever the working directory was.
+std::string Absolute(const std::string& path) {
+  std::error_code ec;
+  std::string out = std::filesystem::absolute(path, ec).lexically_normal().string();
+  if (ec) return path;
+  while (out.size() > 1 && out.back() == '/') out.pop_back();
+  return out;
+}
+
 }  // namespace
 
-std::string HostUsage(const std::string& program, const std::string& extra) {
+std::string HostUsage(const std::string& program, const std::string& extra, bool needPackage) {
   return fmt::format(
-      "usage: {} --device DIR [--package PATH] [--platform android|ios] [--id ID] [--version V]\n"
+      "usage: {} {} --device DIR [--platform android|ios] [--id ID] [--version V]\n"
       "       [--version-code N] [--word-size 64|32] [--screen WxH] [--dpi D]\n"
-      "       [--frames N | --seconds S] [--fixed-dt S] [--log-json FILE] [--set NAME=VALUE]... {}",
-      program, extra);
+      "       [--frames N | --seconds S] [--fixed-dt S] [--log-json FILE] [--set NAME=VALUE]...{}{}",
+      program, needPackage ? "--package PATH" : "[--package PATH]", extra.empty() ? "" : " ", extra);
 }
 
 std::optional<HostOptions> ParseHostOptions(int argc, char** argv, bool needPackage, std::string* error) {
@@ -42,6 +55,10 @@ std::optional<HostOptions> ParseHostOptions(int argc, char** argv, bool needPack
   };
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      o.help = true;
+      return o;
+    }
     if (arg.rfind("--", 0) != 0) {
       o.positional.push_back(arg);
       continue;
@@ -108,6 +125,8 @@ std::optional<HostOptions> ParseHostOptions(int argc, char** argv, bool needPack
   if (o.frames && o.seconds) return fail("--frames and --seconds exclude each other");
   if (o.device.root.empty()) return fail("--device DIR is required");
   if (needPackage && o.device.package.empty()) return fail("--package PATH is required");
+  o.device.root = Absolute(o.device.root);
+  if (!o.device.package.empty()) o.device.package = Absolute(o.device.package);
   return o;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The command line shared by the client and the script runner:
+// The command line shared by the client and the script runner (--package is
+// required by the client, optional for the script runner):
 //   --package PATH --device DIR [--platform android|ios] [--id ID] [--version V]
 //   [--version-code N] [--word-size 64|32] [--screen WxH] [--dpi D]
 //   [--frames N | --seconds S] [--fixed-dt S] [--log-json FILE] [--set NAME=VALUE]...
@@ -21,13 +22,16 @@ struct HostOptions {
   std::string logJson;
   std::vector<std::pair<std::string, std::string>> settings;  // --set NAME=VALUE
   std::vector<std::string> positional;
+  bool help = false;  // --help or -h: print the usage, nothing else was parsed
 };
 
 // Parses argv. On a bad argument returns nothing and sets *error to one line.
-// needPackage: whether --package is required.
+// needPackage: whether --package is required. The device root and the package
+// come back absolute.
 std::optional<HostOptions> ParseHostOptions(int argc, char** argv, bool needPackage, std::string* error);
 
-// The usage text, for the given program name and extra arguments.
-std::string HostUsage(const std::string& program, const std::string& extra);
+// The usage text, for the given program name and extra arguments; needPackage
+// as for ParseHostOptions.
+std::string HostUsage(const std::string& program, const std::string& extra, bool needPackage = false);
 
 }  // namespace apphost

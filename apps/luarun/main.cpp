@@ -32,6 +32,10 @@ int main(int argc, char** argv) {
   const std::string program = "luarun";
   std::string error;
   auto options = apphost::ParseHostOptions(argc, argv, false, &error);
+  if (options && options->help) {
+    std::printf("%s\n", apphost::HostUsage(program, "SCRIPT_DIR").c_str());
+    return 0;
+  }
   if (options && options->positional.size() != 1)
     error = options->positional.empty() ? "SCRIPT_DIR is required" : "unexpected argument " + options->positional[1];
   if (!options || options->positional.size() != 1) {

@@ -56,6 +56,26 @@ void Component::StopAllRoutines() {
 
 size_t Component::runningRoutineCount() const { return hasRoutines_ ? Engine::Current().routines().CountOf(this) : 0; }
 
+void Component::ReportFailure(const Component* c, std::string_view hook) noexcept {
+  std::string what;
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    what = e.what();
+  } catch (...) {
+    what = "unknown exception";
+  }
+  try {
+    if (c) {
+      Log::Error(fmt::format("{}.{} failed on '{}': {}", c->TypeName(), hook, c->name(), what));
+    } else {
+      Log::Error(fmt::format("{} of a component removed during the call failed: {}", hook, what));
+    }
+  } catch (...) {
+    // Nothing left to report with: the log itself failed.
+  }
+}
+
 void Component::OnDestroying() {
   if (gameObject_) gameObject_->DestroyComponentNow(this);
 }

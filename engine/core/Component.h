@@ -11,11 +11,15 @@
 //   OnDisable  each time it stops being active and enabled;
 //   OnDestroy  once, when destroyed, if Awake ran.
 // Deactivating the object also stops the routines started on its components.
+// An exception escaping any of these is logged with the component's type and its
+// object's name and goes no further: the rest of the frame (or of the activation,
+// or of the start-up that added the component) goes on.
 
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 namespace engine {
@@ -93,6 +97,10 @@ class Component : public Object {
   friend class GameObject;
   friend class Engine;
   friend class RoutineScheduler;
+
+  // Logs the exception being handled as thrown by c's hook. c is null when the
+  // component may not have survived its own call.
+  static void ReportFailure(const Component* c, std::string_view hook) noexcept;
 
   // Small on purpose: the frame loop walks thousands of components, and a
   // derived class's own fields should share the first cache line. The routines

@@ -106,24 +106,43 @@ void Engine::Step(int frames, double dt) {
 }
 
 void Engine::RunHooks(FramePhase phase) {
-  // Hooks added while running wait for the next frame.
-  size_t n = hooks_.size();
-  for (size_t i = 0; i < n && i < hooks_.size(); ++i) {
-    if (hooks_[i].phase == phase && hooks_[i].fn) {
-      auto fn = hooks_[i].fn;  // the hook may remove itself
-      fn();
+  // While the list is walked it holds still: hooks added wait in addedHooks_
+  // for the next frame, and a removed hook is only marked, so the walk neither
+  // skips the hook after it nor frees the one that is running.
+  ++hookWalk_;
+  for (Hook& hook : hooks_) {
+    if (hook.phase != phase || hook.removed) continue;
+    try {
+      hook.fn();
+    } catch (const std::exception& e) {
+      Log::Error(fmt::format("Frame hook {} failed: {}", hook.id, e.what()));
+    } catch (...) {
+      Log::Error(fmt::format("Frame hook {} failed with an unknown exception", hook.id));
     }
   }
+  if (--hookWalk_ > 0) return;
+  std::erase_if(hooks_, [](const Hook& h) { return h.removed; });
+  for (Hook& hook : addedHooks_) hooks_.push_back(std::move(hook));
+  addedHooks_.clear();
 }
 
 int Engine::AddFrameHook(FramePhase phase, std::function<void()> hook) {
   int id = nextHookId_++;
-  hooks_.push_back(Hook{id, phase, std::move(hook)});
+  (hookWalk_ > 0 ? addedHooks_ : hooks_).push_back(Hook{id, phase, std::move(hook)});
   return id;
 }
 
 void Engine::RemoveFrameHook(int id) {
-  std::erase_if(hooks_, [&](const Hook& h) { return h.id == id; });
+  if (std::erase_if(addedHooks_, [&](const Hook& h) { return h.id == id; }) > 0) return;
+  for (auto it = hooks_.begin(); it != hooks_.end(); ++it) {
+    if (it->id != id) continue;
+    if (hookWalk_ > 0) {
+      it->removed = true;
+    } else {
+      hooks_.erase(it);
+    }
+    return;
+  }
 }
 
 void Engine::RegisterComponent(Component* c) {
@@ -164,25 +183,47 @@ void Engine::RunStarts() {
     Component* c = startQueue_[i].get();
     if (!c || c->started_ || !c->enabledCalled_) continue;
     c->started_ = true;
-    c->Start();
-    if (c->enabledCalled_) RegisterComponent(c);
+    try {
+      c->Start();
+    } catch (...) {
+      Component::ReportFailure(startQueue_[i].get(), "Start");
+    }
+    c = startQueue_[i].get();  // Start may have destroyed it
+    if (c && c->enabledCalled_) RegisterComponent(c);
   }
   startQueue_.clear();
 }
 
+// One try around each walk keeps the containment off the per-component path;
+// a throw resumes the walk after the component that threw. A slot that is still
+// set names a live component; one emptied during the call may not.
 void Engine::RunUpdates() {
   // The components lie far apart in memory; fetching a few ahead hides that.
   constexpr size_t kAhead = 8;
-  for (size_t i = 0; i < updates_.size(); ++i) {
-    if (i + kAhead < updates_.size()) __builtin_prefetch(updates_[i + kAhead]);
-    if (Component* c = updates_[i]) c->Update();
+  for (size_t i = 0; i < updates_.size();) {
+    try {
+      for (; i < updates_.size(); ++i) {
+        if (i + kAhead < updates_.size()) __builtin_prefetch(updates_[i + kAhead]);
+        if (Component* c = updates_[i]) c->Update();
+      }
+    } catch (...) {
+      Component::ReportFailure(updates_[i], "Update");
+      ++i;
+    }
   }
   Compact(updates_, false);
 }
 
 void Engine::RunLateUpdates() {
-  for (size_t i = 0; i < lateUpdates_.size(); ++i) {
-    if (Component* c = lateUpdates_[i]) c->LateUpdate();
+  for (size_t i = 0; i < lateUpdates_.size();) {
+    try {
+      for (; i < lateUpdates_.size(); ++i) {
+        if (Component* c = lateUpdates_[i]) c->LateUpdate();
+      }
+    } catch (...) {
+      Component::ReportFailure(lateUpdates_[i], "LateUpdate");
+      ++i;
+    }
   }
   Compact(lateUpdates_, true);
 }
@@ -233,7 +274,7 @@ void Engine::Quit(int exitCode) {
 }
 
 template <class Fn>
-void Engine::ForEachComponent(Fn&& fn) {
+void Engine::ForEachComponent(std::string_view hook, Fn&& fn) {
   std::vector<Ref<Component>> targets;
   for (Scene* scene : scenes_->loadedScenes()) {
     for (GameObject* root : scene->GetRootGameObjects()) {
@@ -244,22 +285,29 @@ void Engine::ForEachComponent(Fn&& fn) {
       });
     }
   }
-  for (auto& ref : targets)
-    if (Component* c = ref.get()) fn(c);
+  for (auto& ref : targets) {
+    Component* c = ref.get();
+    if (!c) continue;
+    try {
+      fn(c);
+    } catch (...) {
+      Component::ReportFailure(ref.get(), hook);
+    }
+  }
 }
 
 void Engine::SetPaused(bool paused) {
-  ForEachComponent([&](Component* c) { c->OnApplicationPause(paused); });
+  ForEachComponent("OnApplicationPause", [&](Component* c) { c->OnApplicationPause(paused); });
 }
 
 void Engine::SetFocused(bool focused) {
-  ForEachComponent([&](Component* c) { c->OnApplicationFocus(focused); });
+  ForEachComponent("OnApplicationFocus", [&](Component* c) { c->OnApplicationFocus(focused); });
 }
 
 void Engine::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
-  ForEachComponent([](Component* c) { c->OnApplicationQuit(); });
+  ForEachComponent("OnApplicationQuit", [](Component* c) { c->OnApplicationQuit(); });
   preferences_->Save();
   scenes_->UnloadAll();
   RunDestroys();

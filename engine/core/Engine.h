@@ -109,6 +109,7 @@ class Engine {
     int id;
     FramePhase phase;
     std::function<void()> fn;
+    bool removed = false;
   };
   // One address per service type: comparing keys is a pointer compare (the
   // UI looks its service up on every change).
@@ -132,8 +133,10 @@ class Engine {
   void RunLateUpdates();
   void RunDestroys();
   void Compact(std::vector<Component*>& list, bool late);
+  // Calls fn on every active and enabled component of the loaded scenes,
+  // containing what each call throws (hook names the call in the log).
   template <class Fn>
-  void ForEachComponent(Fn&& fn);
+  void ForEachComponent(std::string_view hook, Fn&& fn);
 
   Device device_;
   std::shared_ptr<Clock> clock_;
@@ -151,6 +154,8 @@ class Engine {
   std::vector<Ref<Object>> destroyQueue_;
   std::vector<DelayedDestroy> delayedDestroys_;
   std::vector<Hook> hooks_;
+  std::vector<Hook> addedHooks_;  // added during a hook pass
+  int hookWalk_ = 0;              // >0 while hooks_ is walked
   std::vector<ServiceSlot> services_;
   int nextHookId_ = 1;
 

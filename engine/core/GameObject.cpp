@@ -117,13 +117,13 @@ void GameObject::DeactivateComponents() {
 void GameObject::ActivateComponent(Component* c) {
   if (!c->awoken_) {
     c->awoken_ = true;
-    c->Awake();
+    Contain(c, "Awake", [c] { c->Awake(); });
     if (!activeInHierarchy_ || c->destroyRequested()) return;
   }
   if (c->enabledFlag() && !c->enabledCalled_) {
     c->enabledCalled_ = true;
     Engine::Current().RegisterComponent(c);
-    c->OnEnable();
+    Contain(c, "OnEnable", [c] { c->OnEnable(); });
   }
 }
 
@@ -131,7 +131,7 @@ void GameObject::DeactivateComponent(Component* c, bool objectDeactivated) {
   if (c->enabledCalled_) {
     c->enabledCalled_ = false;
     Engine::Current().UnregisterComponent(c);
-    c->OnDisable();
+    Contain(c, "OnDisable", [c] { c->OnDisable(); });
   }
   if (objectDeactivated) c->StopAllRoutines();
 }
@@ -142,7 +142,7 @@ void GameObject::DestroyComponentNow(Component* c) {
   c->StopAllRoutines();
   if (c->awoken_) {
     c->awoken_ = false;
-    c->OnDestroy();
+    Contain(c, "OnDestroy", [c] { c->OnDestroy(); });
   }
   c->StopAllRoutines();
 }
@@ -171,6 +171,10 @@ void GameObject::ReleaseOwned(Object* obj) {
   }
 }
 
+bool GameObject::Owns(const Component* c) const {
+  return std::any_of(components_.begin(), components_.end(), [&](const auto& p) { return p.get() == c; });
+}
+
 void GameObject::CompactComponents() {
   components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
 }
@@ -196,7 +200,7 @@ void GameObject::TearDown() {
       c->StopAllRoutines();
       if (c->awoken_) {
         c->awoken_ = false;
-        c->OnDestroy();
+        Contain(c, "OnDestroy", [c] { c->OnDestroy(); });
       }
       c->StopAllRoutines();
     }

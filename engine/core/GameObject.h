@@ -158,6 +158,17 @@ class GameObject final : public Object, public ObjectOwner {
   void ActivateComponent(Component* c);
   void DeactivateComponent(Component* c, bool objectDeactivated);
   void DestroyComponentNow(Component* c);
+  // Runs one lifecycle call of c; what it throws is logged and goes no further.
+  template <class Fn>
+  void Contain(Component* c, std::string_view hook, Fn&& call) {
+    try {
+      call();
+    } catch (...) {
+      // A component that destroyed itself before throwing is reported unnamed.
+      Component::ReportFailure(Owns(c) ? c : nullptr, hook);
+    }
+  }
+  bool Owns(const Component* c) const;
   void TearDown();
   void CompactComponents();
   void SetScene(Scene* scene);

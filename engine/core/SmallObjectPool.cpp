@@ -51,7 +51,8 @@ void* SmallObjectPool::Allocate(size_t size) {
     return node;
   }
   size_t slot = (cls + 1) * kGranule;
-  if (c.cursor + slot > c.end || !c.cursor) {
+  // A class that never had a chunk has no cursor to offset.
+  if (!c.cursor || slot > static_cast<size_t>(c.end - c.cursor)) {
     pools.chunks.push_back(std::make_unique<char[]>(kChunkBytes));
     c.cursor = pools.chunks.back().get();
     c.end = c.cursor + kChunkBytes;

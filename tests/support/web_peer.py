@@ -100,8 +100,14 @@ class Handler(BaseHTTPRequestHandler):
             self.reply(404, b"no such route")
 
 
+class Server(ThreadingHTTPServer):
+    # With the default backlog of 5, a test opening more connections at once
+    # has the extra handshakes dropped and retried by the kernel a second later.
+    request_queue_size = 64
+
+
 def main():
-    server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    server = Server(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
     print("PORT %d" % server.server_address[1], flush=True)
     try:

@@ -1,6 +1,7 @@
 // The client executable, driven as outside tests drive it.
 
 #include "engine/core/FileUtil.h"
+#include "tests/support/Command.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -19,21 +20,11 @@ namespace {
 
 const std::string kClient = std::string(TEST_BINARY_DIR) + "/apps/client/client";
 
-struct Result {
-  int status;
-  std::string output;
-};
+using Result = testing_support::CommandResult;
 
-Result RunClient(const std::string& args) {
-  std::string cmd = kClient + " " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int status = pclose(p);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
+Result RunClient(const std::string& args) { return testing_support::RunCommand(kClient + " " + args + " 2>&1"); }
+
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
 std::string BuildDemoApk(const TempDir& dir) {
   std::string apk = dir / "demo.apk";
@@ -53,12 +44,30 @@ TEST(ClientTest, BadArgumentsExitWithStatusTwoAndOneClearMessage) {
       {"--package a.apk --device /tmp/x --frames 3 --seconds 1", "client: --frames and --seconds exclude each other"},
       {"--package a.apk --device /tmp/x --bogus 1", "client: unknown option --bogus"},
       {"--package a.apk --device /tmp/x --screen 100", "client: --screen must be WIDTHxHEIGHT, not '100'"},
+      // Neither budget nor step can be NaN or infinite: the run would never end.
+      {"--package a.apk --device /tmp/x --seconds nan", "client: --seconds: not a duration: 'nan'"},
+      {"--package a.apk --device /tmp/x --seconds inf", "client: --seconds: not a duration: 'inf'"},
+      {"--package a.apk --device /tmp/x --fixed-dt nan", "client: --fixed-dt: not a positive duration: 'nan'"},
+      {"--package a.apk --device /tmp/x --fixed-dt -inf", "client: --fixed-dt: not a positive duration: '-inf'"},
+      {"--package a.apk --device /tmp/x --dpi nan", "client: --dpi: not a positive number: 'nan'"},
+      {"--package a.apk --device", "client: missing value for --device"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
     Result r = RunClient(c.args);
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.output.substr(0, r.output.find('\n')), c.message);
+    EXPECT_EQ(FirstLine(r.output), c.message);
+    EXPECT_NE(r.output.find("\nusage: client --package PATH --device DIR "), std::string::npos) << r.output;
+  }
+}
+
+TEST(ClientTest, HelpPrintsTheUsageWithThePackageRequiredAndExitsWithStatusZero) {
+  for (const char* flag : {"--help", "-h", "--package a.apk --help"}) {
+    SCOPED_TRACE(flag);
+    Result r = RunClient(flag);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(FirstLine(r.output).rfind("usage: client --package PATH --device DIR [--platform android|ios]", 0), 0u)
+        << r.output;
   }
 }
 
@@ -87,20 +96,36 @@ TEST(ClientTest, TheDemoPackageBootsItsFirstSceneAndRunsTheStartupSequence) {
 TEST(ClientTest, SigtermEndsARealTimeRunCleanly) {
   TempDir dir;
   std::string apk = BuildDemoApk(dir);
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    dup2(out[1], STDERR_FILENO);
+    close(out[0]);
+    close(out[1]);
     std::string device = dir / "dev";
     execl(kClient.c_str(), "client", "--package", apk.c_str(), "--device", device.c_str(), "--seconds", "60",
           static_cast<char*>(nullptr));
     _exit(127);
   }
-  usleep(500 * 1000);
-  kill(pid, SIGTERM);
+  close(out[1]);
+  FILE* in = fdopen(out[0], "r");
+  ASSERT_NE(in, nullptr);
+  // The client logs nothing before its stop handler is in place: once a line is
+  // out, SIGTERM must end the run cleanly.
+  char line[4096];
+  bool logged = std::fgets(line, sizeof line, in) != nullptr;
+  kill(pid, logged ? SIGTERM : SIGKILL);
+  std::string rest;
+  while (size_t n = std::fread(line, 1, sizeof line, in)) rest.append(line, n);
+  std::fclose(in);
   int status = 0;
   waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ASSERT_TRUE(logged);
+  ASSERT_TRUE(WIFEXITED(status)) << rest;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << rest;
 }
 
 }  // namespace

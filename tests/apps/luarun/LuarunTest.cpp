@@ -2,14 +2,12 @@
 // the exit status, stdout and stderr.
 
 #include "engine/core/FileUtil.h"
+#include "tests/support/Command.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
-
-#include <sys/wait.h>
 
 using testing_support::TempDir;
 
@@ -30,13 +28,8 @@ class LuarunTest : public ::testing::Test {
     std::string errFile = dir / "stderr.txt";
     std::string cmd = kRunner + " --device " + (dir / "device") + " " + args + " " +
                       (scripts.empty() ? dir / "scripts" : scripts) + " 2>" + errFile;
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    int status = pclose(p);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, engine::fs::ReadFile(errFile).value_or("")};
+    testing_support::CommandResult r = testing_support::RunCommand(cmd);
+    return {r.status, r.output, engine::fs::ReadFile(errFile).value_or("")};
   }
   TempDir dir;
 };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,33 @@ class Recorder : public Behaviour {
 };
 
 class Quiet : public Behaviour {};
+
+// Records like Recorder, then throws once from the hook named by g_throwIn.
+std::string g_throwIn;
+class Thrower : public Recorder {
+  ENGINE_TYPE(Thrower)
+
+ public:
+  Thrower() { tag = "bad"; }
+  void Awake() override { Recorder::Awake(), Throw("Awake"); }
+  void OnEnable() override { Recorder::OnEnable(), Throw("OnEnable"); }
+  void Start() override { Recorder::Start(), Throw("Start"); }
+  void Update() override { Recorder::Update(), Throw("Update"); }
+  void LateUpdate() override { Recorder::LateUpdate(), Throw("LateUpdate"); }
+  void OnDisable() override { Recorder::OnDisable(), Throw("OnDisable"); }
+  void OnDestroy() override { Recorder::OnDestroy(), Throw("OnDestroy"); }
+  void OnApplicationPause(bool p) override { Recorder::OnApplicationPause(p), Throw("OnApplicationPause"); }
+  void OnApplicationFocus(bool f) override { Recorder::OnApplicationFocus(f), Throw("OnApplicationFocus"); }
+  void OnApplicationQuit() override { Recorder::OnApplicationQuit(), Throw("OnApplicationQuit"); }
+
+ private:
+  void Throw(const std::string& hook) {
+    if (hook != g_throwIn || thrown_) return;
+    thrown_ = true;
+    throw std::runtime_error("boom");
+  }
+  bool thrown_ = false;
+};
 
 class LifecycleTest : public ::testing::Test {
  protected:
@@ -173,6 +201,87 @@ TEST_F(LifecycleTest, ComponentLookupsUpAndDownTheHierarchy) {
   mid->SetActive(false);
   EXPECT_EQ(root->GetComponentsInChildren<Recorder>().size(), 1u);
   EXPECT_EQ(root->GetComponentsInChildren<Recorder>(true).size(), 2u);
+}
+
+TEST_F(LifecycleTest, AnExceptionFromALifecycleCallIsLoggedWithItsNamesAndEverythingElseRuns) {
+  struct Good : Recorder {
+    Good() { tag = "good"; }
+  };
+  // The whole life of a throwing component and of a quiet one after it: the
+  // throw costs one error line and nothing else.
+  const Events whole{"bad:Awake",     "bad:OnEnable",  "good:Awake",     "good:OnEnable",   "bad:Start",
+                     "good:Start",    "bad:Update",    "good:Update",    "bad:LateUpdate",  "good:LateUpdate",
+                     "bad:Update",    "good:Update",   "bad:LateUpdate", "good:LateUpdate", "bad:Pause",
+                     "good:Pause",    "bad:Blur",      "good:Blur",      "bad:Quit",        "good:Quit",
+                     "bad:OnDisable", "bad:OnDestroy", "good:OnDisable", "good:OnDestroy"};
+  for (const char* hook : {"Awake", "OnEnable", "Start", "Update", "LateUpdate", "OnDisable", "OnDestroy",
+                           "OnApplicationPause", "OnApplicationFocus", "OnApplicationQuit"}) {
+    SCOPED_TRACE(hook);
+    events.clear();
+    g_throwIn = hook;
+    {
+      TestEngine local;
+      GameObject::Create("Bad")->AddComponent<Thrower>();
+      GameObject::Create("Good")->AddComponent<Good>();
+      local.Step(2);
+      local->SetPaused(true);
+      local->SetFocused(false);
+      local->Shutdown();
+      EXPECT_EQ(events, whole);
+      EXPECT_EQ(local.log().Texts(LogLevel::Error),
+                std::vector<std::string>{std::string("Thrower.") + hook + " failed on 'Bad': boom"});
+    }
+  }
+  g_throwIn.clear();
+}
+
+TEST_F(LifecycleTest, AComponentThatDestroysItselfAndThenThrowsIsReportedWithoutItsNames) {
+  struct InStart : Behaviour {
+    void Start() override {
+      Object::DestroyImmediate(this);
+      throw std::runtime_error("gone");
+    }
+  };
+  struct InUpdate : Behaviour {
+    void Update() override {
+      Object::DestroyImmediate(this);
+      throw std::runtime_error("gone");
+    }
+  };
+  GameObject::Create("A")->AddComponent<InStart>();
+  GameObject::Create("B")->AddComponent<InUpdate>();
+  GameObject::Create("C")->AddComponent<Recorder>();
+  engine.Step(2);
+  EXPECT_EQ(engine.log().Texts(LogLevel::Error),
+            (std::vector<std::string>{"Start of a component removed during the call failed: gone",
+                                      "Update of a component removed during the call failed: gone"}));
+  EXPECT_EQ(events,
+            (Events{"r:Awake", "r:OnEnable", "r:Start", "r:Update", "r:LateUpdate", "r:Update", "r:LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, FrameHooksRemovedOrAddedDuringTheirPassLeaveTheOthersTheirTurn) {
+  Events ran;
+  int self = 0, later = 0;
+  self = engine->AddFrameHook(FramePhase::EarlyUpdate, [&] {
+    ran.push_back("self");
+    engine->RemoveFrameHook(self);
+  });
+  engine->AddFrameHook(FramePhase::EarlyUpdate, [&] {
+    ran.push_back("next");
+    if (later == 0) {
+      later = engine->AddFrameHook(FramePhase::EarlyUpdate, [&] { ran.push_back("added"); });
+      int gone = engine->AddFrameHook(FramePhase::EarlyUpdate, [&] { ran.push_back("never"); });
+      engine->RemoveFrameHook(gone);
+    }
+  });
+  engine->AddFrameHook(FramePhase::EarlyUpdate, [&] { throw std::runtime_error("hook broke"); });
+  engine->AddFrameHook(FramePhase::EarlyUpdate, [&] { ran.push_back("last"); });
+  engine.Step();
+  EXPECT_EQ(ran, (Events{"self", "next", "last"}));
+  engine.Step();
+  EXPECT_EQ(ran, (Events{"self", "next", "last", "next", "last", "added"}));
+  EXPECT_EQ(engine.log().Texts(LogLevel::Error).size(), 2u);
+  EXPECT_TRUE(engine.log().ContainsPrefix("Frame hook 3 failed: hook broke"));
 }
 
 TEST_F(LifecycleTest, ComponentListNamesClassesInOrder) {

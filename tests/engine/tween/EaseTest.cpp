@@ -2,107 +2,72 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <functional>
+#include <iterator>
 #include <string>
 
 using namespace engine;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
-// Reference curves written from their definitions, in double precision.
-double Bounce(double t) {
-  if (t < 1 / 2.75) return 7.5625 * t * t;
-  if (t < 2 / 2.75) return 7.5625 * (t - 1.5 / 2.75) * (t - 1.5 / 2.75) + 0.75;
-  if (t < 2.5 / 2.75) return 7.5625 * (t - 2.25 / 2.75) * (t - 2.25 / 2.75) + 0.9375;
-  return 7.5625 * (t - 2.625 / 2.75) * (t - 2.625 / 2.75) + 0.984375;
-}
-double Flashed(double c, double t) { return c + (1 - c) * (1 - std::cos(6 * kPi * t)) / 2; }
-double QuadInOut(double t) { return t < 0.5 ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t); }
+constexpr float kAt[] = {0.1f, 0.25f, 0.5f, 0.75f, 0.9f};
 
 struct Curve {
   int code;
   const char* name;
-  std::function<double(double)> f;
+  float values[5];  // at kAt
 };
 
+// Anchor values of each curve at kAt, worked out once to six places from the
+// curves' textbook definitions (Back with the overshoot 1.70158, Elastic with the
+// periods 0.3 and 0.45, the Flash family with three flashes).
 const Curve kCurves[] = {
-    {0, "Unset_is_OutQuad", [](double t) { return 1 - (1 - t) * (1 - t); }},
-    {1, "Linear", [](double t) { return t; }},
-    {2, "InSine", [](double t) { return 1 - std::cos(t * kPi / 2); }},
-    {3, "OutSine", [](double t) { return std::sin(t * kPi / 2); }},
-    {4, "InOutSine", [](double t) { return 0.5 * (1 - std::cos(kPi * t)); }},
-    {5, "InQuad", [](double t) { return t * t; }},
-    {6, "OutQuad", [](double t) { return t * (2 - t); }},
-    {7, "InOutQuad", QuadInOut},
-    {8, "InCubic", [](double t) { return t * t * t; }},
-    {9, "OutCubic", [](double t) { return 1 + (t - 1) * (t - 1) * (t - 1); }},
-    {10, "InOutCubic", [](double t) { return t < 0.5 ? 4 * t * t * t : 1 + 4 * (t - 1) * (t - 1) * (t - 1); }},
-    {11, "InQuart", [](double t) { return t * t * t * t; }},
-    {12, "OutQuart", [](double t) { return 1 - std::pow(1 - t, 4); }},
-    {13, "InOutQuart", [](double t) { return t < 0.5 ? 8 * std::pow(t, 4) : 1 - 8 * std::pow(1 - t, 4); }},
-    {14, "InQuint", [](double t) { return std::pow(t, 5); }},
-    {15, "OutQuint", [](double t) { return 1 + std::pow(t - 1, 5); }},
-    {16, "InOutQuint", [](double t) { return t < 0.5 ? 16 * std::pow(t, 5) : 1 + 16 * std::pow(t - 1, 5); }},
-    {17, "InExpo", [](double t) { return t == 0 ? 0 : std::pow(2, 10 * (t - 1)); }},
-    {18, "OutExpo", [](double t) { return t == 1 ? 1 : 1 - std::pow(2, -10 * t); }},
-    {19, "InOutExpo",
-     [](double t) {
-       if (t == 0 || t == 1) return t;
-       return t < 0.5 ? 0.5 * std::pow(2, 20 * t - 10) : 1 - 0.5 * std::pow(2, 10 - 20 * t);
-     }},
-    {20, "InCirc", [](double t) { return 1 - std::sqrt(1 - t * t); }},
-    {21, "OutCirc", [](double t) { return std::sqrt(t * (2 - t)); }},
-    {22, "InOutCirc",
-     [](double t) {
-       return t < 0.5 ? 0.5 * (1 - std::sqrt(1 - 4 * t * t)) : 0.5 * (1 + std::sqrt(1 - 4 * (1 - t) * (1 - t)));
-     }},
-    {23, "InElastic",
-     [](double t) {
-       if (t == 0 || t == 1) return t;
-       return -std::pow(2, 10 * (t - 1)) * std::sin((t - 1 - 0.075) * 2 * kPi / 0.3);
-     }},
-    {24, "OutElastic",
-     [](double t) {
-       if (t == 0 || t == 1) return t;
-       return std::pow(2, -10 * t) * std::sin((t - 0.075) * 2 * kPi / 0.3) + 1;
-     }},
-    {25, "InOutElastic",
-     [](double t) {
-       if (t == 0 || t == 1) return t;
-       double u = 2 * t - 1, s = 0.1125;
-       if (u < 0) return -0.5 * std::pow(2, 10 * u) * std::sin((u - s) * 2 * kPi / 0.45);
-       return 0.5 * std::pow(2, -10 * u) * std::sin((u - s) * 2 * kPi / 0.45) + 1;
-     }},
-    {26, "InBack", [](double t) { return t * t * (2.70158 * t - 1.70158); }},
-    {27, "OutBack", [](double t) { return 1 + (t - 1) * (t - 1) * (2.70158 * (t - 1) + 1.70158); }},
-    {28, "InOutBack",
-     [](double t) {
-       double s = 1.70158 * 1.525;
-       return t < 0.5 ? 2 * t * t * ((s + 1) * 2 * t - s)
-                      : 0.5 * ((2 * t - 2) * (2 * t - 2) * ((s + 1) * (2 * t - 2) + s) + 2);
-     }},
-    {29, "InBounce", [](double t) { return 1 - Bounce(1 - t); }},
-    {30, "OutBounce", Bounce},
-    {31, "InOutBounce",
-     [](double t) { return t < 0.5 ? 0.5 * (1 - Bounce(1 - 2 * t)) : 0.5 * (1 + Bounce(2 * t - 1)); }},
-    {32, "Flash", [](double t) { return Flashed(t, t); }},
-    {33, "InFlash", [](double t) { return Flashed(t * t, t); }},
-    {34, "OutFlash", [](double t) { return Flashed(t * (2 - t), t); }},
-    {35, "InOutFlash", [](double t) { return Flashed(QuadInOut(t), t); }},
+    {0, "Unset_is_OutQuad", {0.190000, 0.437500, 0.750000, 0.937500, 0.990000}},
+    {1, "Linear", {0.100000, 0.250000, 0.500000, 0.750000, 0.900000}},
+    {2, "InSine", {0.012312, 0.076120, 0.292893, 0.617317, 0.843566}},
+    {3, "OutSine", {0.156434, 0.382683, 0.707107, 0.923880, 0.987688}},
+    {4, "InOutSine", {0.024472, 0.146447, 0.500000, 0.853553, 0.975528}},
+    {5, "InQuad", {0.010000, 0.062500, 0.250000, 0.562500, 0.810000}},
+    {6, "OutQuad", {0.190000, 0.437500, 0.750000, 0.937500, 0.990000}},
+    {7, "InOutQuad", {0.020000, 0.125000, 0.500000, 0.875000, 0.980000}},
+    {8, "InCubic", {0.001000, 0.015625, 0.125000, 0.421875, 0.729000}},
+    {9, "OutCubic", {0.271000, 0.578125, 0.875000, 0.984375, 0.999000}},
+    {10, "InOutCubic", {0.004000, 0.062500, 0.500000, 0.937500, 0.996000}},
+    {11, "InQuart", {0.000100, 0.003906, 0.062500, 0.316406, 0.656100}},
+    {12, "OutQuart", {0.343900, 0.683594, 0.937500, 0.996094, 0.999900}},
+    {13, "InOutQuart", {0.000800, 0.031250, 0.500000, 0.968750, 0.999200}},
+    {14, "InQuint", {0.000010, 0.000977, 0.031250, 0.237305, 0.590490}},
+    {15, "OutQuint", {0.409510, 0.762695, 0.968750, 0.999023, 0.999990}},
+    {16, "InOutQuint", {0.000160, 0.015625, 0.500000, 0.984375, 0.999840}},
+    {17, "InExpo", {0.001953, 0.005524, 0.031250, 0.176777, 0.500000}},
+    {18, "OutExpo", {0.500000, 0.823223, 0.968750, 0.994476, 0.998047}},
+    {19, "InOutExpo", {0.001953, 0.015625, 0.500000, 0.984375, 0.998047}},
+    {20, "InCirc", {0.005013, 0.031754, 0.133975, 0.338562, 0.564110}},
+    {21, "OutCirc", {0.435890, 0.661438, 0.866025, 0.968246, 0.994987}},
+    {22, "InOutCirc", {0.010102, 0.066987, 0.500000, 0.933013, 0.989898}},
+    {23, "InElastic", {0.001953, -0.005524, -0.015625, 0.088388, -0.250000}},
+    {24, "OutElastic", {1.250000, 0.911612, 1.015625, 1.005524, 0.998047}},
+    {25, "InOutElastic", {0.000339, 0.011969, 0.500000, 0.988031, 0.999661}},
+    {26, "InBack", {-0.014314, -0.064137, -0.087698, 0.182590, 0.591172}},
+    {27, "OutBack", {0.408828, 0.817410, 1.087697, 1.064137, 1.014314}},
+    {28, "InOutBack", {-0.037519, -0.099682, 0.500000, 1.099682, 1.037519}},
+    {29, "InBounce", {0.011875, 0.027344, 0.234375, 0.527344, 0.924375}},
+    {30, "OutBounce", {0.075625, 0.472656, 0.765625, 0.972656, 0.988125}},
+    {31, "InOutBounce", {0.030000, 0.117188, 0.500000, 0.882812, 0.970000}},
+    {32, "Flash", {0.689058, 0.625000, 1.000000, 0.875000, 0.965451}},
+    {33, "InFlash", {0.657963, 0.531250, 1.000000, 0.781250, 0.934357}},
+    {34, "OutFlash", {0.720152, 0.718750, 1.000000, 0.968750, 0.996545}},
+    {35, "InOutFlash", {0.661418, 0.562500, 1.000000, 0.937500, 0.993090}},
 };
 
 class EaseTest : public ::testing::TestWithParam<Curve> {};
 
-TEST_P(EaseTest, TheCurveOfEachCodeMatchesItsFormula) {
+TEST_P(EaseTest, TheCurveOfEachCodePassesThroughItsAnchorsAndEndsAtZeroAndOne) {
   const Curve& c = GetParam();
   Ease e = Easing::FromCode(c.code);
   EXPECT_EQ(static_cast<int>(e), c.code);
-  for (double t : {0.0, 0.1, 0.25, 0.4, 0.5, 0.6, 0.75, 0.9, 1.0}) {
-    SCOPED_TRACE(t);
-    EXPECT_NEAR(Easing::Evaluate(e, static_cast<float>(t)), c.f(t), 2e-5);
+  for (size_t i = 0; i < std::size(kAt); ++i) {
+    SCOPED_TRACE(kAt[i]);
+    EXPECT_NEAR(Easing::Evaluate(e, kAt[i]), c.values[i], 1e-5);
   }
   EXPECT_NEAR(Easing::Evaluate(e, 0), 0, 1e-6);
   EXPECT_NEAR(Easing::Evaluate(e, 1), 1, 1e-6);

@@ -242,7 +242,7 @@ TEST_F(WebPeerTest, DestroyingARequestInFlightClosesItsConnection) {
   auto request = WebRequest::Get(peer.Url("/stall-body"));
   request->Send();
   ASSERT_TRUE(StepUntil(engine, [&] { return peer.WaitForLine("open /stall-body", 0.0); }));
-  StepUntil(engine, [&] { return request->downloadedBytes() == 10; });
+  ASSERT_TRUE(StepUntil(engine, [&] { return request->downloadedBytes() == 10; }));
   EXPECT_GT(request->downloadProgress(), 0.0f);
   EXPECT_FALSE(request->isDone());
   request.reset();

@@ -1,6 +1,7 @@
 #include "game/data/ZipUtility.h"
 
 #include "engine/core/FileUtil.h"
+#include "tests/support/Command.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -55,15 +56,7 @@ std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
 int Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
 
-std::string Output(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
+std::string Output(const std::string& command) { return testing_support::RunCommand(command).output; }
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;

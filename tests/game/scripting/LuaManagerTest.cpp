@@ -223,11 +223,14 @@ TEST_F(LuaManagerTest, InitStartAfterCloseBuildsANewVmAndNamesItsStageInFailures
   EXPECT_EQ(CountLines("Register lua type cost time: "), 2);
 }
 
-TEST_F(LuaManagerTest, AFailingCreationAtAwakeIsLoggedAndReachesWhoeverAddedTheManager) {
+TEST_F(LuaManagerTest, AFailingCreationAtAwakeIsLoggedAndLeavesTheManagerWithoutAVm) {
   LuaManager::AddBindings([](engine::script::ScriptVM&) { throw std::runtime_error("no memory"); });
-  EXPECT_THROW(AddLuaManager(), std::runtime_error);
-  EXPECT_EQ(Lines(LogLevel::Error), std::vector<std::string>{"LuaManager init failed at Awake, luaResDir:" +
-                                                             LuaConst::luaResDir() + ", error:no memory"});
+  LuaManager* lua = AddLuaManager();  // the engine contains what Awake throws
+  ASSERT_NE(lua, nullptr);
+  EXPECT_EQ(lua->GetLuaState(), nullptr);
+  EXPECT_EQ(Lines(LogLevel::Error), (std::vector<std::string>{"LuaManager init failed at Awake, luaResDir:" +
+                                                                  LuaConst::luaResDir() + ", error:no memory",
+                                                              "LuaManager.Awake failed on 'GameManager': no memory"}));
 }
 
 TEST_F(LuaManagerTest, ScriptsReachTheManagersOperations) {

@@ -67,6 +67,25 @@ TEST_F(StartUpCommandTest, TheSequenceLogsItsLookupsAttachesTheViewAndRegistersM
   EXPECT_NE(GameObject::Find("MySDK"), nullptr);
 }
 
+TEST_F(StartUpCommandTest, AScriptVMThatFailsToBuildIsLoggedAndTheLaterManagersStillRegister) {
+  LuaManager::AddBindings([](engine::script::ScriptVM&) { throw std::runtime_error("binding broke"); });
+  struct ClearAfter {
+    ~ClearAfter() { LuaManager::ClearBindings(); }
+  } clear;
+  Boot(BootScene(true, false));
+  EXPECT_EQ(StartupLines().back(), "[STARTUP_UI] StartUpCommand.Execute end");
+  GameObject* host = GameObject::Find("GameManager");
+  ASSERT_NE(host, nullptr);
+  EXPECT_EQ(host->ComponentList(),
+            "Transform,LuaManager,PanelManager,MusicManager,NetworkManager,ResourceManager,GameManager");
+  for (const char* name : {ManagerName::Lua, ManagerName::Panel, ManagerName::Music, ManagerName::Network,
+                           ManagerName::Resource, ManagerName::Game})
+    EXPECT_NE(AppFacade::Instance().GetManager<engine::Component>(name), nullptr) << name;
+  EXPECT_TRUE(engine.log().ContainsPrefix("LuaManager init failed at Awake"));
+  EXPECT_TRUE(engine.log().Contains("LuaManager.Awake failed on 'GameManager': binding broke"));
+  engine.Step(3);  // frames go on with the VM missing
+}
+
 TEST_F(StartUpCommandTest, AnExistingLoadingViewIsNotAddedTwice) {
   Boot(BootScene(true, true));
   auto lines = StartupLines();
