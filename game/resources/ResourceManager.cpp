@@ -320,10 +320,11 @@ bool ResourceManager::UnloadAssetBundleInternal(const std::string& abName, const
     return false;
   }
   if (!entry.IsUnused()) return false;
-  // A bundle whose requests wait needs its dependencies as much as itself: its
-  // routine may be fetching it right now and reads them when it arrives.
-  if (NeededByWaitingRequests(abName)) {
-    Log::Error(remain);
+  // A bundle being fetched or served needs its dependencies as much as itself:
+  // the close waits for the end of that routine.
+  if (const std::string* dependent = PinningDependent(abName)) {
+    Log::Warning("UnloadAssetBundleInternal deferred, needed by the fetch of " + *dependent + ". abName:" + abName +
+                 " refName:" + refName);
     return false;
   }
   entry.Unload(force);
@@ -331,14 +332,60 @@ bool ResourceManager::UnloadAssetBundleInternal(const std::string& abName, const
   return true;
 }
 
-bool ResourceManager::NeededByWaitingRequests(std::string_view abName) const {
-  for (const auto& [name, queue] : _loadRequests) {
-    auto deps = _dependencies.find(name);
-    if (deps == _dependencies.end()) continue;
-    for (const std::string& dependency : deps->second)
-      if (dependency == abName) return true;
+const std::string* ResourceManager::PinningDependent(std::string_view abName) const {
+  for (const ServingScope* serving : _servings)
+    for (const std::string& dependency : serving->dependencies())
+      if (dependency == abName) return &serving->bundleName();
+  return nullptr;
+}
+
+void ResourceManager::CloseIfUnused(const std::string& abName) {
+  auto it = _loadedAssetBundles.find(abName);
+  if (it == _loadedAssetBundles.end() || !it->second.IsUnused() || IsPrimary(abName) || HasLoadRequests(abName) ||
+      PinningDependent(abName))
+    return;
+  it->second.Unload(false);
+  _loadedAssetBundles.erase(it);
+}
+
+// ---- ServingScope ----
+
+ResourceManager::ServingScope::ServingScope(ResourceManager& owner, const std::string& abName, bool fetching)
+    : _owner(&owner), _abName(abName) {
+  auto queue = owner._loadRequests.find(abName);
+  _queue = queue == owner._loadRequests.end() ? nullptr : queue->second.get();
+  // A fetch caches the list at once anyway; a bundle already loaded is pinned by
+  // the list it has, so serving it caches nothing new.
+  if (fetching) {
+    _dependencies = owner.GetAllDependencies(abName);
+  } else if (auto deps = owner._dependencies.find(abName); deps != owner._dependencies.end()) {
+    _dependencies = deps->second;
   }
-  return false;
+  owner._servings.push_back(this);
+}
+
+ResourceManager::ServingScope::~ServingScope() {
+  ResourceManager* owner = _owner.get();
+  if (!owner) return;
+  // Abandoned (the host stopped its routines): the requests left are dropped
+  // uncalled, as at teardown, so the bundle takes new requests and releases.
+  if (std::unique_ptr<RequestQueue> queue = owner->TakeQueue(_abName, _queue)) {
+    while (!queue->empty()) {
+      std::unique_ptr<LoadAssetRequest> request = queue->Dequeue();
+      request->Drop();
+      Pool<LoadAssetRequest>::Put(std::move(request));
+    }
+    Pool<RequestQueue>::Put(std::move(queue));
+  }
+  EndPin();
+}
+
+void ResourceManager::ServingScope::EndPin() {
+  ResourceManager* owner = _owner.get();
+  if (!_pinned || !owner) return;
+  _pinned = false;
+  std::erase(owner->_servings, this);
+  for (const std::string& dependency : _dependencies) owner->CloseIfUnused(dependency);
 }
 
 size_t ResourceManager::PendingRequestCount(std::string_view abName) const {

@@ -368,8 +368,32 @@ class ResourceManager : public Manager {
   void UnloadAssetBundleDirect(const std::string& abName, bool force);
   void UnloadDependenciesDirect(const std::string& abName, bool force);
   bool UnloadAssetBundleInternal(const std::string& abName, const std::string& refName, bool force);
-  // Whether a bundle with waiting requests depends on abName.
-  bool NeededByWaitingRequests(std::string_view abName) const;
+  // Held by the routine serving a bundle for its whole life, however it ends
+  // (served, failed, abandoned with its host): keeps the bundle's dependencies
+  // from closing while it is fetched and served (their releases are deferred),
+  // and on an abandoned routine drops the requests it did not serve.
+  class ServingScope {
+   public:
+    ServingScope(ResourceManager& owner, const std::string& abName, bool fetching);
+    ~ServingScope();
+    ServingScope(const ServingScope&) = delete;
+    ServingScope& operator=(const ServingScope&) = delete;
+    // Ends the pin: dependencies whose last use went meanwhile close now.
+    void EndPin();
+    const std::string& bundleName() const { return _abName; }
+    const std::vector<std::string>& dependencies() const { return _dependencies; }
+
+   private:
+    engine::Ref<ResourceManager> _owner;
+    const std::string& _abName;
+    const RequestQueue* _queue;
+    std::vector<std::string> _dependencies;
+    bool _pinned = true;
+  };
+  // The bundle whose serving routine keeps abName open, or null.
+  const std::string* PinningDependent(std::string_view abName) const;
+  // Closes abName when nothing keeps it: no use, not primary, no requests, no pin.
+  void CloseIfUnused(const std::string& abName);
   AssetBundleInfo& Register(const std::string& abName, engine::AssetBundle* bundle);
   bool HasManifest(const char* operation, const std::string& abName) const;
 
@@ -402,7 +426,8 @@ class ResourceManager : public Manager {
   NameMap<AssetBundleInfo> _loadedAssetBundles;
   NameMap<std::unique_ptr<RequestQueue>> _loadRequests;
 
-  NameSet referenceNames_;  // interned names of the use lists; only grows
+  std::vector<const ServingScope*> _servings;  // routines serving a bundle, in start order
+  NameSet referenceNames_;                     // interned names of the use lists; only grows
   std::string nameBuffer_;
   static const std::vector<std::string> kNoDependencies;
 };
@@ -476,12 +501,16 @@ bool ResourceManager::LoadAssetAsync(const std::string& abName, const std::strin
 
 template <class T>
 engine::Routine ResourceManager::OnLoadAsset(std::string abName, AssetBundleInfo* bundleInfo) {
+  ServingScope scope(*this, abName, bundleInfo == nullptr);
   if (!bundleInfo) {
     co_await OnLoadAssetBundle(abName);
     bundleInfo = GetLoadedAssetBundle(abName);
   }
   if (!bundleInfo) {
     resource_detail::LogError("OnLoadAsset failed, broken bundle:" + abName);
+    // The fetch is over: dependencies kept only for it close before the failed
+    // requests record their uses, which could never be released.
+    scope.EndPin();
     FailRequests(abName);
     co_return;
   }
