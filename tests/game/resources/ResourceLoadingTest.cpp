@@ -91,7 +91,7 @@ TEST_F(LoadingTest, InvalidNamesThrowTheirMessageQueueNothingAndReleaseTheCallba
     EXPECT_FALSE(M().HasLoadRequests("ui.assetbundle"));
     EXPECT_FALSE(M().HasLoadRequests("p0.assetbundle"));
   }
-  EXPECT_EQ(M().loadedBundleCount(), 1u);  // the manifest bundle only
+  EXPECT_EQ(M().LoadedBundleCount(), 1u);  // the manifest bundle only
   engine.Step(10);
   EXPECT_TRUE(script.calls.empty());
 }
@@ -441,7 +441,7 @@ TEST_F(LoadingTest, AnEmptyPrimaryListCallsBackAtOnceAndPinsNothing) {
   EXPECT_EQ(script.calls, (Names{"()"}));
   EXPECT_EQ(script.live(), 0);
   EXPECT_TRUE(engine.log().Contains("InitPrimaryBundles: no primary bundles given"));
-  EXPECT_EQ(M().loadedBundleCount(), 1u);
+  EXPECT_EQ(M().LoadedBundleCount(), 1u);
 }
 
 // ---- Single assets ----
