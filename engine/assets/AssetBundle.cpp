@@ -111,7 +111,7 @@ std::vector<Object*> AssetBundle::LoadAll(KindFilter filter) {
   return out;
 }
 
-Object* AssetBundle::LoadEntry(size_t index, const std::string* payload) {
+Object* AssetBundle::LoadEntry(size_t index, std::string* payload) {
   if (closed_ || index >= loaded_.size()) return nullptr;
   if (loaded_[index]) return loaded_[index].get();
   const BundleEntry& entry = file_->entries()[index];
@@ -137,7 +137,7 @@ Object* AssetBundle::LoadEntry(size_t index, const std::string* payload) {
   }
 
   loading_[index] = 1;
-  AssetSource source(this, entry, *payload);
+  AssetSource source(this, entry, payload);
   std::unique_ptr<Object> obj = (*loader)(source);
   loading_[index] = 0;
   if (!obj) {

@@ -108,8 +108,9 @@ class AssetBundle final : public Object, public ObjectOwner {
   Object* LoadFirst(std::string_view assetName, KindFilter filter);
   std::vector<Object*> LoadAll(KindFilter filter);
   std::unique_ptr<AssetLoadOperation> LoadAsync(std::string_view assetName, KindFilter filter);
-  // Loads entry index, from payload when it was read already.
-  Object* LoadEntry(size_t index, const std::string* payload = nullptr);
+  // Loads entry index, from payload when it was read already (the loader may
+  // take the payload over).
+  Object* LoadEntry(size_t index, std::string* payload = nullptr);
   void ReleaseObjects(bool destroy);
 
   std::shared_ptr<const BundleFile> file_;
