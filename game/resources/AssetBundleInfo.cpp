@@ -41,6 +41,15 @@ std::unique_ptr<engine::AssetLoadOperation> AssetBundleInfo::LoadAssetAsync(cons
   return _bundle->LoadAssetAsync(assetName);
 }
 
+bool AssetBundleInfo::LoadAssetAsync(const std::string& assetName, engine::AssetLoadOperation& op) {
+  if (!_bundle) {
+    Log::Error("LoadAssetAsync Exception, invalid bundle. -> " + assetName);
+    return false;
+  }
+  _bundle->LoadAssetAsync(assetName, op);
+  return true;
+}
+
 void AssetBundleInfo::Unload(bool force) {
   if (engine::AssetBundle* bundle = _bundle.get()) bundle->Unload(force);
   _bundle.reset();

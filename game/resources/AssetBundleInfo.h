@@ -54,6 +54,9 @@ class AssetBundleInfo {
   }
   // Starts loading the named object of any kind; null (logged) without a bundle.
   std::unique_ptr<engine::AssetLoadOperation> LoadAssetAsync(const std::string& assetName);
+  // The same into an operation the caller reuses from one load to the next;
+  // false (logged) without a bundle.
+  bool LoadAssetAsync(const std::string& assetName, engine::AssetLoadOperation& op);
   // Closes the engine bundle (destroying its objects when force) and forgets it.
   void Unload(bool force);
 

@@ -15,6 +15,7 @@
 //
 // Main thread only.
 
+#include "engine/assets/AssetLoadOperation.h"
 #include "engine/core/Component.h"
 #include "engine/core/Routine.h"
 #include "engine/core/StringMap.h"
@@ -158,7 +159,10 @@ engine::Routine LoadRequestQueue::OnLoadAsset(std::string abName, AssetBundleInf
   // valid across the waits below.
   RequestFifo* queue = found->second.get();
   std::unique_ptr<RequestFifo> drained;
-  std::vector<engine::Ref<engine::Object>> loaded;  // reused by every list request
+  // One load operation and the list buffers serve every request of the queue,
+  // so a warm queue allocates nothing per request.
+  engine::AssetLoadOperation op;
+  std::vector<engine::Ref<engine::Object>> loaded;
   std::vector<engine::Object*> items;
   while (!queue->Empty()) {
     std::unique_ptr<LoadAssetRequest> request = queue->Dequeue();
@@ -166,18 +170,18 @@ engine::Routine LoadRequestQueue::OnLoadAsset(std::string abName, AssetBundleInf
     engine::Ref<engine::Object> single;
     bool list = false;
     if (!request->AssetName.empty()) {
-      if (auto op = bundleInfo->LoadAssetAsync(request->AssetName)) {
-        co_await *op;
-        single = engine::Ref<engine::Object>(dynamic_cast<T*>(op->asset()));
+      if (bundleInfo->LoadAssetAsync(request->AssetName, op)) {
+        co_await op;
+        single = engine::Ref<engine::Object>(dynamic_cast<T*>(op.asset()));
       }
     } else if (!request->AssetNames.empty()) {
       list = true;
       loaded.clear();
       for (const std::string& name : request->AssetNames) {
         engine::Object* asset = nullptr;
-        if (auto op = bundleInfo->LoadAssetAsync(name)) {
-          co_await *op;
-          asset = dynamic_cast<T*>(op->asset());
+        if (bundleInfo->LoadAssetAsync(name, op)) {
+          co_await op;
+          asset = dynamic_cast<T*>(op.asset());
         }
         loaded.emplace_back(asset);
       }
