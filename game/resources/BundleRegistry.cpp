@@ -269,7 +269,7 @@ bool BundleRegistry::UnloadAssetBundleInternal(const std::string& abName, const 
   // A bundle being fetched or served needs its dependencies as much as itself:
   // the close waits for the end of that routine.
   if (const std::string* dependent = PinnedBy(abName)) {
-    Log::Warning("UnloadAssetBundleInternal deferred, needed by the fetch of " + *dependent + ". abName:" + abName +
+    Log::Warning("UnloadAssetBundleInternal deferred, needed by the requests of " + *dependent + ". abName:" + abName +
                  " refName:" + refName);
     return false;
   }

@@ -292,7 +292,7 @@ TEST_F(LoadingTest, ADependencyOpenWhenAFetchBeganStaysOpenForTheWaitingRequest)
   EXPECT_FALSE(Open("b.assetbundle"));
   EXPECT_TRUE(Open("d.assetbundle"));
   EXPECT_TRUE(
-      engine.log().Contains("UnloadAssetBundleInternal deferred, needed by the fetch of a.assetbundle. "
+      engine.log().Contains("UnloadAssetBundleInternal deferred, needed by the requests of a.assetbundle. "
                             "abName:d.assetbundle refName:b.assetbundle"));
 
   ASSERT_TRUE(StepUntil([&] { return !script.calls.empty(); }));
@@ -341,7 +341,7 @@ TEST_F(LoadingTest, ADependencyKeptForAFetchClosesWhenTheFetchFailsOrIsAbandoned
     EXPECT_TRUE(Open("d.assetbundle"));
     // The line names the bundle d is kept for; d itself has no requests.
     EXPECT_TRUE(
-        engine.log().Contains("UnloadAssetBundleInternal deferred, needed by the fetch of a.assetbundle. "
+        engine.log().Contains("UnloadAssetBundleInternal deferred, needed by the requests of a.assetbundle. "
                               "abName:d.assetbundle refName:b.assetbundle"));
     EXPECT_FALSE(engine.log().ContainsPrefix("UnloadAssetBundleInternal failed, some requests remain"));
 
