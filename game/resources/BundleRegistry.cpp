@@ -2,6 +2,7 @@
 
 #include "engine/assets/BundleWebRequest.h"
 #include "engine/core/FileUtil.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "game/data/AppDataUtil.h"
 #include "game/framework/AppConst.h"
@@ -33,8 +34,13 @@ BundleRegistry::Pin::Pin(BundleRegistry& registry, engine::Component& host, cons
 void BundleRegistry::Pin::End() {
   if (!_active) return;
   _active = false;
-  if (!_host) return;  // the registry went with its host
+  engine::Component* host = _host.get();
+  if (!host) return;  // the registry went with its host
   std::erase(_registry->_pins, this);
+  // A host being destroyed closes every bundle with its objects next; closing
+  // here would keep the objects alive in the engine's store instead.
+  engine::GameObject* go = host->gameObject();
+  if (host->destroyRequested() || (go && go->destroyRequested())) return;
   for (const std::string& dependency : _dependencies) _registry->CloseIfUnused(dependency);
 }
 
