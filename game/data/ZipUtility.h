@@ -11,11 +11,20 @@
 #include "game/data/IUnzipCallback.h"
 #include "game/data/IZipCallback.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 class ZipUtility {
  public:
   static constexpr size_t kBufferSize = 4096;
+  // Unzip writes at most kMaxExpansion times the archive's length plus
+  // kExpansionAllowance bytes, and never more than leaves kFreeSpaceReserve
+  // bytes free on the output's file system, so a zip bomb fails with an error
+  // instead of filling the disk.
+  static constexpr int64_t kMaxExpansion = 100;
+  static constexpr int64_t kExpansionAllowance = 64LL * 1024 * 1024;
+  static constexpr int64_t kFreeSpaceReserve = 16LL * 1024 * 1024;
 
   // Packs inputPath (a file, or every file below a directory whose file name
   // matches pattern: "*" any run, "?" one character; "" matches every file)
@@ -30,8 +39,12 @@ class ZipUtility {
   // optional). Directory entries are skipped silently. An entry whose name is
   // absolute, whose target would lie outside outputPath, or that is not a
   // plain file (a symbolic link) is not written and reported as failed; an
-  // existing target is replaced. Files written before a failure stay; the file
-  // of the failing entry is removed.
+  // existing target is replaced. An archive without entries (also one written
+  // by Zip when nothing matched) unpacks to nothing. An archive cut short gives
+  // up its entries before the cut, then fails. An entry that would pass the
+  // size bound above fails before its bytes are written (or, when it claims a
+  // smaller size, as soon as it yields more). Files written before a failure
+  // stay; the file of the failing entry is removed.
   static void Unzip(const std::string& inputPath, const std::string& outputPath, const std::string& password,
                     IUnzipCallback* unzipCallback);
 };
