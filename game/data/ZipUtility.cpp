@@ -1,5 +1,6 @@
 #include "game/data/ZipUtility.h"
 
+#include "engine/archive/ZipPrefetcher.h"
 #include "engine/archive/ZipReader.h"
 #include "engine/archive/ZipWriter.h"
 #include "engine/core/FileUtil.h"
@@ -13,6 +14,8 @@
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
+#include <thread>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -208,7 +211,7 @@ class OutputBudget {
   int64_t used_ = 0;
 };
 
-// Writes entries below the output directory: creates the directories,
+// Writes entries below the output directory: creates each directory once,
 // writes what a source hands out, and removes the target again when anything
 // fails on the way.
 class EntryWriter {
@@ -233,17 +236,25 @@ class EntryWriter {
   }
 
  private:
-  static int Create(const std::string& target) {
+  int Create(const std::string& target) {
     std::string dir = engine::fs::DirectoryOf(target);
-    std::error_code ec;
-    stdfs::create_directories(dir, ec);
-    if (ec) throw std::system_error(ec, "cannot create " + dir);
-    int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) ThrowErrno("cannot create " + target);
-    return fd;
+    for (int attempt = 0;; ++attempt) {
+      if (!made_.contains(dir)) {
+        std::error_code ec;
+        stdfs::create_directories(dir, ec);
+        if (ec) throw std::system_error(ec, "cannot create " + dir);
+        made_.insert(dir);
+      }
+      int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      if (fd >= 0) return fd;
+      // A folder removed behind our back is made again, once.
+      if (errno != ENOENT || attempt > 0) ThrowErrno("cannot create " + target);
+      made_.erase(dir);
+    }
   }
 
   OutputBudget& budget_;
+  std::unordered_set<std::string> made_;
 };
 
 }  // namespace
@@ -317,13 +328,33 @@ void ZipUtility::Unzip(const std::string& inputPath, const std::string& outputPa
     if (unzipCallback) unzipCallback->OnPostUnzipEntry(entry, true);
   };
 
-  std::vector<char> buffer(kBufferSize);
-  engine::ZipEntry entry;
-  while (reader.Next(&entry)) {
-    extract(entry, [&](const std::string& target) {
-      writer.Write(entry, target,
-                   [&] { return std::string_view(buffer.data(), reader.Read(buffer.data(), buffer.size())); });
-    });
+  if (reader.Indexed()) {
+    // File entries are inflated ahead on workers; this thread writes them and
+    // talks to the observer, in archive order.
+    const auto& records = reader.entries();
+    std::vector<size_t> files;
+    std::vector<size_t> jobOf(records.size(), 0);
+    for (size_t i = 0; i < records.size(); ++i) {
+      if (records[i].entry.type != engine::ZipEntry::Type::File) continue;
+      jobOf[i] = files.size();
+      files.push_back(i);
+    }
+    unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxInflateThreads);
+    engine::ZipPrefetcher ahead(reader, std::move(files), threads, kBufferSize, kAheadBlocks);
+    for (size_t i = 0; i < records.size(); ++i) {
+      extract(records[i].entry, [&](const std::string& target) {
+        writer.Write(records[i].entry, target, [&] { return ahead.Read(jobOf[i]); });
+      });
+    }
+  } else {
+    std::vector<char> buffer(kBufferSize);
+    engine::ZipEntry entry;
+    while (reader.Next(&entry)) {
+      extract(entry, [&](const std::string& target) {
+        writer.Write(entry, target,
+                     [&] { return std::string_view(buffer.data(), reader.Read(buffer.data(), buffer.size())); });
+      });
+    }
   }
   if (unzipCallback) unzipCallback->OnUnzipAfter();
 }

@@ -1,12 +1,15 @@
 #pragma once
 // Packs a file or a directory tree into a zip archive and unpacks an archive
-// into a directory, streaming through a 4096-byte buffer in both directions and
+// into a directory, streaming through a 256 KiB buffer in both directions and
 // reporting each entry to an optional observer. Both operations run on the
 // calling thread, touch only their own streams, and report failures by
 // exceptions: std::invalid_argument for bad arguments, the file-not-found
 // std::filesystem::filesystem_error for a missing archive, std::system_error
 // and std::runtime_error for file and format errors (after the observer heard
-// that the entry failed). Not exposed to scripts.
+// that the entry failed). Unzip inflates the next entries on a few worker
+// threads while the calling thread writes the current one; the observer is
+// still called on the calling thread only, in archive order. Not exposed to
+// scripts.
 
 #include "game/data/IUnzipCallback.h"
 #include "game/data/IZipCallback.h"
@@ -17,7 +20,12 @@
 
 class ZipUtility {
  public:
-  static constexpr size_t kBufferSize = 4096;
+  // One write per this many bytes: small writes cost more than the copy.
+  static constexpr size_t kBufferSize = 256 * 1024;
+  // Unzip's workers and the blocks of kBufferSize they may hold ahead of the
+  // writer (16 MiB).
+  static constexpr unsigned kMaxInflateThreads = 4;
+  static constexpr size_t kAheadBlocks = 64;
   // Unzip writes at most kMaxExpansion times the archive's length plus
   // kExpansionAllowance bytes, and never more than leaves kFreeSpaceReserve
   // bytes free on the output's file system, so a zip bomb fails with an error

@@ -607,4 +607,37 @@ TEST_F(ZipUtilityTest, ManyEntriesComeOutWholeAndInArchiveOrderOnTheCallingThrea
   EXPECT_TRUE(rec.onOneThread);
 }
 
+// The entries decoded ahead of the writer must not leak out: refused ones stay
+// unwritten, and nothing after a damaged entry is written.
+TEST_F(ZipUtilityTest, RefusedAndDamagedEntriesAmongManyStopWhereTheyShould) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 240; ++i) {
+    names.push_back("f" + std::to_string(1000 + i) + ".bin");
+    std::string content = (i == 201 ? "DAMAGED-HERE" : "") + Random(i % 40 == 0 ? 600000 : 3000, i);
+    dir.Write("src/" + names.back(), content);
+  }
+  std::string archive = dir / "many.zip";
+  ASSERT_EQ(Shell("cd " + Quote(dir / "src") + " && zip -q -0 " + Quote(archive) + " *.bin"), 0);
+  std::string bytes = *engine::fs::ReadFile(archive);
+  bytes[bytes.find("DAMAGED-HERE")] = 'X';
+  engine::fs::WriteFile(archive, bytes);
+
+  Recorder rec;
+  rec.accept = [](const engine::ZipEntry& e) { return std::stoi(e.name.substr(1)) % 3 != 0; };
+  EXPECT_THROW(ZipUtility::Unzip(archive, dir / "out", "", &rec), std::runtime_error);
+  std::vector<std::string> expected{"before " + std::to_string(bytes.size())};
+  std::vector<std::string> written;
+  for (int i = 0; i <= 201; ++i) {
+    bool accepted = (1000 + i) % 3 != 0;
+    expected.push_back("pre " + names[i]);
+    expected.push_back("post " + names[i] + (accepted && i < 201 ? " true" : " false"));
+    if (accepted && i < 201) written.push_back(names[i]);
+  }
+  EXPECT_EQ(rec.calls, expected);
+  std::vector<std::string> left;
+  for (const auto& [name, content] : ReadTree(dir / "out")) left.push_back(name);
+  EXPECT_EQ(left, written);
+  EXPECT_TRUE(rec.onOneThread);
+}
+
 }  // namespace
