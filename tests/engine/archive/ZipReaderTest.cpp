@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <archive.h>
+#include <archive_entry.h>
 #include <malloc.h>
 
 #include <filesystem>
@@ -51,6 +53,48 @@ TEST_F(ZipReaderTest, ReadsEntriesOneAfterAnotherWithTheirSizesAndData) {
   }
   EXPECT_EQ(read, (std::map<std::string, std::string>{{"a.txt", "alpha"}, {"sub/b.txt", std::string(100000, 'b')}}));
   EXPECT_EQ(sizes, (std::map<std::string, int64_t>{{"a.txt", 5}, {"sub/b.txt", 100000}}));
+}
+
+// AES entries are left to libarchive: written here with libarchive's own
+// writer, since neither Info-ZIP nor Python writes them.
+TEST_F(ZipReaderTest, EntriesItDoesNotDecodeItselfAreReadThroughTheLibrary) {
+  const std::map<std::string, std::string> files{{"a.txt", "alpha"}, {"b/c.bin", std::string(70000, 'c')}};
+  std::string path = dir / "aes.zip";
+  archive* w = archive_write_new();
+  ASSERT_EQ(archive_write_set_format_zip(w), ARCHIVE_OK);
+  ASSERT_EQ(archive_write_set_options(w, "zip:encryption=aes256"), ARCHIVE_OK);
+  ASSERT_EQ(archive_write_set_passphrase(w, "pw"), ARCHIVE_OK);
+  ASSERT_EQ(archive_write_open_filename(w, path.c_str()), ARCHIVE_OK);
+  for (const auto& [name, content] : files) {
+    archive_entry* e = archive_entry_new();
+    archive_entry_set_pathname(e, name.c_str());
+    archive_entry_set_filetype(e, AE_IFREG);
+    archive_entry_set_perm(e, 0644);
+    archive_entry_set_size(e, static_cast<la_int64_t>(content.size()));
+    ASSERT_EQ(archive_write_header(w, e), ARCHIVE_OK);
+    ASSERT_EQ(archive_write_data(w, content.data(), content.size()), static_cast<la_ssize_t>(content.size()));
+    archive_entry_free(e);
+  }
+  archive_write_close(w);
+  archive_write_free(w);
+
+  engine::ZipReader reader(path, "pw");
+  EXPECT_FALSE(reader.Indexed());
+  std::map<std::string, std::string> read;
+  engine::ZipEntry entry;
+  while (reader.Next(&entry)) {
+    std::string data;
+    char buffer[4096];
+    while (size_t n = reader.Read(buffer, sizeof buffer)) data.append(buffer, n);
+    read[entry.name] = data;
+    EXPECT_GT(entry.compressedSize, 0) << entry.name;
+  }
+  EXPECT_EQ(read, files);
+
+  engine::ZipReader wrong(path, "wrong");
+  ASSERT_TRUE(wrong.Next(&entry));
+  char buffer[64];
+  EXPECT_THROW(wrong.Read(buffer, sizeof buffer), std::runtime_error);
 }
 
 // Each failed open used to keep the library's archive state (about 11 KB).
