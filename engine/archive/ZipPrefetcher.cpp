@@ -154,4 +154,9 @@ std::string_view ZipPrefetcher::Read(size_t job) {
   return {};
 }
 
+void ZipPrefetcher::Skip(size_t job) {
+  std::lock_guard lock(mutex_);
+  if (job >= head_ && job < jobs_.size()) Abandon(job);
+}
+
 }  // namespace engine

@@ -37,6 +37,8 @@ class ZipPrefetcher {
   // empty at the entry's end. Throws what decoding the entry threw. Jobs are
   // read in increasing order.
   std::string_view Read(size_t job);
+  // Drops the job-th entry unread: its worker stops, or never starts.
+  void Skip(size_t job);
 
  private:
   using Block = std::unique_ptr<char[]>;

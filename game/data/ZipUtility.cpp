@@ -306,16 +306,19 @@ void ZipUtility::Unzip(const std::string& inputPath, const std::string& outputPa
   OutputBudget budget(size, outputDir);
   EntryWriter writer(budget);
 
-  // Reports one entry: skipped, refused or written by write(target).
-  auto extract = [&](const engine::ZipEntry& entry, auto&& write) {
+  // Reports one entry: skipped, refused (then skip() drops its data) or
+  // written by write(target).
+  auto extract = [&](const engine::ZipEntry& entry, auto&& write, auto&& skip) {
     if (entry.type == engine::ZipEntry::Type::Directory) return;
     if (unzipCallback && !unzipCallback->OnPreUnzipEntry(entry)) {
+      skip();
       unzipCallback->OnPostUnzipEntry(entry, false);
       return;
     }
     std::optional<std::string> target;
     if (entry.type == engine::ZipEntry::Type::File) target = TargetOf(outputDir, entry.name);
     if (!target) {
+      skip();
       if (unzipCallback) unzipCallback->OnPostUnzipEntry(entry, false);
       return;
     }
@@ -342,18 +345,27 @@ void ZipUtility::Unzip(const std::string& inputPath, const std::string& outputPa
     unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxInflateThreads);
     engine::ZipPrefetcher ahead(reader, std::move(files), threads, kBufferSize, kAheadBlocks);
     for (size_t i = 0; i < records.size(); ++i) {
-      extract(records[i].entry, [&](const std::string& target) {
-        writer.Write(records[i].entry, target, [&] { return ahead.Read(jobOf[i]); });
-      });
+      bool file = records[i].entry.type == engine::ZipEntry::Type::File;
+      extract(
+          records[i].entry,
+          [&](const std::string& target) {
+            writer.Write(records[i].entry, target, [&] { return ahead.Read(jobOf[i]); });
+          },
+          [&] {
+            if (file) ahead.Skip(jobOf[i]);
+          });
     }
   } else {
     std::vector<char> buffer(kBufferSize);
     engine::ZipEntry entry;
     while (reader.Next(&entry)) {
-      extract(entry, [&](const std::string& target) {
-        writer.Write(entry, target,
-                     [&] { return std::string_view(buffer.data(), reader.Read(buffer.data(), buffer.size())); });
-      });
+      extract(
+          entry,
+          [&](const std::string& target) {
+            writer.Write(entry, target,
+                         [&] { return std::string_view(buffer.data(), reader.Read(buffer.data(), buffer.size())); });
+          },
+          [] {});
     }
   }
   if (unzipCallback) unzipCallback->OnUnzipAfter();
