@@ -114,6 +114,17 @@ void ZipEntryStream::Finish() {
 size_t ZipEntryStream::Read(char* buffer, size_t size) {
   if (ended_ || size == 0) return 0;
   if (!z_) {
+    if (inAt_ == inSize_ && size >= kInputSize && remaining_ > 0) {
+      // Large reads of stored bytes go straight into the caller's buffer.
+      size_t want = static_cast<size_t>(std::min<uint64_t>(remaining_, size));
+      size_t got = ReadRaw(reinterpret_cast<unsigned char*>(buffer), want, offset_);
+      if (got < want) Fail("truncated data");
+      if (crypto_) crypto_->Decrypt(reinterpret_cast<unsigned char*>(buffer), got);
+      offset_ += got;
+      remaining_ -= got;
+      Count(buffer, got);
+      return got;
+    }
     if (inAt_ == inSize_ && !Fill()) {
       Finish();
       return 0;
