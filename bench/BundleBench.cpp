@@ -1,12 +1,14 @@
-// Bundle costs beside plain file reads of the same bytes, in one run:
+// Bundle costs beside plain reads of the same bytes, in one run:
 //   - opening 500 bundles with their dependencies from disk (the manifest's
-//     order) against reading the 500 files whole;
-//   - 1,000 synchronous loads from one bundle against reading 1,000 files that
-//     hold the same payloads.
+//     order) against opening the 500 files and reading the same header and
+//     table of contents, then closing them;
+//   - opening one bundle and making 1,000 synchronous loads from it against
+//     opening the same file and reading the same 1,000 payloads from it.
 // Prints the ratios at the end.
 
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetBundleManifest.h"
+#include "engine/assets/BundleFile.h"
 #include "engine/assets/BundleWriter.h"
 #include "engine/assets/Hash128.h"
 #include "engine/assets/TextAsset.h"
@@ -45,20 +47,31 @@ std::string Payload(int i, size_t size) {
 
 std::string BundleName(int i) { return fmt::format("b{:03}.assetbundle", i); }
 
-// A plain read of a whole file: open, fstat, read, close.
-std::string PlainRead(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat st {};
-  fstat(fd, &st);
-  std::string data(static_cast<size_t>(st.st_size), '\0');
+// Reads exactly size bytes at offset, or fewer at the end of the file.
+size_t ReadAt(int fd, uint64_t offset, char* out, size_t size) {
   size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = ::read(fd, data.data() + done, data.size() - done);
+  while (done < size) {
+    ssize_t n = ::pread(fd, out + done, size - done, static_cast<off_t>(offset + done));
     if (n <= 0) break;
     done += static_cast<size_t>(n);
   }
+  return done;
+}
+
+// What opening a bundle reads: the header, then the table of contents it
+// announces (its size at offset 12).
+std::string PlainReadHeaderAndTable(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  char header[BundleFile::kHeaderSize];
+  std::string table;
+  if (ReadAt(fd, 0, header, sizeof header) == sizeof header) {
+    uint32_t size = 0;
+    for (int i = 0; i < 4; ++i) size |= static_cast<uint32_t>(static_cast<uint8_t>(header[12 + i])) << (8 * i);
+    table.resize(size);
+    table.resize(ReadAt(fd, BundleFile::kHeaderSize, table.data(), size));
+  }
   ::close(fd);
-  return data;
+  return table;
 }
 
 void Setup() {
@@ -79,12 +92,7 @@ void Setup() {
   g_manifest = AssetBundleManifest::Create("Android", std::move(list), nullptr);
 
   BundleWriter big("big.assetbundle");
-  fs::CreateDirectories(g_root + "/plain");
-  for (int i = 0; i < kLoads; ++i) {
-    std::string p = Payload(i, kPayload);
-    big.Add(fmt::format("text{}", i), "TextAsset", p);
-    fs::WriteFile(g_root + fmt::format("/plain/text{}.txt", i), p);
-  }
+  for (int i = 0; i < kLoads; ++i) big.Add(fmt::format("text{}", i), "TextAsset", Payload(i, kPayload));
   fs::WriteFile(g_root + "/big.assetbundle", big.Build());
 }
 
@@ -104,18 +112,18 @@ void BM_Open500BundlesWithDependencies(benchmark::State& state) {
   }
 }
 
-void BM_Read500BundleFilesPlain(benchmark::State& state) {
+void BM_Read500BundleHeadersPlain(benchmark::State& state) {
+  std::vector<std::string> paths;
+  for (int i = kBundles - 1; i >= 0; --i) paths.push_back(g_root + "/" + BundleName(i));
   for (auto _ : state)
-    for (int i = 0; i < kBundles; ++i) benchmark::DoNotOptimize(PlainRead(g_root + "/" + BundleName(i)));
+    for (const std::string& p : paths) benchmark::DoNotOptimize(PlainReadHeaderAndTable(p));
 }
 
-void BM_1000SyncLoadsFromOneBundle(benchmark::State& state) {
+void BM_OpenAnd1000SyncLoadsFromOneBundle(benchmark::State& state) {
   std::vector<std::string> names;
   for (int i = 0; i < kLoads; ++i) names.push_back(fmt::format("text{}", i));
   for (auto _ : state) {
-    state.PauseTiming();
     AssetBundle* bundle = AssetBundle::LoadFromFile(g_root + "/big.assetbundle");
-    state.ResumeTiming();
     for (const std::string& n : names) benchmark::DoNotOptimize(bundle->LoadAsset<TextAsset>(n));
     state.PauseTiming();
     bundle->Unload(true);
@@ -123,17 +131,32 @@ void BM_1000SyncLoadsFromOneBundle(benchmark::State& state) {
   }
 }
 
-void BM_1000PlainFileReads(benchmark::State& state) {
-  std::vector<std::string> paths;
-  for (int i = 0; i < kLoads; ++i) paths.push_back(g_root + fmt::format("/plain/text{}.txt", i));
-  for (auto _ : state)
-    for (const std::string& p : paths) benchmark::DoNotOptimize(PlainRead(p));
+// The same payloads read from the same file, opened in the timed part too.
+void BM_OpenAnd1000PlainPayloadReads(benchmark::State& state) {
+  std::string error;
+  std::shared_ptr<const BundleFile> file = BundleFile::Open(g_root + "/big.assetbundle", &error);
+  if (!file) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  const std::vector<BundleEntry> entries = file->entries();
+  file.reset();
+  const std::string path = g_root + "/big.assetbundle";
+  for (auto _ : state) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    for (const BundleEntry& e : entries) {
+      std::string data(e.size, '\0');
+      ReadAt(fd, e.offset, data.data(), data.size());
+      benchmark::DoNotOptimize(data);
+    }
+    ::close(fd);
+  }
 }
 
 BENCHMARK(BM_Open500BundlesWithDependencies)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Read500BundleFilesPlain)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_1000SyncLoadsFromOneBundle)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_1000PlainFileReads)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Read500BundleHeadersPlain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAnd1000SyncLoadsFromOneBundle)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAnd1000PlainPayloadReads)->Unit(benchmark::kMillisecond);
 
 // Keeps each benchmark's time per iteration to print the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -162,8 +185,8 @@ int main(int argc, char** argv) {
     if (reporter.times.count(a) && reporter.times.count(b) && reporter.times[b] > 0)
       std::printf("%s / %s = %.2fx\n", a, b, reporter.times[a] / reporter.times[b]);
   };
-  ratio("BM_Open500BundlesWithDependencies", "BM_Read500BundleFilesPlain");
-  ratio("BM_1000SyncLoadsFromOneBundle", "BM_1000PlainFileReads");
+  ratio("BM_Open500BundlesWithDependencies", "BM_Read500BundleHeadersPlain");
+  ratio("BM_OpenAnd1000SyncLoadsFromOneBundle", "BM_OpenAnd1000PlainPayloadReads");
   benchmark::Shutdown();
   fs::RemoveAll(g_root);
   return 0;

@@ -7,6 +7,7 @@
 #include "bench/BenchSupport.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetBundleManifest.h"
+#include "engine/assets/AssetLoadOperation.h"
 #include "engine/assets/BundleWriter.h"
 #include "engine/assets/Hash128.h"
 #include "engine/assets/TextAsset.h"
@@ -89,10 +90,12 @@ class Loader final : public engine::Component {
  public:
   std::string_view TypeName() const override { return "Loader"; }
   engine::Routine LoadAll(engine::AssetBundle* bundle, const std::vector<std::string>* names, int* served) {
+    // One operation reused for every load, as the manager's routine does.
+    engine::AssetLoadOperation op;
     for (int i = 0; i < kRequests; ++i) {
-      auto op = bundle->LoadAssetAsync((*names)[static_cast<size_t>(i % kAssets)]);
-      co_await *op;
-      if (op->asset()) ++*served;
+      bundle->LoadAssetAsync((*names)[static_cast<size_t>(i % kAssets)], op);
+      co_await op;
+      if (op.asset()) ++*served;
     }
   }
 };

@@ -1,7 +1,9 @@
 // Unzip throughput: ZipUtility::Unzip against Info-ZIP `unzip -q -o` on the same
-// archive of about 5,000 files and 200 MB (mixed sizes, half compressible text,
-// half incompressible bundle-like data), each into a fresh folder. The archive
-// is generated at start with Info-ZIP `zip`. Prints the throughput ratio.
+// archive of 5,000 files and 200 MiB (mixed sizes, half compressible text, half
+// incompressible bundle-like data), and against `cp -r` of the unpacked tree,
+// which writes the same files without inflating anything: the limit an unzip
+// can approach. Each run writes into a fresh folder. The archive is generated
+// at start with Info-ZIP `zip`. Prints the throughput ratios.
 
 #include "engine/core/FileUtil.h"
 #include "game/data/ZipUtility.h"
@@ -14,6 +16,9 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 namespace stdfs = std::filesystem;
 
@@ -35,6 +40,7 @@ struct Timing {
 Fixture g_fixture;
 Timing g_ours;
 Timing g_infozip;
+Timing g_copy;
 int g_run = 0;
 
 std::string Content(std::mt19937_64& rng, size_t size, bool compressible) {
@@ -60,13 +66,21 @@ void Generate() {
   g_fixture.root = base;
   std::string src = g_fixture.root + "/src";
   std::mt19937_64 rng(417);
-  const int64_t target = 200LL * 1024 * 1024;
-  for (int i = 0; g_fixture.bytes < target; ++i) {
-    // Mostly small files, some medium, a few large: about 40 KB on average.
+  constexpr int kFiles = 5000;
+  constexpr int64_t kBytes = 200LL * 1024 * 1024;
+  // Mostly small files, some medium, a few large, scaled to the total.
+  std::vector<double> sizes(kFiles);
+  double sum = 0;
+  for (double& size : sizes) {
     uint64_t pick = rng() % 100;
-    size_t size = pick < 70   ? 512 + rng() % (16 * 1024)
-                  : pick < 97 ? 16 * 1024 + rng() % (120 * 1024)
-                              : 256 * 1024 + rng() % (1536 * 1024);
+    size = static_cast<double>(pick < 70   ? 512 + rng() % (16 * 1024)
+                               : pick < 97 ? 16 * 1024 + rng() % (120 * 1024)
+                                           : 256 * 1024 + rng() % (1536 * 1024));
+    sum += size;
+  }
+  for (int i = 0; i < kFiles; ++i) {
+    size_t size =
+        i + 1 < kFiles ? static_cast<size_t>(sizes[i] * kBytes / sum) : static_cast<size_t>(kBytes - g_fixture.bytes);
     std::string dir = src + "/d" + std::to_string(i % 40) + "/s" + std::to_string(i % 7);
     engine::fs::CreateDirectories(dir);
     engine::fs::WriteFile(dir + "/f" + std::to_string(i) + ".bin", Content(rng, size, i % 2 == 0));
@@ -85,6 +99,9 @@ void Measure(benchmark::State& state, Timing& timing, F&& unzipInto) {
   for (auto _ : state) {
     state.PauseTiming();
     std::string out = g_fixture.root + "/out" + std::to_string(g_run++);
+    // Every run starts with nothing left to write back from the one before,
+    // or whichever runs later pays for the earlier runs' dirty pages.
+    ::sync();
     state.ResumeTiming();
     auto start = std::chrono::steady_clock::now();
     unzipInto(out);
@@ -104,12 +121,20 @@ void BM_InfoZipUnzip(benchmark::State& state) {
   });
 }
 
+void BM_CopyTree(benchmark::State& state) {
+  Measure(state, g_copy, [](const std::string& out) {
+    std::string cmd = "cp -r '" + g_fixture.root + "/src' '" + out + "'";
+    if (std::system(cmd.c_str()) != 0) std::abort();
+  });
+}
+
 void BM_ZipUtilityUnzip(benchmark::State& state) {
   Measure(state, g_ours, [](const std::string& out) { ZipUtility::Unzip(g_fixture.archive, out, "", nullptr); });
 }
 
 }  // namespace
 
+BENCHMARK(BM_CopyTree)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InfoZipUnzip)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZipUtilityUnzip)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -122,6 +147,11 @@ int main(int argc, char** argv) {
     std::printf("Unzip throughput %.1f MB/s, unzip -q -o %.1f MB/s, ratio %.2f (goal >= 0.90)\n",
                 g_ours.Throughput() / 1048576.0, g_infozip.Throughput() / 1048576.0,
                 g_ours.Throughput() / g_infozip.Throughput());
+  }
+  if (g_copy.Throughput() > 0 && g_ours.Throughput() > 0) {
+    std::printf("Unzip throughput %.1f MB/s, cp -r %.1f MB/s, ratio %.2f (goal >= 0.80)\n",
+                g_ours.Throughput() / 1048576.0, g_copy.Throughput() / 1048576.0,
+                g_ours.Throughput() / g_copy.Throughput());
   }
   stdfs::remove_all(g_fixture.root);
   return 0;

@@ -1,52 +1,101 @@
 #include "engine/archive/ZipReader.h"
 
+#include "engine/archive/ZipEntryStream.h"
+
 #include <archive.h>
 #include <archive_entry.h>
-#include <zip.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <stdexcept>
+#include <system_error>
+#include <unordered_map>
 
 namespace engine {
 
-ZipReader::ZipReader(const std::string& path, const std::string& password) : path_(path) {
-  a_ = archive_read_new();
-  if (!a_) throw std::runtime_error("cannot create a zip reader");
-  if (archive_read_support_format_zip_seekable(a_) != ARCHIVE_OK) Fail("cannot configure the zip reader");
-  if (!password.empty() && archive_read_add_passphrase(a_, password.c_str()) != ARCHIVE_OK) {
-    Fail("cannot set the zip password");
-  }
-  if (archive_read_open_filename(a_, path.c_str(), 64 * 1024) != ARCHIVE_OK) Fail("cannot open " + path);
+// The libarchive side, for the archives not read from the directory here.
+struct ZipReader::Library {
+  struct Free {
+    void operator()(archive* a) const { archive_read_free(a); }
+  };
+  std::unique_ptr<archive, Free> a;
+  // Stored sizes by entry name in directory order (libarchive does not report
+  // them).
+  std::unordered_map<std::string, std::vector<int64_t>> compressedSizes;
+  // No central directory was found: the scan's end is the damage, not the end.
+  bool cutShort = false;
 
-  // The stored sizes, from the central directory.
-  int error = 0;
-  if (zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &error)) {
-    zip_int64_t count = zip_get_num_entries(z, 0);
-    for (zip_int64_t i = 0; i < count; ++i) {
-      zip_stat_t st;
-      if (zip_stat_index(z, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW, &st) == 0 && (st.valid & ZIP_STAT_NAME) &&
-          (st.valid & ZIP_STAT_COMP_SIZE)) {
-        compressedSizes_[st.name].push_back(static_cast<int64_t>(st.comp_size));
-      }
+  [[noreturn]] void Fail(const std::string& what) const {
+    std::string message = what;
+    if (a && archive_error_string(a.get())) message += ": " + std::string(archive_error_string(a.get()));
+    throw std::runtime_error(message);
+  }
+};
+
+ZipReader::ZipReader(const std::string& path, const std::string& password) : path_(path), password_(password) {
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) throw std::system_error(errno, std::generic_category(), "cannot open " + path);
+  try {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) throw std::system_error(errno, std::generic_category(), "cannot open " + path);
+    directory_ = ZipCentralDirectory::Read(fd_, static_cast<uint64_t>(st.st_size), path);
+    bool own = directory_ && std::all_of(directory_->records().begin(), directory_->records().end(),
+                                         [](const auto& r) { return r.Decodable(); });
+    if (own) return;
+
+    library_ = std::make_unique<Library>();
+    library_->a.reset(archive_read_new());
+    archive* a = library_->a.get();
+    if (!a) throw std::runtime_error("cannot create a zip reader");
+    // Without a directory only a scan from the front can reach the entries.
+    int rc = directory_ ? archive_read_support_format_zip_seekable(a) : archive_read_support_format_zip_streamable(a);
+    if (rc != ARCHIVE_OK) library_->Fail("cannot configure the zip reader");
+    if (!password.empty() && archive_read_add_passphrase(a, password.c_str()) != ARCHIVE_OK) {
+      library_->Fail("cannot set the zip password");
     }
-    zip_discard(z);
+    library_->cutShort = !directory_;
+    if (directory_) {
+      for (const auto& r : directory_->records())
+        library_->compressedSizes[r.entry.name].push_back(r.entry.compressedSize);
+      directory_.reset();
+    }
+    if (archive_read_open_filename(a, path.c_str(), 64 * 1024) != ARCHIVE_OK) library_->Fail("cannot open " + path);
+  } catch (...) {
+    library_.reset();
+    ::close(fd_);
+    throw;
   }
 }
 
 ZipReader::~ZipReader() {
-  if (a_) archive_read_free(a_);
+  current_.reset();
+  library_.reset();
+  if (fd_ >= 0) ::close(fd_);
 }
 
-void ZipReader::Fail(const std::string& what) {
-  std::string message = what;
-  if (a_ && archive_error_string(a_)) message += ": " + std::string(archive_error_string(a_));
-  throw std::runtime_error(message);
+std::unique_ptr<ZipEntryStream> ZipReader::Open(size_t index) const {
+  return std::make_unique<ZipEntryStream>(fd_, directory_->records().at(index), password_, path_);
 }
 
 bool ZipReader::Next(ZipEntry* out) {
+  if (directory_) {
+    current_.reset();
+    if (next_ >= directory_->records().size()) return false;
+    *out = directory_->records()[next_].entry;
+    ++next_;
+    return true;
+  }
+  archive* a = library_->a.get();
   archive_entry* e = nullptr;
-  int rc = archive_read_next_header(a_, &e);
+  int rc = archive_read_next_header(a, &e);
+  if (rc == ARCHIVE_EOF && library_->cutShort) {
+    throw std::runtime_error("cannot read " + path_ + ": the archive ends before its central directory");
+  }
   if (rc == ARCHIVE_EOF) return false;
-  if (rc < ARCHIVE_WARN) Fail("cannot read the next entry of " + path_);
+  if (rc < ARCHIVE_WARN) library_->Fail("cannot read the next entry of " + path_);
   const char* name = archive_entry_pathname_utf8(e);
   if (!name) name = archive_entry_pathname(e);
   out->name = name ? name : "";
@@ -61,7 +110,8 @@ bool ZipReader::Next(ZipEntry* out) {
   if (!out->name.empty() && out->name.back() == '/') out->type = ZipEntry::Type::Directory;
   out->compressedSize = -1;
   const char* raw = archive_entry_pathname(e);
-  if (auto it = compressedSizes_.find(raw ? raw : out->name); it != compressedSizes_.end() && !it->second.empty()) {
+  auto& sizes = library_->compressedSizes;
+  if (auto it = sizes.find(raw ? raw : out->name); it != sizes.end() && !it->second.empty()) {
     out->compressedSize = it->second.front();
     it->second.erase(it->second.begin());
   }
@@ -69,8 +119,15 @@ bool ZipReader::Next(ZipEntry* out) {
 }
 
 size_t ZipReader::Read(char* buffer, size_t size) {
-  la_ssize_t n = archive_read_data(a_, buffer, size);
-  if (n < 0) Fail("cannot read " + path_);
+  if (directory_) {
+    if (!current_) {
+      if (next_ == 0) return 0;
+      current_ = Open(next_ - 1);
+    }
+    return current_->Read(buffer, size);
+  }
+  la_ssize_t n = archive_read_data(library_->a.get(), buffer, size);
+  if (n < 0) library_->Fail("cannot read " + path_);
   return static_cast<size_t>(n);
 }
 

@@ -1,20 +1,28 @@
 #pragma once
-// A streaming zip reader over libarchive: yields the entries one after another
-// with their data, decrypting traditional PKWARE and AES entries when given the
-// password. Sizes come from the archive's central directory, so entries written
-// with data descriptors report their sizes too.
-// Errors throw std::runtime_error with the library's message.
+// A zip reader: yields the entries one after another with their data, and, for
+// archives whose every entry it decodes itself, opens entries by position so
+// several threads can read different entries at once.
+//
+// Archives with a central directory whose entries are stored or deflated,
+// plain or under the traditional PKWARE cipher (also those written as a
+// stream, with data descriptors), are read here from the directory. Other
+// archives (AES entries, other methods) go through libarchive, and so do files
+// without a central directory (cut short): those are scanned from the front,
+// so the entries before the damage come out before the failure.
+// Errors throw std::runtime_error (std::system_error for I/O) naming the file.
 
+#include "engine/archive/ZipCentralDirectory.h"
 #include "engine/archive/ZipEntry.h"
 
 #include <cstddef>
+#include <memory>
+#include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
-struct archive;
-
 namespace engine {
+
+class ZipEntryStream;
 
 class ZipReader {
  public:
@@ -29,14 +37,25 @@ class ZipReader {
   // Up to size bytes of the current entry's data; 0 at its end.
   size_t Read(char* buffer, size_t size);
 
- private:
-  [[noreturn]] void Fail(const std::string& what);
+  // True when the entries are read from the central directory by this reader,
+  // so that entries() and Open are available.
+  bool Indexed() const { return directory_.has_value(); }
+  // Every entry in directory order (only when Indexed).
+  const std::vector<ZipCentralDirectory::Record>& entries() const { return directory_->records(); }
+  // A stream over the data of entries()[index]; safe to call and to read on
+  // any thread while the reader lives (only when Indexed).
+  std::unique_ptr<ZipEntryStream> Open(size_t index) const;
 
-  archive* a_ = nullptr;
+ private:
+  struct Library;
+
   std::string path_;
-  // Stored sizes by entry name, in directory order (the streaming side does not
-  // report them).
-  std::unordered_map<std::string, std::vector<int64_t>> compressedSizes_;
+  std::string password_;
+  int fd_ = -1;
+  std::optional<ZipCentralDirectory> directory_;
+  size_t next_ = 0;
+  std::unique_ptr<ZipEntryStream> current_;
+  std::unique_ptr<Library> library_;
 };
 
 }  // namespace engine

@@ -20,20 +20,27 @@ ZipWriter::ZipWriter(const std::string& path, int level, const std::string& pass
   if (level < 0 || level > 9) throw std::invalid_argument("compression level must be between 0 and 9");
   a_ = archive_write_new();
   if (!a_) throw std::runtime_error("cannot create a zip writer");
-  std::string levelOption = "zip:compression-level=" + std::to_string(level);
-  if (archive_write_set_format_zip(a_) != ARCHIVE_OK ||
-      archive_write_set_options(a_, level == 0 ? "zip:compression=store" : "zip:compression=deflate") != ARCHIVE_OK ||
-      archive_write_set_options(a_, levelOption.c_str()) != ARCHIVE_OK ||
-      archive_write_set_options(a_, "zip:hdrcharset=UTF-8") != ARCHIVE_OK) {
-    Fail("cannot configure the zip writer");
+  // A constructor that throws runs no destructor: free the state here.
+  try {
+    std::string levelOption = "zip:compression-level=" + std::to_string(level);
+    if (archive_write_set_format_zip(a_) != ARCHIVE_OK ||
+        archive_write_set_options(a_, level == 0 ? "zip:compression=store" : "zip:compression=deflate") != ARCHIVE_OK ||
+        archive_write_set_options(a_, levelOption.c_str()) != ARCHIVE_OK ||
+        archive_write_set_options(a_, "zip:hdrcharset=UTF-8") != ARCHIVE_OK) {
+      Fail("cannot configure the zip writer");
+    }
+    if (!password.empty() && (archive_write_set_options(a_, "zip:encryption=traditional") != ARCHIVE_OK ||
+                              archive_write_set_passphrase(a_, password.c_str()) != ARCHIVE_OK)) {
+      Fail("cannot set the zip password");
+    }
+    // No block padding after the archive's last byte.
+    archive_write_set_bytes_in_last_block(a_, 1);
+    if (archive_write_open_filename(a_, path.c_str()) != ARCHIVE_OK) Fail("cannot create " + path);
+  } catch (...) {
+    archive_write_free(a_);
+    a_ = nullptr;
+    throw;
   }
-  if (!password.empty() && (archive_write_set_options(a_, "zip:encryption=traditional") != ARCHIVE_OK ||
-                            archive_write_set_passphrase(a_, password.c_str()) != ARCHIVE_OK)) {
-    Fail("cannot set the zip password");
-  }
-  // No block padding after the archive's last byte.
-  archive_write_set_bytes_in_last_block(a_, 1);
-  if (archive_write_open_filename(a_, path.c_str()) != ARCHIVE_OK) Fail("cannot create " + path);
 }
 
 ZipWriter::~ZipWriter() {

@@ -111,7 +111,7 @@ std::vector<Object*> AssetBundle::LoadAll(KindFilter filter) {
   return out;
 }
 
-Object* AssetBundle::LoadEntry(size_t index, const std::string* payload) {
+Object* AssetBundle::LoadEntry(size_t index, std::string* payload) {
   if (closed_ || index >= loaded_.size()) return nullptr;
   if (loaded_[index]) return loaded_[index].get();
   const BundleEntry& entry = file_->entries()[index];
@@ -137,7 +137,7 @@ Object* AssetBundle::LoadEntry(size_t index, const std::string* payload) {
   }
 
   loading_[index] = 1;
-  AssetSource source(this, entry, *payload);
+  AssetSource source(this, entry, payload);
   std::unique_ptr<Object> obj = (*loader)(source);
   loading_[index] = 0;
   if (!obj) {
@@ -156,41 +156,51 @@ Object* AssetBundle::LoadEntry(size_t index, const std::string* payload) {
 
 std::unique_ptr<AssetLoadOperation> AssetBundle::LoadAsync(std::string_view assetName, KindFilter filter) {
   auto op = std::make_unique<AssetLoadOperation>();
-  auto pending = std::make_shared<AssetLoadOperation::Pending>();
-  pending->op = op.get();
-  op->pending_ = pending;
+  LoadAsync(assetName, filter, *op);
+  return op;
+}
 
-  int64_t index = -1;
+void AssetBundle::LoadAsync(std::string_view assetName, KindFilter filter, AssetLoadOperation& op) {
+  op.Detach();
+  op.asset_ = nullptr;
+  op.Reopen();
+  AssetLoadOperation::Pending* pending = AssetLoadOperation::Pending::Take();
+  pending->op = &op;
+  pending->bundle = Ref<Object>(this);
+  op.pending_ = pending;
   for (uint32_t i : file_->Find(assetName)) {
     if (!filter || filter(file_->entries()[i].kind)) {
-      index = i;
+      pending->index = i;
       break;
     }
   }
-  Ref<AssetBundle> self(this);
-  TransferDriver* driver = TransferDriver::Get();
-  auto deliver = [pending, self, index] {
+  // Both closures hold only the record, so they fit std::function's inline
+  // storage; the delivery always runs and gives the record back.
+  auto deliver = [pending] {
     AssetLoadOperation* target = pending->op;
-    if (!target) return;
+    auto* bundle = static_cast<AssetBundle*>(pending->bundle.get());
     Object* asset = nullptr;
-    if (AssetBundle* bundle = self.get(); bundle && index >= 0)
-      asset = bundle->LoadEntry(static_cast<size_t>(index), pending->read ? &pending->payload : nullptr);
-    target->Finish(asset);
+    if (target && bundle && pending->index >= 0)
+      asset = bundle->LoadEntry(static_cast<size_t>(pending->index), pending->read ? &pending->payload : nullptr);
+    AssetLoadOperation::Pending::Give(pending);
+    if (target) target->Finish(asset);
   };
-  if (index < 0 || loaded_[static_cast<size_t>(index)]) {
+  TransferDriver* driver = TransferDriver::Get();
+  if (pending->index < 0 || loaded_[static_cast<size_t>(pending->index)]) {
     driver->PostMain(std::move(deliver));
-  } else {
-    std::shared_ptr<const BundleFile> file = file_;
-    driver->Post(
-        [pending, file, index] {
-          if (auto data = file->ReadPayload(static_cast<size_t>(index))) {
-            pending->payload = std::move(*data);
-            pending->read = true;
-          }
-        },
-        std::move(deliver));
+    return;
   }
-  return op;
+  // The file, not the bundle, is read in the background: it stays alive while
+  // the read runs even if the bundle is closed meanwhile.
+  pending->file = file_;
+  driver->Post(
+      [pending] {
+        if (auto data = pending->file->ReadPayload(static_cast<size_t>(pending->index))) {
+          pending->payload = std::move(*data);
+          pending->read = true;
+        }
+      },
+      std::move(deliver));
 }
 
 std::vector<Object*> AssetBundle::LoadedObjects() const {

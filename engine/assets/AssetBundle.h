@@ -80,6 +80,10 @@ class AssetBundle final : public Object, public ObjectOwner {
   std::unique_ptr<AssetLoadOperation> LoadAssetAsync(std::string_view assetName) {
     return LoadAsync(assetName, &Accepts<T>);
   }
+  // The same into an operation the caller owns and reuses: a load still in
+  // flight on it is abandoned first. Once warm, a reused operation allocates
+  // nothing per load of an asset already loaded.
+  void LoadAssetAsync(std::string_view assetName, AssetLoadOperation& op) { LoadAsync(assetName, nullptr, op); }
 
   // Closes the bundle. With unloadAllLoadedObjects its assets are destroyed too;
   // without, they move to the engine's object store. The bundle object is
@@ -108,8 +112,10 @@ class AssetBundle final : public Object, public ObjectOwner {
   Object* LoadFirst(std::string_view assetName, KindFilter filter);
   std::vector<Object*> LoadAll(KindFilter filter);
   std::unique_ptr<AssetLoadOperation> LoadAsync(std::string_view assetName, KindFilter filter);
-  // Loads entry index, from payload when it was read already.
-  Object* LoadEntry(size_t index, const std::string* payload = nullptr);
+  void LoadAsync(std::string_view assetName, KindFilter filter, AssetLoadOperation& op);
+  // Loads entry index, from payload when it was read already (the loader may
+  // take the payload over).
+  Object* LoadEntry(size_t index, std::string* payload = nullptr);
   void ReleaseObjects(bool destroy);
 
   std::shared_ptr<const BundleFile> file_;

@@ -28,6 +28,14 @@ AssetLoader FromBytes(Factory factory) {
 const std::string& AssetSource::name() const { return entry_.name; }
 const std::string& AssetSource::kind() const { return entry_.kind; }
 
+std::string AssetSource::TakeBytes() {
+  if (!owned_) return std::string(bytes_);
+  std::string out = std::move(*owned_);
+  owned_ = nullptr;
+  bytes_ = {};
+  return out;
+}
+
 Object* AssetSource::Resolve(const nlohmann::json& reference) const { return Assets::Resolve(reference, bundle_); }
 
 AssetKinds& AssetKinds::Instance() {
@@ -36,8 +44,7 @@ AssetKinds& AssetKinds::Instance() {
 }
 
 AssetKinds::AssetKinds() {
-  Register<TextAsset>("TextAsset",
-                      [](AssetSource& s) { return std::make_unique<TextAsset>(s.name(), std::string(s.bytes())); });
+  Register<TextAsset>("TextAsset", [](AssetSource& s) { return std::make_unique<TextAsset>(s.name(), s.TakeBytes()); });
   Register<Prefab>("Prefab", &Prefab::Load);
   Register<AudioClip>("AudioClip", FromBytes(&AudioClip::FromWav));
   Register<ShaderVariantCollection>("ShaderVariantCollection", FromBytes(&ShaderVariantCollection::FromJson));

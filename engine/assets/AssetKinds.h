@@ -35,10 +35,16 @@ class AssetSource {
  public:
   AssetSource(AssetBundle* bundle, const BundleEntry& entry, std::string_view bytes)
       : bundle_(bundle), entry_(entry), bytes_(bytes) {}
+  // A payload the loader may take over instead of copying.
+  AssetSource(AssetBundle* bundle, const BundleEntry& entry, std::string* payload)
+      : bundle_(bundle), entry_(entry), bytes_(*payload), owned_(payload) {}
 
   const std::string& name() const;
   const std::string& kind() const;
   std::string_view bytes() const { return bytes_; }
+  // The payload as a string of its own: moved out when the source owns it (then
+  // bytes() is empty), else copied.
+  std::string TakeBytes();
   AssetBundle* bundle() const { return bundle_; }
 
   // Resolves a reference {"asset": name, "bundle": bundle?, "kind": kind?}: in
@@ -54,6 +60,7 @@ class AssetSource {
   AssetBundle* bundle_;
   const BundleEntry& entry_;
   std::string_view bytes_;
+  std::string* owned_ = nullptr;
   std::string failure_;
 };
 

@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <set>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -138,7 +137,6 @@ bool BundleFile::Parse(std::string* error) {
     return SetError(error, "damaged bundle (bad table header)");
   if (count > in.left() / kMinEntrySize) return SetError(error, "damaged bundle (entry count out of bounds)");
   const uint64_t payloadStart = kHeaderSize + tableSize;
-  std::set<std::pair<std::string, std::string>> seen;
   entries_.reserve(count);
   for (uint32_t i = 0; i < count; ++i) {
     BundleEntry e;
@@ -147,9 +145,11 @@ bool BundleFile::Parse(std::string* error) {
     if (e.name.empty() || e.kind.empty()) return SetError(error, fmt::format("damaged bundle (entry {} unnamed)", i));
     if (e.offset < payloadStart || e.offset > fileSize_ || e.size > fileSize_ - e.offset)
       return SetError(error, fmt::format("damaged bundle (entry '{}' out of bounds)", e.name));
-    if (!seen.emplace(e.name, e.kind).second)
-      return SetError(error, fmt::format("damaged bundle (entry '{}' of kind {} twice)", e.name, e.kind));
-    byName_[e.name].push_back(i);
+    std::vector<uint32_t>& sameName = byName_[e.name];
+    for (uint32_t other : sameName)
+      if (entries_[other].kind == e.kind)
+        return SetError(error, fmt::format("damaged bundle (entry '{}' of kind {} twice)", e.name, e.kind));
+    sameName.push_back(i);
     entries_.push_back(std::move(e));
   }
   return true;

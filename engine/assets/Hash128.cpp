@@ -1,7 +1,8 @@
 #include "engine/assets/Hash128.h"
 
-#include <zlib.h>
+#include <isa-l/crc.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace engine {
@@ -140,17 +141,19 @@ Hash128 Md5(std::string_view data) {
 
 std::string Md5Hex(std::string_view data) { return Md5(data).ToString(); }
 
+// The zip and gzip CRC-32, with the folding implementation (several times the
+// table-driven one): payloads are checked on every load, so it shows there.
 uint32_t Crc32(std::string_view data) {
-  uLong crc = crc32(0L, Z_NULL, 0);
-  const auto* p = reinterpret_cast<const Bytef*>(data.data());
+  uint32_t crc = 0;
+  const auto* p = reinterpret_cast<const unsigned char*>(data.data());
   size_t left = data.size();
   while (left > 0) {
-    uInt chunk = static_cast<uInt>(std::min<size_t>(left, 1u << 30));
-    crc = crc32(crc, p, chunk);
+    uint64_t chunk = std::min<size_t>(left, size_t{1} << 30);
+    crc = crc32_gzip_refl(crc, p, chunk);
     p += chunk;
     left -= chunk;
   }
-  return static_cast<uint32_t>(crc);
+  return crc;
 }
 
 }  // namespace engine

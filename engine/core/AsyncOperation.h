@@ -36,6 +36,12 @@ class AsyncOperation {
   // Marks the operation done, wakes the routines awaiting it (they resume in the
   // current or next routine phase) and runs the completion callbacks.
   void Complete();
+  // Makes a finished operation pending again, for an owner that reuses it; the
+  // lists keep their capacity, so a reused operation allocates nothing.
+  void Reopen() {
+    done_ = false;
+    progress_ = 0.0f;
+  }
 
  private:
   bool done_ = false;

@@ -65,12 +65,16 @@ void AsyncOperation::Complete() {
   if (done_) return;
   done_ = true;
   progress_ = 1.0f;
-  auto waiters = std::move(waiters_);
-  waiters_.clear();
+  std::vector<std::weak_ptr<RoutineState>> waiters;
+  waiters.swap(waiters_);
   if (Engine* engine = Engine::TryCurrent()) {
     for (auto& w : waiters)
       if (auto s = w.lock()) engine->routines().MakeReady(s);
   }
+  // Handed back emptied, so an operation that is reopened keeps its capacity.
+  waiters.clear();
+  if (waiters_.empty()) waiters_.swap(waiters);
+  if (callbacks_.empty()) return;
   auto callbacks = std::move(callbacks_);
   callbacks_.clear();
   for (auto& cb : callbacks) cb();

@@ -145,13 +145,19 @@ void RoutineScheduler::RunTimers(TimerQueue& queue, double now) {
 }
 
 void RoutineScheduler::RunRoutinePhase() {
+  // Each list is taken out, walked, and handed back emptied when nothing was
+  // queued meanwhile, so a warm frame allocates nothing for its wake-ups.
   auto ready = std::move(ready_);
   ready_.clear();
   for (auto& s : ready) Resume(s);
+  ready.clear();
+  if (ready_.empty()) ready_.swap(ready);
 
   auto next = std::move(nextFrame_);
   nextFrame_.clear();
   for (auto& s : next) Resume(s);
+  next.clear();
+  if (nextFrame_.empty()) nextFrame_.swap(next);
 
   RunTimers(scaledTimers_, Time::time_);
   RunTimers(realTimers_, Time::unscaledTime_);

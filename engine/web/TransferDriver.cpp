@@ -137,6 +137,11 @@ void TransferDriver::Poll() {
     ready.swap(done_);
   }
   for (Job& job : ready) job.deliver();
+  // Handed back emptied when nothing was posted meanwhile, so a warm frame
+  // allocates nothing for its deliveries.
+  ready.clear();
+  std::lock_guard lock(mutex_);
+  if (done_.empty()) done_.swap(ready);
 }
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "game/data/ZipUtility.h"
 
+#include "engine/archive/ZipPrefetcher.h"
 #include "engine/archive/ZipReader.h"
 #include "engine/archive/ZipWriter.h"
 #include "engine/core/FileUtil.h"
@@ -8,12 +9,18 @@
 #include <cerrno>
 #include <ctime>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
+#include <thread>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace stdfs = std::filesystem;
@@ -87,15 +94,15 @@ void ZipFile(const std::string& filePath, const std::string& entryName, engine::
     Fd in(::open(filePath.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0) ThrowErrno("cannot open " + filePath);
     writer.BeginEntry(entry);
-    char buffer[ZipUtility::kBufferSize];
+    std::vector<char> buffer(ZipUtility::kBufferSize);
     for (;;) {
-      ssize_t n = ::read(in.get(), buffer, sizeof buffer);
+      ssize_t n = ::read(in.get(), buffer.data(), buffer.size());
       if (n < 0) {
         if (errno == EINTR) continue;
         ThrowErrno("cannot read " + filePath);
       }
       if (n == 0) break;
-      writer.Write(buffer, static_cast<size_t>(n));
+      writer.Write(buffer.data(), static_cast<size_t>(n));
     }
     writer.EndEntry();
   } catch (...) {
@@ -155,24 +162,100 @@ std::optional<std::string> TargetOf(const std::string& outputDir, const std::str
   return target;
 }
 
-// Writes the current entry's data to target through the fixed buffer. The
-// target is removed again when writing fails.
-void Extract(engine::ZipReader& reader, const std::string& target) {
-  std::string dir = engine::fs::DirectoryOf(target);
+// The free bytes of the file system that will hold dir (its nearest existing
+// ancestor's), or nothing when that cannot be asked.
+std::optional<int64_t> FreeSpaceFor(const std::string& dir) {
+  stdfs::path at = stdfs::absolute(dir);
   std::error_code ec;
-  stdfs::create_directories(dir, ec);
-  if (ec) throw std::system_error(ec, "cannot create " + dir);
-  Fd out(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-  if (out.get() < 0) ThrowErrno("cannot create " + target);
-  try {
-    char buffer[ZipUtility::kBufferSize];
-    while (size_t n = reader.Read(buffer, sizeof buffer)) WriteAll(out.get(), buffer, n, target);
-    if (::close(out.Release()) != 0) ThrowErrno("cannot write " + target);
-  } catch (...) {
-    ::unlink(target.c_str());
-    throw;
-  }
+  while (!stdfs::exists(at, ec) && at.has_parent_path() && at.parent_path() != at) at = at.parent_path();
+  struct statvfs st;
+  if (::statvfs(at.c_str(), &st) != 0) return std::nullopt;
+  return static_cast<int64_t>(st.f_bavail) * static_cast<int64_t>(st.f_frsize);
 }
+
+// What one extraction may write in total. Sizes in an archive are claims: the
+// bound is checked against each entry's declared size before it is written and
+// against the bytes actually written, so a lying archive stops there too.
+class OutputBudget {
+ public:
+  OutputBudget(int64_t archiveSize, const std::string& outputDir) : dir_(outputDir) {
+    expansionLimit_ = archiveSize * ZipUtility::kMaxExpansion + ZipUtility::kExpansionAllowance;
+    limit_ = expansionLimit_;
+    if (std::optional<int64_t> free = FreeSpaceFor(outputDir)) {
+      freeLimit_ = std::max<int64_t>(*free - ZipUtility::kFreeSpaceReserve, 0);
+      limit_ = std::min(limit_, freeLimit_);
+    }
+  }
+
+  // Throws when writing size more bytes of entry would pass the bound.
+  void Check(const engine::ZipEntry& entry, int64_t size) const {
+    if (size <= limit_ - used_) return;
+    if (limit_ == freeLimit_ && freeLimit_ < expansionLimit_) {
+      throw std::system_error(std::make_error_code(std::errc::no_space_on_device),
+                              "cannot unzip " + entry.name + ": the archive needs more than the " +
+                                  std::to_string(freeLimit_) + " bytes free below " + dir_);
+    }
+    throw std::runtime_error("cannot unzip " + entry.name + ": the archive expands past " + std::to_string(limit_) +
+                             " bytes, more than " + std::to_string(ZipUtility::kMaxExpansion) + " times its own size");
+  }
+  void Use(const engine::ZipEntry& entry, int64_t size) {
+    Check(entry, size);
+    used_ += size;
+  }
+
+ private:
+  std::string dir_;
+  int64_t expansionLimit_ = 0;
+  int64_t freeLimit_ = std::numeric_limits<int64_t>::max();
+  int64_t limit_ = 0;
+  int64_t used_ = 0;
+};
+
+// Writes entries below the output directory: creates each directory once,
+// writes what a source hands out, and removes the target again when anything
+// fails on the way.
+class EntryWriter {
+ public:
+  explicit EntryWriter(OutputBudget& budget) : budget_(budget) {}
+
+  // next() yields the entry's bytes, an empty view at its end.
+  template <class Next>
+  void Write(const engine::ZipEntry& entry, const std::string& target, Next&& next) {
+    if (entry.size >= 0) budget_.Check(entry, entry.size);
+    Fd out(Create(target));
+    try {
+      for (std::string_view data = next(); !data.empty(); data = next()) {
+        budget_.Use(entry, static_cast<int64_t>(data.size()));
+        WriteAll(out.get(), data.data(), data.size(), target);
+      }
+      if (::close(out.Release()) != 0) ThrowErrno("cannot write " + target);
+    } catch (...) {
+      ::unlink(target.c_str());
+      throw;
+    }
+  }
+
+ private:
+  int Create(const std::string& target) {
+    std::string dir = engine::fs::DirectoryOf(target);
+    for (int attempt = 0;; ++attempt) {
+      if (!made_.contains(dir)) {
+        std::error_code ec;
+        stdfs::create_directories(dir, ec);
+        if (ec) throw std::system_error(ec, "cannot create " + dir);
+        made_.insert(dir);
+      }
+      int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      if (fd >= 0) return fd;
+      // A folder removed behind our back is made again, once.
+      if (errno != ENOENT || attempt > 0) ThrowErrno("cannot create " + target);
+      made_.erase(dir);
+    }
+  }
+
+  OutputBudget& budget_;
+  std::unordered_set<std::string> made_;
+};
 
 }  // namespace
 
@@ -218,27 +301,72 @@ void ZipUtility::Unzip(const std::string& inputPath, const std::string& outputPa
   std::string outputDir = engine::fs::EndsWith(outputPath, "/") ? outputPath : outputPath + "/";
   engine::ZipReader reader(inputPath, password);
   int64_t size = static_cast<int64_t>(stdfs::file_size(inputPath, ec));
-  if (unzipCallback) unzipCallback->OnUnzipBefore(ec ? 0 : size);
-  engine::ZipEntry entry;
-  while (reader.Next(&entry)) {
-    if (entry.type == engine::ZipEntry::Type::Directory) continue;
+  if (ec) size = 0;
+  if (unzipCallback) unzipCallback->OnUnzipBefore(size);
+  OutputBudget budget(size, outputDir);
+  EntryWriter writer(budget);
+
+  // Reports one entry: skipped, refused (then skip() drops its data) or
+  // written by write(target).
+  auto extract = [&](const engine::ZipEntry& entry, auto&& write, auto&& skip) {
+    if (entry.type == engine::ZipEntry::Type::Directory) return;
     if (unzipCallback && !unzipCallback->OnPreUnzipEntry(entry)) {
+      skip();
       unzipCallback->OnPostUnzipEntry(entry, false);
-      continue;
+      return;
     }
     std::optional<std::string> target;
     if (entry.type == engine::ZipEntry::Type::File) target = TargetOf(outputDir, entry.name);
     if (!target) {
+      skip();
       if (unzipCallback) unzipCallback->OnPostUnzipEntry(entry, false);
-      continue;
+      return;
     }
     try {
-      Extract(reader, *target);
+      write(*target);
     } catch (...) {
       if (unzipCallback) unzipCallback->OnPostUnzipEntry(entry, false);
       throw;
     }
     if (unzipCallback) unzipCallback->OnPostUnzipEntry(entry, true);
+  };
+
+  if (reader.Indexed()) {
+    // File entries are inflated ahead on workers; this thread writes them and
+    // talks to the observer, in archive order.
+    const auto& records = reader.entries();
+    std::vector<size_t> files;
+    std::vector<size_t> jobOf(records.size(), 0);
+    for (size_t i = 0; i < records.size(); ++i) {
+      if (records[i].entry.type != engine::ZipEntry::Type::File) continue;
+      jobOf[i] = files.size();
+      files.push_back(i);
+    }
+    unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxInflateThreads);
+    engine::ZipPrefetcher ahead(reader, std::move(files), threads, kBufferSize, kAheadBlocks);
+    for (size_t i = 0; i < records.size(); ++i) {
+      bool file = records[i].entry.type == engine::ZipEntry::Type::File;
+      extract(
+          records[i].entry,
+          [&](const std::string& target) {
+            writer.Write(records[i].entry, target, [&] { return ahead.Read(jobOf[i]); });
+          },
+          [&] {
+            if (file) ahead.Skip(jobOf[i]);
+          });
+    }
+  } else {
+    std::vector<char> buffer(kBufferSize);
+    engine::ZipEntry entry;
+    while (reader.Next(&entry)) {
+      extract(
+          entry,
+          [&](const std::string& target) {
+            writer.Write(entry, target,
+                         [&] { return std::string_view(buffer.data(), reader.Read(buffer.data(), buffer.size())); });
+          },
+          [] {});
+    }
   }
   if (unzipCallback) unzipCallback->OnUnzipAfter();
 }

@@ -4,23 +4,23 @@
 
 namespace LuaFramework {
 
-ScriptCallback::ScriptCallback(CallFn call, ReleaseFn release) : call_(std::move(call)), release_(std::move(release)) {
-  if (!call_) release_ = nullptr;
+ScriptCallback::ScriptCallback(CallFn call, ReleaseFn release) : _call(std::move(call)), _release(std::move(release)) {
+  if (!_call) _release = nullptr;
 }
 
 ScriptCallback::ScriptCallback(ScriptCallback&& other) noexcept
-    : call_(std::move(other.call_)), release_(std::move(other.release_)) {
-  other.call_ = nullptr;
-  other.release_ = nullptr;
+    : _call(std::move(other._call)), _release(std::move(other._release)) {
+  other._call = nullptr;
+  other._release = nullptr;
 }
 
 ScriptCallback& ScriptCallback::operator=(ScriptCallback&& other) noexcept {
   if (this != &other) {
     Release();
-    call_ = std::move(other.call_);
-    release_ = std::move(other.release_);
-    other.call_ = nullptr;
-    other.release_ = nullptr;
+    _call = std::move(other._call);
+    _release = std::move(other._release);
+    other._call = nullptr;
+    other._release = nullptr;
   }
   return *this;
 }
@@ -32,13 +32,13 @@ void ScriptCallback::Call() { Invoke(nullptr); }
 void ScriptCallback::Call(const AssetResult& argument) { Invoke(&argument); }
 
 void ScriptCallback::Invoke(const AssetResult* argument) {
-  if (!call_) return;
+  if (!_call) return;
   // Taken out first: the function may hand in new requests that reuse this
   // holder's record, and a second Call must find nothing.
-  CallFn call = std::move(call_);
-  call_ = nullptr;
-  ReleaseFn release = std::move(release_);
-  release_ = nullptr;
+  CallFn call = std::move(_call);
+  _call = nullptr;
+  ReleaseFn release = std::move(_release);
+  _release = nullptr;
   struct ReleaseAfter {
     ReleaseFn& fn;
     ~ReleaseAfter() {
@@ -49,10 +49,10 @@ void ScriptCallback::Invoke(const AssetResult* argument) {
 }
 
 void ScriptCallback::Release() {
-  if (!call_) return;
-  call_ = nullptr;
-  ReleaseFn release = std::move(release_);
-  release_ = nullptr;
+  if (!_call) return;
+  _call = nullptr;
+  ReleaseFn release = std::move(_release);
+  _release = nullptr;
   if (release) release();
 }
 

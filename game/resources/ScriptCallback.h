@@ -28,7 +28,7 @@ class ScriptCallback {
   ScriptCallback& operator=(const ScriptCallback&) = delete;
   ~ScriptCallback();
 
-  bool IsLive() const { return static_cast<bool>(call_); }
+  bool IsLive() const { return static_cast<bool>(_call); }
   // Calls with no argument, then releases. Nothing when not live.
   void Call();
   // Calls with one argument (which may be nothing), then releases.
@@ -39,8 +39,8 @@ class ScriptCallback {
  private:
   void Invoke(const AssetResult* argument);
 
-  CallFn call_;
-  ReleaseFn release_;
+  CallFn _call;
+  ReleaseFn _release;
 };
 
 }  // namespace LuaFramework

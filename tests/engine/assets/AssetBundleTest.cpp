@@ -243,6 +243,35 @@ TEST_F(AssetBundleTest, AsyncLoadsCompleteAtTheNextFrameAndCanBeAwaitedOrCancell
   EXPECT_EQ(seen, (std::vector<std::string>{"tx@2"}));
 }
 
+// One operation reused by a routine for loads one after another; starting a
+// load on an operation still in flight abandons the first one.
+TEST_F(AssetBundleTest, AReusedLoadOperationServesLoadsInTurnAndARestartAbandonsTheFirst) {
+  AssetBundle* bundle = Open("a.assetbundle", {{"p", "TextAsset", "pp"}, {"q", "TextAsset", "qq"}});
+  AssetLoadOperation op;
+  bundle->LoadAssetAsync("p", op);
+  bundle->LoadAssetAsync("q", op);
+  engine.Step();
+  ASSERT_TRUE(op.isDone());
+  EXPECT_EQ(op.assetAs<TextAsset>()->text(), "qq");
+  engine.Step(2);  // the abandoned delivery finds no operation
+  EXPECT_EQ(op.assetAs<TextAsset>()->text(), "qq");
+
+  class Host : public Behaviour {};
+  Host* host = GameObject::Create("Host")->AddComponent<Host>();
+  std::vector<std::string> seen;
+  auto routine = [](AssetBundle* b, std::vector<std::string>& seen) -> Routine {
+    AssetLoadOperation reused;
+    for (const char* name : {"p", "q", "absent", "p"}) {
+      b->LoadAssetAsync(name, reused);
+      co_await reused;
+      seen.push_back(reused.asset() ? reused.assetAs<TextAsset>()->text() : "-");
+    }
+  };
+  host->StartRoutine(routine(bundle, seen));
+  engine.Step(6);
+  EXPECT_EQ(seen, (std::vector<std::string>{"pp", "qq", "-", "pp"}));
+}
+
 TEST_F(AssetBundleTest, AnAsyncLoadOfAClosedBundleCompletesEmpty) {
   AssetBundle* bundle = Open("a.assetbundle", {{"t", "TextAsset", "x"}});
   auto op = bundle->LoadAssetAsync("t");

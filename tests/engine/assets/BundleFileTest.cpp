@@ -132,7 +132,10 @@ TEST(BundleFileTest, DamagedHeadersAreReportedByCause) {
   badTable[BundleFile::kHeaderSize + 3] ^= 1;
   std::string hugeTable = good;
   hugeTable[15] = 0x7F;
+  std::vector<asset_fixtures::Item> repeated = kItems;
+  repeated.push_back({"Panel", "Prefab", "{}"});
   const std::vector<Case> cases = {
+      {"entry twice", BundleBytes("a.assetbundle", repeated), "damaged bundle (entry 'Panel' of kind Prefab twice)"},
       {"empty", "", "not a bundle file (too short)"},
       {"magic", badMagic, "not a bundle file (bad magic)"},
       {"version", badVersion, "unsupported bundle format version 2"},

@@ -13,6 +13,7 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <thread>
 
 using testing_support::TempDir;
 namespace stdfs = std::filesystem;
@@ -28,6 +29,8 @@ class Recorder : public IZipCallback, public IUnzipCallback {
   std::function<void()> onBefore;
   std::vector<std::string> calls;
   std::vector<engine::ZipEntry> posted;
+  // Every call came from the thread that made the recorder.
+  bool onOneThread = true;
 
   void OnZipBefore(const std::vector<std::string>& files) override {
     calls.push_back("before " + std::to_string(files.size()));
@@ -36,25 +39,35 @@ class Recorder : public IZipCallback, public IUnzipCallback {
   bool OnPreZipEntry(const engine::ZipEntry& e) override { return Pre(e); }
   void OnPostZipEntry(const engine::ZipEntry& e, bool result) override { Post(e, result); }
   void OnZipAfter() override { calls.push_back("after"); }
-  void OnUnzipBefore(int64_t size) override { calls.push_back("before " + std::to_string(size)); }
+  void OnUnzipBefore(int64_t size) override {
+    Here();
+    calls.push_back("before " + std::to_string(size));
+  }
   bool OnPreUnzipEntry(const engine::ZipEntry& e) override { return Pre(e); }
   void OnPostUnzipEntry(const engine::ZipEntry& e, bool result) override { Post(e, result); }
-  void OnUnzipAfter() override { calls.push_back("after"); }
+  void OnUnzipAfter() override {
+    Here();
+    calls.push_back("after");
+  }
 
  private:
+  void Here() { onOneThread = onOneThread && std::this_thread::get_id() == thread_; }
   bool Pre(const engine::ZipEntry& e) {
+    Here();
     calls.push_back("pre " + e.name);
     return accept(e);
   }
   void Post(const engine::ZipEntry& e, bool result) {
+    Here();
     calls.push_back("post " + e.name + (result ? " true" : " false"));
     posted.push_back(e);
   }
+  std::thread::id thread_ = std::this_thread::get_id();
 };
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
-int Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+int Shell(const std::string& command) { return std::system(("(" + command + ") >/dev/null 2>&1").c_str()); }
 
 std::string Output(const std::string& command) { return testing_support::RunCommand(command).output; }
 
@@ -388,6 +401,236 @@ TEST_F(ZipUtilityTest, NonAsciiNamesSurviveBothDirections) {
   ASSERT_EQ(Shell("cd " + Quote(dir / "src") + " && zip -q " + Quote(dir / "theirs.zip") + " " + Quote(name)), 0);
   ZipUtility::Unzip(dir / "theirs.zip", dir / "byUs", "", nullptr);
   EXPECT_EQ(ReadTree(dir / "byUs"), (Tree{{name, "map"}}));
+}
+
+// The calls a recorder that accepts everything gets for the archive, from
+// Info-ZIP's listing.
+std::vector<std::string> AcceptedCalls(const std::string& archive) {
+  std::vector<std::string> expected{"before " + std::to_string(stdfs::file_size(archive))};
+  for (const std::string& name : Lines(Output("unzip -Z1 " + Quote(archive)))) {
+    if (name.ends_with("/")) continue;
+    expected.push_back("pre " + name);
+    expected.push_back("post " + name + " true");
+  }
+  expected.push_back("after");
+  return expected;
+}
+
+// Writers that stream their output cannot seek back to a local header: every
+// entry carries a data descriptor, and an encrypted one checks its password
+// against the entry's time instead of its CRC.
+TEST_F(ZipUtilityTest, UnzipReadsArchivesWrittenAsAStream) {
+  Tree tree = SampleTree();
+  WriteTree(dir / "src", tree);
+  std::string files = "a.txt empty.bin lua/main.lua lua/deep/er/x.lua bundles/big.ab bundles/exact4096.ab";
+  std::string pythonStream =
+      "import zipfile, sys, os\n"
+      "method = zipfile.ZIP_STORED if sys.argv[1] == 'stored' else zipfile.ZIP_DEFLATED\n"
+      "with zipfile.ZipFile(sys.stdout.buffer, 'w', method) as z:\n"
+      "    for name in sys.argv[2:]:\n"
+      "        z.write(name, name)\n";
+  engine::fs::WriteFile(dir / "stream.py", pythonStream);
+  struct Case {
+    const char* name;
+    std::string command;  // run in src, writes to stdout
+    std::string password;
+  };
+  const Case cases[] = {
+      {"Info-ZIP deflated, encrypted", "zip -q -P pw - " + files, "pw"},
+      {"Info-ZIP stored, encrypted", "zip -q -0 -P pw - " + files, "pw"},
+      {"Info-ZIP deflated, plain", "zip -q - " + files, ""},
+      {"Python deflated, plain", "python3 " + Quote(dir / "stream.py") + " deflated " + files, ""},
+      {"Python stored, plain", "python3 " + Quote(dir / "stream.py") + " stored " + files, ""},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string archive = dir / ("stream" + std::to_string(n) + ".zip");
+    std::string out = dir / ("out" + std::to_string(n++));
+    ASSERT_EQ(Shell("cd " + Quote(dir / "src") + " && " + c.command + " | cat > " + Quote(archive)), 0);
+    std::string pw = c.password.empty() ? "" : "-P " + c.password + " ";
+    ASSERT_EQ(Shell("unzip -tq " + pw + Quote(archive)), 0) << "the reference reader rejects the archive";
+    Recorder rec;
+    ZipUtility::Unzip(archive, out, c.password, &rec);
+    EXPECT_EQ(ReadTree(out), tree);
+    EXPECT_EQ(rec.calls, AcceptedCalls(archive));
+    if (!c.password.empty()) {
+      Recorder wrong;
+      EXPECT_THROW(ZipUtility::Unzip(archive, out + "-wrong", "pv", &wrong), std::runtime_error);
+      EXPECT_EQ(wrong.calls.size(), 3u);
+      EXPECT_TRUE(ReadTree(out + "-wrong").empty());
+    }
+  }
+}
+
+TEST_F(ZipUtilityTest, AnArchiveWithoutEntriesUnzipsToNothing) {
+  WriteTree(dir / "src", {{"only.txt", "x"}});
+  ZipUtility::Zip(dir / "src", dir / "ours.zip", "*.lua", 6, "", nullptr);
+  ZipUtility::Zip(dir / "src", dir / "ours-locked.zip", "*.lua", 6, "pw", nullptr);
+  engine::fs::WriteFile(dir / "empty.py", "import zipfile, sys\nzipfile.ZipFile(sys.argv[1], 'w').close()\n");
+  ASSERT_EQ(Shell("python3 " + Quote(dir / "empty.py") + " " + Quote(dir / "python.zip")), 0);
+  for (const char* name : {"ours.zip", "ours-locked.zip", "python.zip"}) {
+    SCOPED_TRACE(name);
+    std::string archive = dir / name;
+    Recorder rec;
+    ZipUtility::Unzip(archive, dir / "out", "", &rec);
+    EXPECT_EQ(rec.calls, (std::vector<std::string>{"before " + std::to_string(stdfs::file_size(archive)), "after"}));
+    EXPECT_TRUE(ReadTree(dir / "out").empty());
+  }
+}
+
+TEST_F(ZipUtilityTest, AnArchiveCutShortGivesUpTheEntriesBeforeTheCutThenFails) {
+  Tree tree{{"1.txt", "first file"}, {"2.txt", Random(20000, 2)}, {"3.txt", "third"}};
+  WriteTree(dir / "src", tree);
+  struct Case {
+    const char* name;
+    const char* level;
+    bool inDirectory;  // cut in the central directory, after every entry's data
+    std::vector<std::string> written;
+  };
+  const Case cases[] = {
+      {"stored, cut in an entry", "-0", false, {"1.txt"}},
+      {"deflated, cut in an entry", "-6", false, {"1.txt"}},
+      {"deflated, cut in the directory", "-6", true, {"1.txt", "2.txt", "3.txt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string archive = dir / "a.zip";
+    stdfs::remove(archive);
+    ASSERT_EQ(Shell("cd " + Quote(dir / "src") + " && zip -q " + c.level + " " + Quote(archive) + " 1.txt 2.txt 3.txt"),
+              0);
+    std::string bytes = *engine::fs::ReadFile(archive);
+    size_t cut = c.inDirectory ? bytes.find("PK\x01\x02") + 30 : bytes.find("2.txt") + 200;
+    bytes.resize(cut);
+    engine::fs::WriteFile(archive, bytes);
+    Recorder rec;
+    std::string out = dir / "out";
+    stdfs::remove_all(out);
+    EXPECT_THROW(ZipUtility::Unzip(archive, out, "", &rec), std::runtime_error);
+    std::vector<std::string> expected{"before " + std::to_string(bytes.size())};
+    for (const std::string& name : c.written) {
+      expected.push_back("pre " + name);
+      expected.push_back("post " + name + " true");
+    }
+    if (!c.inDirectory) expected.insert(expected.end(), {"pre 2.txt", "post 2.txt false"});
+    EXPECT_EQ(rec.calls, expected);
+    Tree read = ReadTree(out);
+    std::vector<std::string> left;
+    for (const auto& [name, content] : read) {
+      left.push_back(name);
+      EXPECT_TRUE(content == tree[name]) << name << " differs";
+    }
+    EXPECT_EQ(left, c.written);
+  }
+}
+
+TEST_F(ZipUtilityTest, AZipBombStopsWithAnErrorBeforeItsBytesAreWritten) {
+  // Zeros deflate about a thousandfold: far past the expansion bound.
+  std::string script =
+      "import zipfile, sys\n"
+      "mib = 1024 * 1024\n"
+      "kind = sys.argv[2]\n"
+      "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED, compresslevel=9) as z:\n"
+      "    z.writestr('ok.txt', 'fine')\n"
+      "    if kind == 'one':\n"
+      "        z.writestr('bomb.bin', bytes(100 * mib))\n"
+      "    elif kind == 'many':\n"
+      "        for i in range(6):\n"
+      "            z.writestr('part%d.bin' % i, bytes(16 * mib))\n"
+      "    else:\n"
+      "        z.writestr('liar.bin', bytes(mib))\n";
+  engine::fs::WriteFile(dir / "bomb.py", script);
+  struct Case {
+    const char* kind;
+    std::vector<std::string> written;  // files left behind
+    std::string failed;                // the entry that fails
+  };
+  const Case cases[] = {
+      {"one", {"ok.txt"}, "bomb.bin"},
+      {"many", {"ok.txt", "part0.bin", "part1.bin", "part2.bin", "part3.bin"}, "part4.bin"},
+      {"liar", {"ok.txt"}, "liar.bin"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    std::string archive = dir / (std::string(c.kind) + ".zip");
+    ASSERT_EQ(Shell("python3 " + Quote(dir / "bomb.py") + " " + Quote(archive) + " " + c.kind), 0);
+    if (std::string(c.kind) == "liar") {
+      // Claim 1000 bytes in both headers while the data inflates to 1 MiB.
+      std::string bytes = *engine::fs::ReadFile(archive);
+      auto claim = [&](const std::string& signature, size_t sizeAt) {
+        for (size_t at = bytes.find(signature); at != std::string::npos; at = bytes.find(signature, at + 1)) {
+          if (bytes.compare(at + sizeAt + (signature[2] == 1 ? 22 : 8), 8, "liar.bin") != 0) continue;
+          uint32_t size = 1000;
+          for (int i = 0; i < 4; ++i) bytes[at + sizeAt + i] = static_cast<char>(size >> (8 * i));
+        }
+      };
+      claim(std::string("PK\x03\x04", 4), 22);
+      claim(std::string("PK\x01\x02", 4), 24);
+      engine::fs::WriteFile(archive, bytes);
+    }
+    Recorder rec;
+    std::string out = dir / ("out-" + std::string(c.kind));
+    EXPECT_THROW(ZipUtility::Unzip(archive, out, "", &rec), std::runtime_error);
+    EXPECT_EQ(rec.calls.back(), "post " + c.failed + " false");
+    std::vector<std::string> left;
+    for (const auto& [name, content] : ReadTree(out)) left.push_back(name);
+    EXPECT_EQ(left, c.written);
+  }
+}
+
+TEST_F(ZipUtilityTest, ManyEntriesComeOutWholeAndInArchiveOrderOnTheCallingThread) {
+  Tree tree;
+  for (int i = 0; i < 300; ++i) {
+    std::string name = "d" + std::to_string(i % 7) + "/f" + std::to_string(i) + ".bin";
+    size_t size = i % 50 == 0 ? 700000 + i : 100 + static_cast<size_t>(i) * 37;
+    tree[name] = i % 2 ? Random(size, static_cast<uint32_t>(i)) : std::string(size, static_cast<char>('a' + i % 26));
+  }
+  WriteTree(dir / "src", tree);
+  std::string archive = dir / "many.zip";
+  ASSERT_EQ(Shell("cd " + Quote(dir / "src") + " && zip -q -r " + Quote(archive) + " ."), 0);
+  Recorder rec;
+  ZipUtility::Unzip(archive, dir / "out", "", &rec);
+  EXPECT_EQ(ReadTree(dir / "out"), tree);
+  std::vector<std::string> expected = AcceptedCalls(archive);
+  for (auto& call : expected) {
+    if (call.starts_with("pre ./")) call = "pre " + call.substr(6);
+    if (call.starts_with("post ./")) call = "post " + call.substr(7);
+  }
+  EXPECT_EQ(rec.calls, expected);
+  EXPECT_TRUE(rec.onOneThread);
+}
+
+// The entries decoded ahead of the writer must not leak out: refused ones stay
+// unwritten, and nothing after a damaged entry is written.
+TEST_F(ZipUtilityTest, RefusedAndDamagedEntriesAmongManyStopWhereTheyShould) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 240; ++i) {
+    names.push_back("f" + std::to_string(1000 + i) + ".bin");
+    std::string content = (i == 201 ? "DAMAGED-HERE" : "") + Random(i % 40 == 0 ? 600000 : 3000, i);
+    dir.Write("src/" + names.back(), content);
+  }
+  std::string archive = dir / "many.zip";
+  ASSERT_EQ(Shell("cd " + Quote(dir / "src") + " && zip -q -0 " + Quote(archive) + " *.bin"), 0);
+  std::string bytes = *engine::fs::ReadFile(archive);
+  bytes[bytes.find("DAMAGED-HERE")] = 'X';
+  engine::fs::WriteFile(archive, bytes);
+
+  Recorder rec;
+  rec.accept = [](const engine::ZipEntry& e) { return std::stoi(e.name.substr(1)) % 3 != 0; };
+  EXPECT_THROW(ZipUtility::Unzip(archive, dir / "out", "", &rec), std::runtime_error);
+  std::vector<std::string> expected{"before " + std::to_string(bytes.size())};
+  std::vector<std::string> written;
+  for (int i = 0; i <= 201; ++i) {
+    bool accepted = (1000 + i) % 3 != 0;
+    expected.push_back("pre " + names[i]);
+    expected.push_back("post " + names[i] + (accepted && i < 201 ? " true" : " false"));
+    if (accepted && i < 201) written.push_back(names[i]);
+  }
+  EXPECT_EQ(rec.calls, expected);
+  std::vector<std::string> left;
+  for (const auto& [name, content] : ReadTree(dir / "out")) left.push_back(name);
+  EXPECT_EQ(left, written);
+  EXPECT_TRUE(rec.onOneThread);
 }
 
 }  // namespace

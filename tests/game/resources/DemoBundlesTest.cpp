@@ -54,8 +54,8 @@ class DemoBundlesTest : public ::testing::Test {
 };
 
 TEST_F(DemoBundlesTest, ThePackageShipsTheManifestBundlesAndTheirResourceList) {
-  ASSERT_NE(manager->manifest(), nullptr);
-  EXPECT_EQ(manager->manifest()->GetAllAssetBundles(), (Names{"sharemats.assetbundle", "sounds.assetbundle"}));
+  ASSERT_NE(manager->Manifest(), nullptr);
+  EXPECT_EQ(manager->Manifest()->GetAllAssetBundles(), (Names{"sharemats.assetbundle", "sounds.assetbundle"}));
   auto list = engine.engine().device().ReadPackageFile("assets/Android_files.txt");
   ASSERT_TRUE(list);
   EXPECT_NE(list->find("\nsharemats.assetbundle|"), std::string::npos);
@@ -82,7 +82,7 @@ TEST_F(DemoBundlesTest, SoundsArriveAsynchronouslyThroughThePackageUrlAndTheBund
   EXPECT_EQ(beep->frequency(), 8000);
   EXPECT_EQ(beep->channels(), 1);
   EXPECT_NEAR(beep->length(), 0.12f, 0.001f);
-  EXPECT_TRUE(engine::BundleCache::Default().Contains(manager->manifest()->GetAssetBundleHash("sounds.assetbundle")));
+  EXPECT_TRUE(engine::BundleCache::Default().Contains(manager->Manifest()->GetAssetBundleHash("sounds.assetbundle")));
 }
 
 }  // namespace

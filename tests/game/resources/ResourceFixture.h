@@ -118,7 +118,7 @@ class ResourceTest : public ::testing::Test {
 
   std::vector<std::string> Refs(const std::string& abName) {
     ResourceManager::AssetBundleInfo* entry = Manager().FindEntry(abName);
-    return entry ? entry->references() : std::vector<std::string>{"<closed>"};
+    return entry ? entry->References() : std::vector<std::string>{"<closed>"};
   }
   bool Open(const std::string& abName) { return Manager().FindEntry(abName) != nullptr; }
 

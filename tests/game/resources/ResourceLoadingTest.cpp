@@ -91,7 +91,7 @@ TEST_F(LoadingTest, InvalidNamesThrowTheirMessageQueueNothingAndReleaseTheCallba
     EXPECT_FALSE(M().HasLoadRequests("ui.assetbundle"));
     EXPECT_FALSE(M().HasLoadRequests("p0.assetbundle"));
   }
-  EXPECT_EQ(M().loadedBundleCount(), 1u);  // the manifest bundle only
+  EXPECT_EQ(M().LoadedBundleCount(), 1u);  // the manifest bundle only
   engine.Step(10);
   EXPECT_TRUE(script.calls.empty());
 }
@@ -292,8 +292,8 @@ TEST_F(LoadingTest, ADependencyOpenWhenAFetchBeganStaysOpenForTheWaitingRequest)
   EXPECT_FALSE(Open("b.assetbundle"));
   EXPECT_TRUE(Open("d.assetbundle"));
   EXPECT_TRUE(
-      engine.log().Contains("UnloadAssetBundleInternal failed, some requests remain to be loaded. abName:d.assetbundle "
-                            "refName:b.assetbundle"));
+      engine.log().Contains("UnloadAssetBundleInternal deferred, needed by the requests of a.assetbundle. "
+                            "abName:d.assetbundle refName:b.assetbundle"));
 
   ASSERT_TRUE(StepUntil([&] { return !script.calls.empty(); }));
   EXPECT_EQ(script.calls, (Names{"a1"}));
@@ -302,6 +302,64 @@ TEST_F(LoadingTest, ADependencyOpenWhenAFetchBeganStaysOpenForTheWaitingRequest)
   M().UnloadAssetBundle("a");
   EXPECT_FALSE(Open("a.assetbundle"));
   EXPECT_FALSE(Open("d.assetbundle"));
+}
+
+// The same, but a's fetch does not bring a: its file is missing, or the
+// manager's routines stop mid-fetch. d's pin ends with the fetch, so d closes,
+// and a can be had and released normally afterwards.
+struct FetchEnd {
+  const char* how;
+  std::function<void()> end;
+};
+
+TEST_F(LoadingTest, ADependencyKeptForAFetchClosesWhenTheFetchFailsOrIsAbandoned) {
+  const FetchEnd cases[] = {
+      {"failed",
+       [this] {
+         ASSERT_TRUE(StepUntil([&] { return !script.calls.empty(); }));
+         EXPECT_EQ(script.calls, (Names{"nil"}));
+       }},
+      {"abandoned",
+       [this] {
+         host->SetActive(false);
+         host->SetActive(true);
+         EXPECT_TRUE(script.calls.empty());
+       }},
+  };
+  std::string a = engine::fs::ReadFile(ContentDir() + "a.assetbundle").value();
+  for (const FetchEnd& c : cases) {
+    SCOPED_TRACE(c.how);
+    if (manager) engine::Object::DestroyImmediate(manager->gameObject());
+    manager = nullptr;
+    script = ScriptProbe();
+    engine.log().Clear();
+    if (std::string(c.how) == "failed") std::filesystem::remove(ContentDir() + "a.assetbundle");
+
+    ASSERT_NE(M().LoadGameObjectSync("b", "b1"), nullptr);
+    M().LoadGameObjectAsync("a", "a1", script.Function());
+    M().UnloadAssetBundle("b");
+    EXPECT_TRUE(Open("d.assetbundle"));
+    // The line names the bundle d is kept for; d itself has no requests.
+    EXPECT_TRUE(
+        engine.log().Contains("UnloadAssetBundleInternal deferred, needed by the requests of a.assetbundle. "
+                              "abName:d.assetbundle refName:b.assetbundle"));
+    EXPECT_FALSE(engine.log().ContainsPrefix("UnloadAssetBundleInternal failed, some requests remain"));
+
+    c.end();
+    EXPECT_FALSE(Open("d.assetbundle"));
+    EXPECT_FALSE(M().HasLoadRequests("a.assetbundle"));
+    EXPECT_EQ(script.live(), 0);  // an abandoned request releases its function uncalled
+
+    engine::fs::WriteFile(ContentDir() + "a.assetbundle", a);
+    engine.log().Clear();
+    M().LoadGameObjectAsync("a", "a1", script.Function("again"));
+    ASSERT_TRUE(StepUntil([&] { return !script.calls.empty() && script.calls.back() == "again:a1"; }));
+    EXPECT_EQ(Refs("d.assetbundle"), (Names{"a.assetbundle"}));
+    M().UnloadAssetBundle("a");
+    EXPECT_FALSE(Open("a.assetbundle"));
+    EXPECT_FALSE(Open("d.assetbundle"));
+    EXPECT_FALSE(engine.log().ContainsPrefix("UnloadAssetBundleInternal"));
+  }
 }
 
 TEST_F(LoadingTest, ADependencyStillInUseIsReleasedSilentlyWhileADependentWaits) {
@@ -383,7 +441,7 @@ TEST_F(LoadingTest, AnEmptyPrimaryListCallsBackAtOnceAndPinsNothing) {
   EXPECT_EQ(script.calls, (Names{"()"}));
   EXPECT_EQ(script.live(), 0);
   EXPECT_TRUE(engine.log().Contains("InitPrimaryBundles: no primary bundles given"));
-  EXPECT_EQ(M().loadedBundleCount(), 1u);
+  EXPECT_EQ(M().LoadedBundleCount(), 1u);
 }
 
 // ---- Single assets ----

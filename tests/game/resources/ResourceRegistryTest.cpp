@@ -34,8 +34,8 @@ class RegistryTest : public ResourceTest {
 
 TEST_F(RegistryTest, InitializeOpensTheManifestBundleWithoutReferences) {
   ResourceManager& m = Manager();
-  ASSERT_NE(m.manifest(), nullptr);
-  EXPECT_EQ(m.manifest()->GetAllAssetBundles().size(), 4u);
+  ASSERT_NE(m.Manifest(), nullptr);
+  EXPECT_EQ(m.Manifest()->GetAllAssetBundles().size(), 4u);
   ASSERT_TRUE(Open("iOS"));
   EXPECT_TRUE(Refs("iOS").empty());
   EXPECT_NE(m.GetLoadedAssetBundle("iOS"), nullptr);
@@ -152,7 +152,7 @@ TEST_F(RegistryTest, ABundleOpenedOnlyAsADependencyRecordsOnlyItsOwnNameWhenUsed
   engine.log().Clear();
   ResourceManager::AssetBundleInfo* d = m.LoadAssetBundleDirect("d.assetbundle", true);
   ASSERT_NE(d, nullptr);
-  EXPECT_EQ(d->references(), (Names{"a.assetbundle", "d.assetbundle"}));
+  EXPECT_EQ(d->References(), (Names{"a.assetbundle", "d.assetbundle"}));
   EXPECT_TRUE(
       engine.log().Contains("IncreaseAssetBundleRef Exception, not found AssetBundleInfo dependencies:d.assetbundle"));
 }
@@ -167,7 +167,7 @@ TEST_F(RegistryTest, IncreasingTheUseOfAnUnknownBundleLogsBothMissingParts) {
 TEST_F(RegistryTest, ReleasingABundleThatIsNotOpenIsRefusedAndChangesNothing) {
   Manager().UnloadAssetBundle("c");
   EXPECT_TRUE(engine.log().Contains("UnloadAssetBundleDirect failed, invalid asset bundle:c.assetbundle"));
-  EXPECT_EQ(Manager().loadedBundleCount(), 1u);
+  EXPECT_EQ(Manager().LoadedBundleCount(), 1u);
 }
 
 TEST_F(RegistryTest, ReleasingADependencyThatIsPrimaryRemovesTheUseAndKeepsItOpen) {
@@ -268,7 +268,7 @@ TEST_F(RegistryTest, ABrokenBundleFileRegistersWithoutBundleOnTheSyncPathAndFail
     TextAsset* c1 = Use("c.assetbundle");
     ResourceManager::AssetBundleInfo* entry = Manager().FindEntry("c.assetbundle");
     ASSERT_NE(entry, nullptr);
-    if (entry->bundle()) {
+    if (entry->Bundle()) {
       // Only the payload is damaged: the asset read fails, the bundle is fine.
       EXPECT_EQ(c1, nullptr);
     } else {
@@ -304,7 +304,7 @@ TEST_F(RegistryTest, LoadsWithoutAManifestAreRefusedWithALine) {
 TEST_F(RegistryTest, AMissingManifestBundleLeavesTheManagerWithoutManifestAndRefusingLoads) {
   std::filesystem::remove(ContentDir() + "iOS");
   ResourceManager& m = Manager();
-  EXPECT_EQ(m.manifest(), nullptr);
+  EXPECT_EQ(m.Manifest(), nullptr);
   EXPECT_TRUE(engine.log().Contains("LoadAsset Exception, invalid bundle. -> AssetBundleManifest"));
   EXPECT_EQ(m.LoadAssetSync<TextAsset>("c", "c1"), nullptr);
   EXPECT_TRUE(engine.log().Contains("LoadAssetBundleDirect failed, no manifest:c.assetbundle"));
@@ -312,13 +312,13 @@ TEST_F(RegistryTest, AMissingManifestBundleLeavesTheManagerWithoutManifestAndRef
 
 TEST_F(RegistryTest, ASecondInitializeRereadsTheRetargetListAndKeepsTheManifest) {
   ResourceManager& m = Manager();
-  engine::AssetBundleManifest* first = m.manifest();
+  engine::AssetBundleManifest* first = m.Manifest();
   ASSERT_NE(first, nullptr);
   AppDataUtil::SetDic(AppConst::RetargetFile, AppConst::RetargetKey,
                       std::map<std::string, bool>{{"c.assetbundle", true}});
   engine.log().Clear();
   m.Initialize();
-  EXPECT_EQ(m.manifest(), first);
+  EXPECT_EQ(m.Manifest(), first);
   EXPECT_TRUE(m.IsRetargeted("c.assetbundle"));
   EXPECT_TRUE(engine.log().Texts(engine::LogLevel::Error).empty());
 }
@@ -327,10 +327,10 @@ TEST_F(RegistryTest, InitializeCanBeRetriedOnceTheManifestFileIsThere) {
   std::string manifestBytes = engine::fs::ReadFile(ContentDir() + "iOS").value();
   std::filesystem::remove(ContentDir() + "iOS");
   ResourceManager& m = Manager();
-  ASSERT_EQ(m.manifest(), nullptr);
+  ASSERT_EQ(m.Manifest(), nullptr);
   engine::fs::WriteFile(ContentDir() + "iOS", manifestBytes);
   m.Initialize();
-  EXPECT_NE(m.manifest(), nullptr);
+  EXPECT_NE(m.Manifest(), nullptr);
   EXPECT_NE(Use("c.assetbundle"), nullptr);
 }
 
@@ -340,14 +340,14 @@ TEST_F(RegistryTest, TeardownClosesEveryBundleAndDropsWaitingRequestsUncalled) {
   m.LoadGameObjectAsync("c", "c1", script.Function());
   m.LoadGameObjectsAsync("c", {"c1"}, script.Function());
   ASSERT_TRUE(m.HasLoadRequests("c.assetbundle"));
-  size_t pooledBefore = ResourceManager::Pool<ResourceManager::LoadAssetRequest>::List().size();
+  size_t pooledBefore = LuaFramework::Pool<LuaFramework::LoadAssetRequest>::Size();
   engine::Object::DestroyImmediate(host);
   manager = nullptr;
   EXPECT_EQ(engine::AssetBundle::GetAllLoadedAssetBundles().size(), 0u);
   EXPECT_TRUE(script.calls.empty());
   EXPECT_EQ(script.live(), 0);
   // Both waiting records went back to the pool.
-  EXPECT_EQ(ResourceManager::Pool<ResourceManager::LoadAssetRequest>::List().size(), pooledBefore + 2);
+  EXPECT_EQ(LuaFramework::Pool<LuaFramework::LoadAssetRequest>::Size(), pooledBefore + 2);
   engine.Step(5);
   EXPECT_TRUE(script.calls.empty());
 }

@@ -1,5 +1,6 @@
 // The resource manager as scripts call it, in a real VM.
 
+#include "engine/render/PngCodec.h"
 #include "engine/script/ScriptVM.h"
 #include "game/GameTypes.h"
 #include "game/scripting/LuaManager.h"
@@ -14,10 +15,13 @@ namespace {
 
 class ResourceScriptTest : public ResourceTest {
  protected:
+  virtual std::vector<BundleDef> Bundles() const {
+    return {{"ui.assetbundle", {}, {Template("Hero"), Clip("Beep")}},
+            {"a.assetbundle", {"d.assetbundle"}, {Template("a1")}},
+            {"d.assetbundle", {}, {Template("d1")}}};
+  }
   void SetUp() override {
-    Build({{"ui.assetbundle", {}, {Template("Hero"), Clip("Beep")}},
-           {"a.assetbundle", {"d.assetbundle"}, {Template("a1")}},
-           {"d.assetbundle", {}, {Template("d1")}}});
+    Build(Bundles());
     ResourceManager& m = Manager();
     LuaFramework::RegisterGameTypes();
     lua = host->AddComponent<LuaManager>();
@@ -78,6 +82,114 @@ TEST_F(ResourceScriptTest, ReleasesFromScriptsCloseTheBundleWithItsLastUse) {
   EXPECT_FALSE(Open("d.assetbundle"));
   Run(R"(rm:UnloadAsset(nil))");
   EXPECT_TRUE(engine.log().Contains("unload failed, obj is null"));
+}
+
+// Every load member walked from a script. Each member reads its own bundle,
+// named after it, which holds "x" and "y" of the member's kind only: a member
+// bound to the wrong kind, shape, core or reference flag gives a wrong result,
+// no callback, or a wrong use count.
+class ResourceMembersTest : public ResourceScriptTest {
+ protected:
+  struct Kind {
+    std::string name;
+    bool async;
+    std::function<asset_fixtures::Item(const std::string& asset, const std::string& bundle)> item;
+  };
+  static std::string Png() {
+    std::vector<uint8_t> bytes = engine::PngCodec::Encode(2, 2, std::vector<engine::Color32>(4));
+    return std::string(bytes.begin(), bytes.end());
+  }
+  static std::vector<Kind> Kinds() {
+    return {
+        {"GameObject", true, [](const std::string& a, const std::string&) { return Template(a); }},
+        {"Sprite", true,
+         [](const std::string& a, const std::string& b) {
+           return asset_fixtures::Item{a, "Sprite", R"({"texture": {"asset": "tex", "bundle": ")" + b + R"("}})"};
+         }},
+        {"Texture", true,
+         [](const std::string& a, const std::string&) {
+           return asset_fixtures::Item{a, "Texture2D", Png()};
+         }},
+        {"AudioClip", true, [](const std::string& a, const std::string&) { return Clip(a); }},
+        {"Material", false,
+         [](const std::string& a, const std::string&) {
+           return asset_fixtures::Item{a, "Material", R"({"shader": "UI/Default"})"};
+         }},
+        {"Shader", false,
+         [](const std::string& a, const std::string&) {
+           return asset_fixtures::Item{a, "Shader", R"({"shader": "Hidden/Stencil"})"};
+         }},
+    };
+  }
+  struct Member {
+    std::string name;
+    size_t kind;  // index in Kinds()
+    bool list, async, reference;
+  };
+  static std::vector<Member> Members() {
+    std::vector<Member> out;
+    const std::vector<Kind> kinds = Kinds();
+    for (size_t i = 0; i < kinds.size(); ++i)
+      for (bool async : {false, true})
+        for (bool reference : {true, false})
+          for (bool list : {false, true}) {
+            if (async && !kinds[i].async) continue;
+            out.push_back({"Load" + kinds[i].name + (list ? "s" : "") + (async ? "Async" : "Sync") +
+                               (reference ? "" : "FromBundle"),
+                           i, list, async, reference});
+          }
+    return out;
+  }
+  std::vector<BundleDef> Bundles() const override {
+    std::vector<BundleDef> defs;
+    const std::vector<Kind> kinds = Kinds();
+    for (const Member& m : Members()) {
+      std::string bundle = m.name + ".assetbundle";
+      const Kind& k = kinds[m.kind];
+      defs.push_back({bundle, {}, {k.item("x", bundle), k.item("y", bundle), {"tex", "Texture2D", Png()}}});
+    }
+    return defs;
+  }
+};
+
+TEST_F(ResourceMembersTest, EveryLoadMemberReachesItsKindShapeCoreAndReferenceFlagFromLua) {
+  ASSERT_EQ(Members().size(), 40u);
+  // A FromBundle member needs its bundle fully loaded: one referencing use first.
+  for (const Member& m : Members()) {
+    if (m.reference) continue;
+    ASSERT_NE(Manager().LoadAssetSync<engine::Object>(m.name, "x"), nullptr) << m.name;
+  }
+  size_t baseline = vm().liveReferences();
+  Run(R"(
+    got, count = {}, 0
+    local function name(o) return o and o.name or "nil" end
+    local function names(list) return name(list and list[1]) .. "," .. name(list and list[2]) end
+    local function put(member, value) got[member] = value; count = count + 1 end
+    for _, kind in ipairs({"GameObject", "Sprite", "Texture", "AudioClip", "Material", "Shader"}) do
+      local async = kind ~= "Material" and kind ~= "Shader"
+      for _, from in ipairs({"", "FromBundle"}) do
+        local one, many = "Load" .. kind .. "Sync" .. from, "Load" .. kind .. "sSync" .. from
+        put(one, name(rm[one](rm, one, "x")))
+        put(many, names(rm[many](rm, many, {"x", "y"})))
+        if async then
+          local aone, amany = "Load" .. kind .. "Async" .. from, "Load" .. kind .. "sAsync" .. from
+          rm[aone](rm, aone, "x", function(o) put(aone, name(o)) end)
+          rm[amany](rm, amany, {"x", "y"}, function(list) put(amany, names(list)) end)
+        end
+      end
+    end
+  )");
+  ASSERT_TRUE(StepUntil([&] { return Run("return count")[0] == ScriptValue(40); }))
+      << "callbacks so far: " << Run("return count")[0].ToString();
+  for (const Member& m : Members()) {
+    SCOPED_TRACE(m.name);
+    EXPECT_EQ(Run("return got." + m.name), std::vector<ScriptValue>{m.list ? "x,y" : "x"});
+    // One use each: a referencing member's own, or the one made above for a
+    // FromBundle member, which adds none (and a swapped flag is refused).
+    EXPECT_EQ(Refs(m.name + ".assetbundle"), Names{m.name + ".assetbundle"});
+  }
+  EXPECT_EQ(vm().liveReferences(), baseline);
+  EXPECT_FALSE(engine.log().ContainsPrefix("LoadAssetAsync"));
 }
 
 }  // namespace
