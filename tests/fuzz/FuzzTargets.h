@@ -21,6 +21,7 @@
 #include "engine/nrbf/Reader.h"
 #include "engine/nrbf/ValueTraits.h"
 #include "engine/nrbf/Writer.h"
+#include "engine/render/PngCodec.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -196,6 +197,58 @@ inline std::vector<std::string> ShaderVariantsSeeds() {
   return {R"({"variants": [{"shader": "UI/Default", "keywords": ["A", "B"]}, {"shader": "Gray"}]})"};
 }
 
+// The payload of every other asset kind (PNG textures, sprites, materials,
+// shaders, WAV clips, text): the first byte picks the kind.
+inline const char* const kPayloadKinds[] = {"Texture2D", "Sprite", "Material", "Shader", "AudioClip", "TextAsset"};
+
+inline void RunAssetPayload(std::string_view input) {
+  FuzzEngine();
+  if (input.empty()) return;
+  const char* kind = kPayloadKinds[static_cast<uint8_t>(input[0]) % std::size(kPayloadKinds)];
+  static const std::string texture = [] {
+    std::vector<uint8_t> png = engine::PngCodec::Encode(2, 2, std::vector<engine::Color32>(4));
+    return std::string(png.begin(), png.end());
+  }();
+  engine::BundleWriter writer("fuzz.assetbundle");
+  writer.Add("tex", "Texture2D", texture);
+  writer.Add("x", kind, std::string(input.substr(1)));
+  engine::AssetBundle* bundle = engine::AssetBundle::LoadFromMemory(writer.Build());
+  if (!bundle) return;
+  bundle->LoadAsset("x");
+  bundle->Unload(true);
+}
+
+inline std::vector<std::string> AssetPayloadSeeds() {
+  std::vector<uint8_t> png =
+      engine::PngCodec::Encode(3, 2, std::vector<engine::Color32>(6, engine::Color32(1, 2, 3, 4)));
+  auto put = [](std::string& out, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
+  };
+  std::string wav = "RIFF";
+  put(wav, 4 + 24 + 8 + 8, 4);
+  wav += "WAVEfmt ";
+  put(wav, 16, 4);
+  put(wav, 1, 2);
+  put(wav, 1, 2);
+  put(wav, 8000, 4);
+  put(wav, 16000, 4);
+  put(wav, 2, 2);
+  put(wav, 16, 2);
+  wav += "data";
+  put(wav, 8, 4);
+  wav += std::string("\x01\x00\xff\x7f\x00\x80\x10\x00", 8);
+  return {
+      std::string(1, '\0') + std::string(png.begin(), png.end()),
+      std::string(1, '\1') + R"({"texture": {"asset": "tex"}, "rect": [0, 0, 2, 2], "pivot": [0, 1]})",
+      std::string(1, '\2') +
+          R"({"shader": "UI/Default", "keywords": ["GRAY"], "floats": {"_Amount": 0.5}, "color": [0.5, 0.5, 0.5, 1],
+              "textures": {"_MainTex": {"asset": "tex"}}, "renderQueue": 3000})",
+      std::string(1, '\3') + R"({"shader": "Hidden/Stencil"})",
+      std::string(1, '\4') + wav,
+      std::string(1, '\5') + "text",
+  };
+}
+
 inline const std::vector<Target>& Targets() {
   static const std::vector<Target> targets = {
       {"nrbf", RunNrbf, NrbfSeeds},
@@ -205,6 +258,7 @@ inline const std::vector<Target>& Targets() {
       {"bundle_file", RunBundleFile, BundleFileSeeds},
       {"manifest", RunManifest, ManifestSeeds},
       {"shader_variants", RunShaderVariants, ShaderVariantsSeeds},
+      {"asset_payload", RunAssetPayload, AssetPayloadSeeds},
   };
   return targets;
 }

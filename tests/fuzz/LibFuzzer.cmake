@@ -54,7 +54,7 @@ ExternalProject_Add(fuzz_drivers_clang
   USES_TERMINAL_BUILD ON)
 
 set(FUZZ_RUN_DIR ${CMAKE_BINARY_DIR}/fuzz-runs)
-foreach(name nrbf preferences scene prefab bundle_file manifest shader_variants)
+foreach(name nrbf preferences scene prefab bundle_file manifest shader_variants asset_payload)
   file(MAKE_DIRECTORY ${FUZZ_RUN_DIR}/${name})
   # The corpus folder keeps what earlier runs found; crashes are kept beside it.
   add_test(NAME libfuzzer_${name}
