@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 using namespace engine;
 using testing_support::TestEngine;
 
@@ -26,6 +28,14 @@ class Gauge : public Behaviour {
   Mode mode = Mode::Off;
 };
 
+// Stands for any failure midway through a build (out of memory).
+class Bomb : public Behaviour {
+  ENGINE_TYPE(Bomb)
+
+ public:
+  Bomb() { throw std::runtime_error("boom"); }
+};
+
 class SceneLoaderTest : public ::testing::Test {
  protected:
   SceneLoaderTest() {
@@ -34,6 +44,7 @@ class SceneLoaderTest : public ::testing::Test {
         .Field("level", &Gauge::level)
         .Field("small", &Gauge::small)
         .Field("mode", &Gauge::mode);
+    ComponentRegistry::Instance().Register<Bomb>();
   }
   size_t ObjectCount() { return engine->scenes().activeScene().GetRootGameObjects().size(); }
   TestEngine engine;
@@ -113,6 +124,18 @@ TEST_F(SceneLoaderTest, IntegerFieldsOutOfTheirRangeAreBadValuesAndFractionsTrun
       &warnings);
   EXPECT_EQ(go->GetComponent<Gauge>()->level, -2);
   EXPECT_EQ(go->GetComponent<Gauge>()->small, 255);
+}
+
+TEST_F(SceneLoaderTest, ABuildThatFailsMidwayLeavesNothingBehind) {
+  GameObject* parent = GameObject::Create("Parent");
+  std::string warnings;
+  GameObject* go = SceneLoader::Instantiate(
+      nlohmann::json::parse(R"({"name": "A", "children": [{"name": "B", "components": [{"type": "Bomb"}]}]})"),
+      parent->transform(), &warnings);
+  EXPECT_EQ(go, nullptr);
+  EXPECT_EQ(parent->transform()->childCount(), 0);
+  EXPECT_EQ(GameObject::Find("Parent/A"), nullptr);
+  EXPECT_NE(warnings.find("the build failed and was undone: boom"), std::string::npos) << warnings;
 }
 
 // {"name": "n", "children": [{"name": "n", "children": [...]}]} nested depth times.
