@@ -8,7 +8,13 @@
 
 #include <chrono>
 #include <fstream>
+#include <ostream>
 #include <random>
+
+namespace fuzz_targets {
+// Test output names the target rather than dumping its bytes.
+void PrintTo(const Target& target, std::ostream* out) { *out << target.name; }
+}  // namespace fuzz_targets
 
 namespace {
 
