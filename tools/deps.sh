@@ -13,6 +13,7 @@ packages=(
   libarchive-dev libzip-dev zlib1g-dev libisal-dev
   nlohmann-json3-dev libpugixml-dev libfmt-dev libpng-dev
   zip unzip python3 clang-format
+  clang libclang-rt-dev
 )
 
 missing=()

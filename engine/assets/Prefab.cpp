@@ -15,17 +15,27 @@ Prefab::Prefab(std::string name, nlohmann::json node) : Object(std::move(name)),
   Collect(node_, nullptr);
 }
 
-void Prefab::Collect(nlohmann::json& value, AssetSource* source) {
-  if (value.is_object()) {
-    if (auto it = value.find("asset"); it != value.end() && it->is_string()) {
-      Object* target = source ? source->Resolve(value) : Assets::Resolve(value, nullptr);
-      value[kSlot] = references_.size();
-      references_.emplace_back(target);
-      return;
+// Walks with its own stack: a node built in code may nest any depth.
+void Prefab::Collect(nlohmann::json& root, AssetSource* source) {
+  std::vector<nlohmann::json*> stack{&root};
+  std::vector<nlohmann::json*> children;
+  while (!stack.empty()) {
+    nlohmann::json& value = *stack.back();
+    stack.pop_back();
+    children.clear();
+    if (value.is_object()) {
+      if (auto it = value.find("asset"); it != value.end() && it->is_string()) {
+        Object* target = source ? source->Resolve(value) : Assets::Resolve(value, nullptr);
+        value[kSlot] = references_.size();
+        references_.emplace_back(target);
+        continue;
+      }
+      for (auto& [key, child] : value.items()) children.push_back(&child);
+    } else if (value.is_array()) {
+      for (auto& child : value) children.push_back(&child);
     }
-    for (auto& [key, child] : value.items()) Collect(child, source);
-  } else if (value.is_array()) {
-    for (auto& child : value) Collect(child, source);
+    // Reversed onto the stack so that references keep their order of appearance.
+    stack.insert(stack.end(), children.rbegin(), children.rend());
   }
 }
 
@@ -49,9 +59,10 @@ bool Prefab::ResolveForInstance(const nlohmann::json& value, Object** out) {
 }
 
 std::unique_ptr<Object> Prefab::Load(AssetSource& source) {
-  nlohmann::json node = nlohmann::json::parse(source.bytes(), nullptr, false);
+  std::string error;
+  nlohmann::json node = SceneLoader::Parse(source.bytes(), &error);
   if (node.is_discarded() || !node.is_object()) {
-    source.Fail("the payload is not a scene node");
+    source.Fail(error.empty() ? "the payload is not a scene node" : "the payload is not a scene node: " + error);
     return nullptr;
   }
   auto prefab = std::make_unique<Prefab>(source.name(), nlohmann::json::object());

@@ -1,5 +1,6 @@
 #include "engine/assets/RenderAssetLoaders.h"
 
+#include "engine/core/SceneLoader.h"
 #include "engine/render/Material.h"
 #include "engine/render/Shader.h"
 #include "engine/render/Sprite.h"
@@ -18,7 +19,8 @@ using nlohmann::json;
 
 // A JSON object parsed from the payload; null (failure recorded) otherwise.
 std::optional<json> ParseObject(AssetSource& source) {
-  json doc = json::parse(source.bytes(), nullptr, false);
+  // Parsed with the scene files' depth bound: the loaders copy members.
+  json doc = SceneLoader::Parse(source.bytes(), nullptr);
   if (!doc.is_object()) {
     source.Fail(fmt::format("{} '{}': the payload is not a JSON object", source.kind(), source.name()));
     return std::nullopt;

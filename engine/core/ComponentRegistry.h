@@ -15,8 +15,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -144,11 +147,36 @@ class SceneContext {
 
 // ---- field value conversions ----
 
+// An integer field takes an integer, or a number with a fraction that is cut
+// toward zero; out of the type's range (1e40) is a bad value, never a wrapped one.
+template <class I>
+I IntegerFieldValue(const nlohmann::json& j) {
+  using Limits = std::numeric_limits<I>;
+  if (j.is_number_unsigned()) {
+    auto v = j.get<uint64_t>();
+    if (v <= static_cast<uint64_t>(Limits::max())) return static_cast<I>(v);
+  } else if (j.is_number_integer()) {
+    auto v = j.get<int64_t>();
+    if (v >= static_cast<int64_t>(Limits::min()) && (v < 0 || static_cast<uint64_t>(v) <= uint64_t{Limits::max()}))
+      return static_cast<I>(v);
+  } else if (j.is_number_float()) {
+    double v = j.get<double>();
+    // Both bounds are exact powers of two, so the comparison is exact.
+    if (v > static_cast<double>(Limits::min()) - 1.0 && v < 2.0 * static_cast<double>(Limits::max() / 2 + 1))
+      return static_cast<I>(v);
+  } else {
+    return j.get<I>();  // throws the usual type error
+  }
+  throw std::out_of_range("number " + j.dump() + " out of range");
+}
+
 template <class V>
 struct FieldValue {
   static V From(const nlohmann::json& j, SceneContext&) {
     if constexpr (std::is_enum_v<V>) {
-      return static_cast<V>(j.get<int>());
+      return static_cast<V>(IntegerFieldValue<std::underlying_type_t<V>>(j));
+    } else if constexpr (std::is_integral_v<V> && !std::is_same_v<V, bool>) {
+      return IntegerFieldValue<V>(j);
     } else {
       return j.get<V>();
     }

@@ -2,10 +2,14 @@
 
 #include "engine/core/PackageArchive.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <random>
+#include <mutex>
+#include <set>
+#include <string_view>
 
 #include <unistd.h>
 
@@ -50,13 +54,84 @@ bool WriteFile(const std::string& path, std::string_view bytes) {
   return static_cast<bool>(out);
 }
 
+namespace {
+
+// Writers of one target take turns: they share its temporary file.
+class TargetLocks {
+ public:
+  void Lock(const std::string& path) {
+    std::unique_lock lock(mutex_);
+    freed_.wait(lock, [&] { return busy_.count(path) == 0; });
+    busy_.insert(path);
+  }
+  void Unlock(const std::string& path) {
+    {
+      std::lock_guard lock(mutex_);
+      busy_.erase(path);
+    }
+    freed_.notify_all();
+  }
+  // True the first time a target is written in this process.
+  bool FirstWrite(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    return swept_.insert(path).second;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable freed_;
+  std::set<std::string> busy_;
+  std::set<std::string> swept_;
+};
+
+TargetLocks& Locks() {
+  static TargetLocks locks;
+  return locks;
+}
+
+// Earlier builds named the temporary file "<name>.tmp" and up to six random
+// digits; a save killed midway left it behind for good.
+void RemoveOldTemporaries(const std::string& path) {
+  std::string dir = DirectoryOf(path);
+  if (dir.empty()) dir = StartsWith(path, "/") ? "/" : ".";
+  std::string prefix = FileNameOf(path) + ".tmp";
+  std::error_code ec;
+  for (auto it = stdfs::directory_iterator(dir, ec); !ec && it != stdfs::directory_iterator(); it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (!StartsWith(name, prefix)) continue;
+    std::string_view digits = std::string_view(name).substr(prefix.size());
+    bool numbered = !digits.empty() && digits.size() <= 6 &&
+                    std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+    std::error_code kindError;
+    if (numbered && it->is_regular_file(kindError)) stdfs::remove(it->path(), kindError);
+  }
+}
+
+}  // namespace
+
+std::string TemporaryPathFor(const std::string& path) {
+  std::string dir = DirectoryOf(path);
+  std::string hidden = "." + FileNameOf(path) + ".tmp";
+  return dir.empty() && path.find('/') == std::string::npos ? hidden : dir + "/" + hidden;
+}
+
 bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* error) {
   auto fail = [&](const std::string& why) {
     if (error) *error = why;
     return false;
   };
-  static thread_local std::mt19937_64 rng{std::random_device{}()};
-  std::string temp = path + ".tmp" + std::to_string(rng() % 1000000);
+  TargetLocks& locks = Locks();
+  locks.Lock(path);
+  struct Unlock {
+    TargetLocks& locks;
+    const std::string& path;
+    ~Unlock() { locks.Unlock(path); }
+  } unlock{locks, path};
+  if (locks.FirstWrite(path)) RemoveOldTemporaries(path);
+
+  // One fixed name per target: a save killed midway leaves at most this file,
+  // and the next save overwrites it.
+  std::string temp = TemporaryPathFor(path);
   std::FILE* f = std::fopen(temp.c_str(), "wb");
   if (!f) return fail("cannot create " + temp);
   bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();

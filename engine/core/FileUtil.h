@@ -17,8 +17,14 @@ bool IsDirectory(const std::string& path);
 // Writes the file from scratch. Returns false on failure.
 bool WriteFile(const std::string& path, std::string_view bytes);
 // Writes to a temporary file beside path and renames it over path, so a crash
-// leaves either the old file or the new one, never half of it.
+// leaves either the old file or the new one, never half of it. The temporary
+// file has one fixed name per target (TemporaryPathFor), so a crash leaves at
+// most one of it, replaced by the next write; the first write of a target in a
+// process also removes the numbered ones ("<name>.tmpNNNNNN") of earlier
+// builds. Writers of the same target in this process take turns.
 bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* error = nullptr);
+// "<dir>/.<name>.tmp" for "<dir>/<name>".
+std::string TemporaryPathFor(const std::string& path);
 // Creates path and its parents; true when it exists afterwards.
 bool CreateDirectories(const std::string& path);
 // Deletes a file or a directory tree; true when nothing is left.

@@ -5,10 +5,51 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
 namespace engine {
 
 Preferences::Preferences(std::string filePath) : path_(std::move(filePath)) { Load(); }
 
+namespace {
+
+// The stored value of one entry, or why it cannot be used.
+std::variant<int, float, std::string, const char*> ReadEntry(const nlohmann::json& entry) {
+  if (!entry.is_object()) return "not an object";
+  auto type = entry.find("type");
+  if (type == entry.end() || !type->is_string()) return "no type name";
+  auto value = entry.find("value");
+  if (value == entry.end()) return "no value";
+  const auto& name = type->get_ref<const std::string&>();
+  if (name == "int") {
+    if (value->is_number_unsigned()) {
+      uint64_t v = value->get<uint64_t>();
+      if (v <= static_cast<uint64_t>(std::numeric_limits<int>::max())) return static_cast<int>(v);
+    } else if (value->is_number_integer()) {
+      int64_t v = value->get<int64_t>();
+      if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) return static_cast<int>(v);
+    }
+    return "not an int";
+  }
+  if (name == "float") {
+    if (value->is_number()) {
+      double v = value->get<double>();
+      if (std::isfinite(v) && std::fabs(v) <= std::numeric_limits<float>::max()) return static_cast<float>(v);
+    }
+    return "not a float";
+  }
+  if (name == "string") {
+    if (value->is_string()) return value->get<std::string>();
+    return "not a string";
+  }
+  return "unknown type";
+}
+
+}  // namespace
+
+// A damaged entry costs only itself: the client starts with the rest.
 void Preferences::Load() {
   auto text = fs::ReadFile(path_);
   if (!text) return;
@@ -17,18 +58,23 @@ void Preferences::Load() {
     Log::Warning("Preferences file is damaged and was ignored: " + path_);
     return;
   }
+  size_t dropped = 0;
+  std::string first;
   for (auto it = doc.begin(); it != doc.end(); ++it) {
-    const auto& entry = it.value();
-    if (!entry.is_object()) continue;
-    std::string type = entry.value("type", "");
-    const auto& v = entry["value"];
-    if (type == "int" && v.is_number_integer()) {
-      values_[it.key()] = v.get<int>();
-    } else if (type == "float" && v.is_number()) {
-      values_[it.key()] = v.get<float>();
-    } else if (type == "string" && v.is_string()) {
-      values_[it.key()] = v.get<std::string>();
+    auto read = ReadEntry(it.value());
+    if (auto* why = std::get_if<const char*>(&read)) {
+      if (dropped++ == 0) first = fmt::format("'{}' ({})", it.key(), *why);
+      continue;
     }
+    std::visit(
+        [&](auto& v) {
+          if constexpr (!std::is_same_v<std::decay_t<decltype(v)>, const char*>) values_[it.key()] = std::move(v);
+        },
+        read);
+  }
+  if (dropped > 0) {
+    Log::Warning(
+        fmt::format("Preferences file {}: {} damaged entries were dropped, the first {}", path_, dropped, first));
   }
 }
 

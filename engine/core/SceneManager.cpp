@@ -69,9 +69,11 @@ bool SceneManager::LoadSceneNow(int buildIndex) {
     Log::Error(fmt::format("Scene '{}' couldn't be loaded: its file is missing", entry.name));
     return false;
   }
-  nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
+  std::string parseError;
+  nlohmann::json doc = SceneLoader::Parse(*text, &parseError);
   if (doc.is_discarded() || !doc.is_object()) {
-    Log::Error(fmt::format("Scene '{}' couldn't be loaded: its file is not valid JSON", entry.name));
+    Log::Error(fmt::format("Scene '{}' couldn't be loaded: its file is {}", entry.name,
+                           parseError.empty() ? "not valid JSON" : parseError));
     return false;
   }
 

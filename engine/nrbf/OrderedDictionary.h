@@ -146,12 +146,14 @@ class OrderedDictionary {
   void RestoreHashSize(int32_t hashSize) { hashSize_ = hashSize < 0 ? 0 : hashSize; }
   void RestoreVersion(int32_t version) { version_ = version; }
 
+  // Same entries in the same order; keys compare with their own ==, whatever
+  // the lookup's Eq.
   bool operator==(const OrderedDictionary& other) const {
     if (size() != other.size()) return false;
     auto a = begin();
     auto b = other.begin();
     for (; a != end(); ++a, ++b) {
-      if (!Eq{}(a->first, b->first) || !(a->second == b->second)) return false;
+      if (!(a->first == b->first) || !(a->second == b->second)) return false;
     }
     return true;
   }

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <unordered_map>
 
 namespace engine::nrbf {
@@ -14,14 +16,32 @@ namespace {
 constexpr std::string_view kDictionaryDefinition = "System.Collections.Generic.Dictionary`2";
 constexpr std::string_view kKeyValuePairDefinition = "System.Collections.Generic.KeyValuePair`2";
 
+// Shared by every record of the class (class-id records refer to it), and its
+// names by every object built from them.
 struct ClassInfo {
-  std::string name;
+  SharedString name;
   bool system = true;
   int32_t libraryId = 0;
   bool typed = false;
-  std::vector<std::string> memberNames;
+  std::vector<SharedString> memberNames;
   std::vector<MemberType> memberTypes;  // one per member, also for untyped records (inferred)
+  // Decided once per class, not per object: the name may be long.
+  bool dictionary = false;
 };
+
+// A generic dictionary's class: Dictionary`2 with its two type arguments and
+// the members "Version" and "HashSize".
+bool IsDictionaryClass(const ClassInfo& info) {
+  if (GenericDefinition(info.name.str()) != kDictionaryDefinition || GenericArguments(info.name.str()).size() != 2)
+    return false;
+  auto has = [&](std::string_view n) {
+    for (const auto& m : info.memberNames) {
+      if (m == n) return true;
+    }
+    return false;
+  };
+  return has("Version") && has("HashSize");
+}
 
 // A member or element as read: a primitive or null in place, or an object id.
 struct RawValue {
@@ -105,7 +125,7 @@ class Parser {
   std::optional<int32_t> firstId;
   std::vector<Record> records;
   std::unordered_map<int32_t, uint32_t> index;  // object id -> position in records
-  std::unordered_map<int32_t, std::string> libraries;
+  std::unordered_map<int32_t, SharedString> libraries;
 
  private:
   void Count(size_t n) {
@@ -118,9 +138,9 @@ class Parser {
     libraries[id] = in_.String();
   }
 
-  std::string LibraryName(int32_t id) const {
+  SharedString LibraryName(int32_t id) const {
     auto it = libraries.find(id);
-    return it == libraries.end() ? std::string() : it->second;
+    return it == libraries.end() ? SharedString() : it->second;
   }
 
   PrimitiveType ReadPrimitiveType() {
@@ -182,7 +202,7 @@ class Parser {
   // members follow its type arguments, anything else is read as records.
   static void InferMemberTypes(ClassInfo& info) {
     std::vector<std::string> args;
-    if (GenericDefinition(info.name) == kKeyValuePairDefinition) args = GenericArguments(info.name);
+    if (GenericDefinition(info.name.str()) == kKeyValuePairDefinition) args = GenericArguments(info.name.str());
     for (const auto& name : info.memberNames) {
       MemberType mt;
       if (args.size() == 2 && (name == "key" || name == "value")) {
@@ -303,6 +323,8 @@ class Parser {
   // Reads the record whose type byte was just read; returns its object id.
   int32_t ReadRecord(RecordType type, int depth, bool inlined) {
     if (depth > limits_.maxDepth) in_.Fail("records nested too deeply");
+    // Every record costs memory, also one without members or elements.
+    Count(1);
     Record rec;
     rec.inlined = inlined;
     int32_t id = 0;
@@ -333,6 +355,7 @@ class Parser {
           InferMemberTypes(*info);
         info->system = type == RecordType::SystemClassWithMembers || type == RecordType::SystemClassWithMembersAndTypes;
         if (!info->system) info->libraryId = in_.I32();
+        info->dictionary = IsDictionaryClass(*info);
         rec.info = info;
         ReadMembers(*info, rec, depth);
         break;
@@ -458,6 +481,8 @@ class Builder {
     Record& rec = Find(id);
     if (rec.state == kDone) {
       if (rec.refs <= 1) throw FormatError("object " + std::to_string(id) + " used more often than referenced");
+      // Nodes are shared; a string is copied for every use.
+      if (rec.kind == Record::Kind::String) CountText(rec.memo.AsString()->size());
       return rec.memo;
     }
     if (rec.state == kBuilding) throw FormatError("reference loop through object " + std::to_string(id));
@@ -465,7 +490,10 @@ class Builder {
     rec.state = kBuilding;
     Value out;
     switch (rec.kind) {
-      case Record::Kind::String: out = rec.refs > 1 ? Value(rec.text) : Value(std::move(rec.text)); break;
+      case Record::Kind::String:
+        CountText(rec.text.size());
+        out = rec.refs > 1 ? Value(rec.text) : Value(std::move(rec.text));
+        break;
       case Record::Kind::Array: {
         auto array = std::make_shared<ArrayValue>(*rec.array);
         array->items.reserve(rec.values.size());
@@ -474,7 +502,7 @@ class Builder {
         break;
       }
       case Record::Kind::Class:
-        out = IsDictionary(*rec.info) ? BuildDictionary(rec, depth) : BuildObject(rec, depth);
+        out = rec.info->dictionary ? BuildDictionary(rec, depth) : BuildObject(rec, depth);
         break;
     }
     rec.state = kDone;
@@ -490,17 +518,6 @@ class Builder {
     return nullptr;
   }
 
-  static bool IsDictionary(const ClassInfo& info) {
-    if (GenericDefinition(info.name) != kDictionaryDefinition || GenericArguments(info.name).size() != 2) return false;
-    auto has = [&](std::string_view n) {
-      for (const auto& m : info.memberNames) {
-        if (m == n) return true;
-      }
-      return false;
-    };
-    return has("Version") && has("HashSize");
-  }
-
   Value BuildDictionary(const Record& rec, int depth) {
     const RawValue* version = Member(rec, "Version");
     const RawValue* hashSize = Member(rec, "HashSize");
@@ -508,11 +525,11 @@ class Builder {
     std::optional<int32_t> h = hashSize->reference ? std::nullopt : IntegerOf(hashSize->value);
     if (!v || !h) return BuildObject(rec, depth);
 
-    std::vector<std::string> args = GenericArguments(rec.info->name);
+    std::vector<std::string> args = GenericArguments(rec.info->name.str());
     auto dict = DictionaryValue::Make(args[0], args[1]);
     if (const RawValue* comparer = Member(rec, "Comparer"); comparer && comparer->reference) {
       const Record& c = Find(comparer->id);
-      if (c.kind == Record::Kind::Class) dict->comparer = c.info->name;
+      if (c.kind == Record::Kind::Class) dict->comparer = c.info->name.str();
     }
     dict->entries.RestoreHashSize(*h);
     const RawValue* pairs = Member(rec, "KeyValuePairs");
@@ -553,16 +570,28 @@ class Builder {
     return Value(std::move(obj));
   }
 
+  void CountText(size_t n) {
+    if (n > limits_.maxTextBytes - textBytes_) throw FormatError("too much text");
+    textBytes_ += n;
+  }
+
   Parser& p_;
   const ReadLimits& limits_;
+  size_t textBytes_ = 0;
 };
 
 }  // namespace
 
 Value Reader::Read(std::string_view bytes, const ReadLimits& limits) {
-  Parser parser(bytes, limits);
-  parser.Run();
-  return Builder(parser, limits).Root();
+  try {
+    Parser parser(bytes, limits);
+    parser.Run();
+    return Builder(parser, limits).Root();
+  } catch (const std::bad_alloc&) {
+    throw FormatError("the stream needs more memory than there is");
+  } catch (const std::length_error&) {
+    throw FormatError("the stream needs more memory than there is");
+  }
 }
 
 }  // namespace engine::nrbf

@@ -16,9 +16,14 @@
 namespace engine::nrbf {
 
 // Bounds that keep a hostile stream from exhausting the stack or memory.
+// Every record counts against maxValues as well as its members and elements,
+// and a string against maxTextBytes once for each place that uses it, so the
+// memory of the tree stays a bounded multiple of these numbers. Running out of
+// memory anyway is a FormatError too.
 struct ReadLimits {
-  int maxDepth = 64;                   // nesting of records and of objects
-  size_t maxValues = size_t{1} << 20;  // members, elements and nulls, all together
+  int maxDepth = 64;                       // nesting of records and of objects
+  size_t maxValues = size_t{1} << 20;      // records, members, elements and nulls, all together
+  size_t maxTextBytes = size_t{64} << 20;  // string bytes in the tree, shared strings for every use
 };
 
 class Reader {

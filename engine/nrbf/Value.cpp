@@ -127,6 +127,16 @@ size_t Value::Hash() const {
   return seed ^ (h + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
 }
 
+size_t KeyHash::operator()(const Value& v) const {
+  if (const void* node = v.node()) return std::hash<const void*>{}(node);
+  return v.Hash();
+}
+
+bool KeyEqual::operator()(const Value& a, const Value& b) const {
+  if (a.node() || b.node()) return a.node() == b.node();
+  return a == b;
+}
+
 std::string Value::Describe() const {
   return std::visit(
       [this](const auto& v) -> std::string {
@@ -162,9 +172,9 @@ std::string Value::Describe() const {
           for (size_t i = 0; i < v->items.size(); ++i) out += (i ? ", " : "") + v->items[i].Describe();
           return out + "]";
         } else {
-          std::string out = v->className + "{";
+          std::string out = v->className.str() + "{";
           for (size_t i = 0; i < v->members.size(); ++i) {
-            out += (i ? ", " : "") + v->members[i].name + ": " + v->members[i].value.Describe();
+            out += (i ? ", " : "") + v->members[i].name.str() + ": " + v->members[i].value.Describe();
           }
           return out + "}";
         }

@@ -7,6 +7,7 @@
 
 #include "engine/nrbf/Format.h"
 #include "engine/nrbf/OrderedDictionary.h"
+#include "engine/nrbf/SharedString.h"
 #include "engine/nrbf/TypeNames.h"
 
 #include <cstdint>
@@ -140,12 +141,23 @@ struct ValueHash {
   size_t operator()(const Value& v) const { return v.Hash(); }
 };
 
+// Dictionary keys: primitives and strings by value; dictionaries, arrays and
+// objects by identity, as the reference collection compares objects that do
+// not define their own equality. Deep comparison of keys would let a stream
+// that shares one node many times cost work exponential in its depth.
+struct KeyHash {
+  size_t operator()(const Value& v) const;
+};
+struct KeyEqual {
+  bool operator()(const Value& a, const Value& b) const;
+};
+
 // How a member or array element is declared in a record.
 struct MemberType {
   BinaryType binaryType = BinaryType::Object;
   PrimitiveType primitive = PrimitiveType::None;  // Primitive and PrimitiveArray
-  std::string className;                          // SystemClass and Class
-  std::string library;                            // Class: the library's name
+  SharedString className;                         // SystemClass and Class
+  SharedString library;                           // Class: the library's name
   bool operator==(const MemberType&) const = default;
 };
 
@@ -156,7 +168,7 @@ struct DictionaryValue {
   std::string keyType = Qualified("System.String");
   std::string valueType = Qualified("System.Object");
   std::string comparer;
-  OrderedDictionary<Value, Value, ValueHash> entries;
+  OrderedDictionary<Value, Value, KeyHash, KeyEqual> entries;
 
   // A new Dictionary<string, object>.
   static std::shared_ptr<DictionaryValue> Make();
@@ -179,12 +191,12 @@ struct ArrayValue {
 // members in stream order with their declarations.
 struct ObjectValue {
   struct Member {
-    std::string name;
+    SharedString name;
     MemberType type;
     Value value;
   };
-  std::string className;
-  std::string library;
+  SharedString className;
+  SharedString library;
   // Written in place where it is used (a value type) rather than referenced.
   bool inlined = false;
   std::vector<Member> members;

@@ -286,10 +286,10 @@ class StreamWriter {
     std::vector<std::string> names;
     std::vector<MemberType> types;
     for (const auto& m : o.members) {
-      names.push_back(m.name);
+      names.push_back(m.name.str());
       types.push_back(m.type);
     }
-    std::string library = IsCoreLibrary(o.library) ? std::string() : o.library;
+    std::string library = IsCoreLibrary(o.library) ? std::string() : o.library.str();
     WriteClassHeader(id, o.className, library, names, types);
     for (const auto& m : o.members) WriteMember(m.type, m.value);
   }

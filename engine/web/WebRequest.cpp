@@ -4,9 +4,11 @@
 #include "engine/web/TransferDriver.h"
 
 #include <fmt/format.h>
+#include <zlib.h>
 
 #include <strings.h>
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace engine {
@@ -58,11 +60,73 @@ struct WebRequest::Http {
   curl_slist* headers = nullptr;
   char errorText[CURL_ERROR_SIZE] = {};
   curl_off_t expected = -1;
+  curl_off_t received = 0;  // body bytes as sent, before decoding
+
+  // The body is decoded here rather than by curl, which accepts a compressed
+  // stream that stops early (the length matching what was sent) as complete.
+  bool encodingKnown = false;
+  bool inflating = false;
+  bool streamEnded = false;
+  std::string decodeError;
+  z_stream zs{};
 
   ~Http() {
+    EndDecoding();
     if (easy) curl_easy_cleanup(easy);
     if (headers) curl_slist_free_all(headers);
   }
+  void EndDecoding() {
+    if (inflating) inflateEnd(&zs);
+    inflating = false;
+    encodingKnown = false;
+    streamEnded = false;
+  }
+  // A body that is not compressed passes through; a compressed one (the
+  // encodings requested: gzip, deflate) is inflated into body. False with
+  // decodeError set when the data cannot be inflated.
+  bool Decode(const std::string& contentEncoding, const char* data, size_t size, std::string& body) {
+    if (!encodingKnown) {
+      encodingKnown = true;
+      std::string coding = TrimLine(contentEncoding);
+      std::transform(coding.begin(), coding.end(), coding.begin(), [](unsigned char c) { return std::tolower(c); });
+      if (coding == "gzip" || coding == "x-gzip" || coding == "deflate") {
+        zs = z_stream{};
+        // 15 + 32: the window of either wrapper, gzip or zlib, told by its header.
+        if (inflateInit2(&zs, 15 + 32) != Z_OK) {
+          decodeError = "cannot start decoding the response body";
+          return false;
+        }
+        inflating = true;
+      }
+    }
+    if (!inflating) {
+      body.append(data, size);
+      return true;
+    }
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+    zs.avail_in = static_cast<uInt>(size);
+    char out[16384];
+    while (zs.avail_in > 0) {
+      // More data after a finished stream is the next gzip member.
+      if (streamEnded) {
+        inflateReset(&zs);
+        streamEnded = false;
+      }
+      zs.next_out = reinterpret_cast<Bytef*>(out);
+      zs.avail_out = sizeof out;
+      int rc = inflate(&zs, Z_NO_FLUSH);
+      body.append(out, sizeof out - zs.avail_out);
+      if (rc == Z_STREAM_END) {
+        streamEnded = true;
+      } else if (rc != Z_OK) {
+        decodeError = std::string("the compressed response body is damaged: ") + (zs.msg ? zs.msg : "bad data");
+        return false;
+      }
+    }
+    return true;
+  }
+  // Whether a compressed body reached its end (trivially so for a plain one).
+  bool BodyComplete() const { return !inflating || streamEnded || received == 0; }
 };
 
 // Shared with the background read; owner is cleared when the request lets go.
@@ -169,7 +233,8 @@ void WebRequest::StartHttp() {
   curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
-  curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+  curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+  curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
   curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");  // cookie engine on, nothing preloaded
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, http_->errorText);
   if (timeoutSeconds_ > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutSeconds_) * 1000L);
@@ -186,15 +251,17 @@ void WebRequest::StartHttp() {
   curl_easy_setopt(
       easy, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* user) -> size_t {
         auto* self = static_cast<WebRequest*>(user);
-        self->body_.append(data, size * count);
-        if (self->http_->expected < 0) {
+        Http& http = *self->http_;
+        http.received += static_cast<curl_off_t>(size * count);
+        // Returning less than given makes curl end the transfer with a write error.
+        if (!http.Decode(self->GetResponseHeader("Content-Encoding"), data, size * count, self->body_)) return 0;
+        if (http.expected < 0) {
           curl_off_t length = -1;
-          curl_easy_getinfo(self->http_->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-          self->http_->expected = length > 0 ? length : 0;
+          curl_easy_getinfo(http.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+          http.expected = length > 0 ? length : 0;
         }
-        if (self->http_->expected > 0)
-          self->SetProgress(
-              std::min(0.99f, static_cast<float>(self->body_.size()) / static_cast<float>(self->http_->expected)));
+        if (http.expected > 0)
+          self->SetProgress(std::min(0.99f, static_cast<float>(http.received) / static_cast<float>(http.expected)));
         return size * count;
       });
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
@@ -209,6 +276,8 @@ void WebRequest::StartHttp() {
           self->responseHeaders_.clear();
           self->body_.clear();
           self->http_->expected = -1;
+          self->http_->received = 0;
+          self->http_->EndDecoding();
         } else if (size_t colon = line.find(':'); colon != std::string_view::npos) {
           self->responseHeaders_.emplace_back(TrimLine(line.substr(0, colon)), TrimLine(line.substr(colon + 1)));
         }
@@ -231,6 +300,12 @@ void WebRequest::OnHttpDone(int codeValue) {
     curl_slist_free_all(cookies);
   }
   std::string curlError = http_->errorText[0] ? std::string(http_->errorText) : curl_easy_strerror(code);
+  if (!http_->decodeError.empty()) {
+    curlError = http_->decodeError;
+  } else if (code == CURLE_OK && !http_->BodyComplete()) {
+    code = CURLE_PARTIAL_FILE;
+    curlError = "the compressed response body ended before its stream did";
+  }
   http_.reset();
 
   if (code != CURLE_OK) {

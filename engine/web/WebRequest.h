@@ -15,9 +15,10 @@
 //
 // Local URLs are read by a background thread and complete at the next frame; a
 // readable file answers 200, a missing one is a network error. HTTP transfers
-// follow redirects (HTTP and HTTPS only), decode compressed bodies, keep the
-// cookies of the response (cookie engine), and count status 400 and above as an
-// HTTP error. Main thread only.
+// follow redirects (HTTP and HTTPS only), decode compressed bodies (gzip,
+// deflate; one that stops before its compressed stream ends, or is damaged, is
+// a network error), keep the cookies of the response (cookie engine), and count
+// status 400 and above as an HTTP error. Main thread only.
 
 #include "engine/core/AsyncOperation.h"
 

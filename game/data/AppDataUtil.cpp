@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 #include <unordered_map>
 
 using engine::Log;
@@ -24,7 +25,26 @@ std::unordered_map<std::string, Value>& Handles() {
   return handles;
 }
 
-std::string NameOf(const std::string& path) { return path.empty() ? AppDataUtil::kDefaultFile : path; }
+// The one name of a file however the caller spelled it: "sub//f" and "./g"
+// are "sub/f" and "g", so each file has one in-memory dictionary. Absolute
+// names stay as they are (and are refused later).
+std::string NameOf(const std::string& path) {
+  if (path.empty()) return AppDataUtil::kDefaultFile;
+  if (path.front() == '/') return path;
+  std::string name;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    std::string_view part(path.data() + start, end - start);
+    if (!part.empty() && part != ".") {
+      if (!name.empty()) name += '/';
+      name += part;
+    }
+    start = end + 1;
+  }
+  return name.empty() ? path : name;
+}
 
 // A name stays below the root: relative, without ".." steps.
 bool IsSafeName(const std::string& name) {
@@ -182,10 +202,11 @@ void AppDataUtil::DeleteFile(const std::string& path) {
     Log::Error("DeleteFile failed, path:" + path);
     return;
   }
-  Handles().erase(path);
+  std::string name = NameOf(path);
+  Handles().erase(name);
   std::string root = RootPath();
   if (root.empty()) return;
-  std::string full = root + path;
+  std::string full = root + name;
   std::error_code ec;
   auto status = stdfs::symlink_status(full, ec);
   if (stdfs::exists(status) && !stdfs::is_directory(status) && !stdfs::remove(full, ec)) {

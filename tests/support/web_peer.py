@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """HTTP peer for the web request tests: status codes, stalls, dropped
-connections, headers and cookies. Binds 127.0.0.1 on a free port and prints
-"PORT <n>" first; afterwards one line per notable event ("closed /stall-headers")
+connections, headers, cookies and compressed bodies. Binds 127.0.0.1 on a
+free port and prints "PORT <n>" first; afterwards one line per notable event ("closed /stall-headers")
 so a test can see what the client did to the connection."""
+import gzip
 import json
 import select
 import socket
@@ -76,6 +77,14 @@ class Handler(BaseHTTPRequestHandler):
         elif route == "bytes":
             n = int(parts[1])
             self.reply(200, bytes(i % 251 for i in range(n)))
+        elif route in ("gzip", "gzip-cut"):
+            # gzip-cut: the compressed body loses its last third, and the
+            # length header says what was sent.
+            n = int(parts[1])
+            body = gzip.compress(bytes(i % 251 for i in range(n)))
+            if route == "gzip-cut":
+                body = body[: len(body) * 2 // 3]
+            self.reply(200, body, [("Content-Encoding", "gzip")])
         elif route == "stall-headers":
             event("open /stall-headers")
             if self.wait_for_close():

@@ -94,6 +94,8 @@ TEST_F(RenderAssetLoadersTest, DamagedRenderPayloadsFailTheirOwnLoadOnly) {
       {"Sprite", R"({"texture": {"asset": "tex"}, "pixelsPerUnit": 0})"},
       {"Shader", R"({"shader": 3})"},
       {"Shader", "{"},
+      // Deeper than any real payload: refused while parsing, not copied.
+      {"Material", R"({"shader": "UI/Default", "color": )" + std::string(200000, '[') + std::string(200000, ']') + "}"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.kind) + " " + c.payload.substr(0, 40));

@@ -1,12 +1,18 @@
 #include "engine/core/FileUtil.h"
 #include "engine/nrbf/Reader.h"
 #include "engine/nrbf/ValueTraits.h"
+#include "engine/nrbf/Writer.h"
 #include "tests/engine/nrbf/StreamBuilder.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace engine::nrbf;
 using nrbf_test::DictName;
@@ -408,6 +414,141 @@ TEST(NrbfReaderTest, EnforcesItsDepthAndValueLimits) {
   ReadLimits small;
   small.maxValues = 999;
   EXPECT_THROW(Reader::Read(nulls, small), FormatError);
+}
+
+TEST(NrbfReaderTest, EveryRecordCountsAgainstTheValueLimitAlsoWithoutMembers) {
+  // 200 records of a class without members, each referring to the first's metadata.
+  StreamBuilder b;
+  b.Header().U8(2).I32(1).Str("Empty").I32(0);
+  for (int i = 2; i <= 200; ++i) b.U8(1).I32(i).I32(1);
+  std::string stream = b.End();
+  EXPECT_NO_THROW(Reader::Read(stream));
+  ReadLimits small;
+  small.maxValues = 100;
+  EXPECT_THROW(Reader::Read(stream, small), FormatError);
+}
+
+// An array of count objects of one class whose name is nameLength long: the
+// first defines the class, the others refer to it (nine bytes each).
+std::string ManyObjectsOfOneClass(int count, size_t nameLength) {
+  StreamBuilder b;
+  b.Header().U8(16).I32(1).I32(count);
+  b.U8(2).I32(2).Str(std::string(nameLength, 'C')).I32(1).Str(std::string(nameLength, 'm')).U8(10);
+  for (int i = 1; i < count; ++i) b.U8(1).I32(i + 2).I32(2).U8(10);
+  return b.End();
+}
+
+TEST(NrbfReaderTest, ObjectsOfOneClassShareItsNames) {
+  Value root = Reader::Read(ManyObjectsOfOneClass(50, 100));
+  const auto& items = root.AsArray()->items;
+  ASSERT_EQ(items.size(), 50u);
+  const ObjectValue* first = items[0].AsObject();
+  for (const Value& item : items) {
+    const ObjectValue* o = item.AsObject();
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(&o->className.str(), &first->className.str());
+    EXPECT_EQ(&o->members[0].name.str(), &first->members[0].name.str());
+  }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define NRBF_NO_ADDRESS_LIMIT 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NRBF_NO_ADDRESS_LIMIT 1
+#endif
+#endif
+
+// In a child process whose address space may grow by extra bytes: exits 0
+// when read returned, 2 on a FormatError, 3 on anything else.
+[[noreturn]] void ReadInLimitedChild(size_t extra, const std::function<void()>& read) {
+  std::ifstream statm("/proc/self/statm");
+  size_t pages = 0;
+  statm >> pages;
+  size_t limit = pages * static_cast<size_t>(sysconf(_SC_PAGESIZE)) + extra;
+  rlimit rl{limit, limit};
+  setrlimit(RLIMIT_AS, &rl);
+  try {
+    read();
+    std::_Exit(0);
+  } catch (const FormatError&) {
+    std::_Exit(2);
+  } catch (...) {
+    std::_Exit(3);
+  }
+}
+
+void ReadWithMemoryLimit(size_t extra, const std::function<void()>& read, int expectedExit) {
+#ifdef NRBF_NO_ADDRESS_LIMIT
+  GTEST_SKIP() << "the address sanitizer reserves more address space than any limit";
+#endif
+  EXPECT_EXIT(ReadInLimitedChild(extra, read), ::testing::ExitedWithCode(expectedExit), "");
+}
+
+TEST(NrbfReaderTest, AMegabyteOfObjectsNamingOneLongClassReadsInLittleMemory) {
+  // 1.1 MB of stream; a copy of the 36 KB names per object would need 8 GB.
+  std::string stream = ManyObjectsOfOneClass(120000, 36000);
+  ReadWithMemoryLimit(
+      size_t{512} << 20, [&] { Reader::Read(stream); }, 0);
+}
+
+TEST(NrbfReaderTest, RunningOutOfMemoryIsAFormatError) {
+  // A null run of 2^31 - 1 elements, within limits raised to allow it.
+  std::string stream = StreamBuilder().Header().U8(16).I32(1).I32(INT32_MAX).U8(14).I32(INT32_MAX).End();
+  ReadLimits generous;
+  generous.maxValues = size_t{1} << 40;
+  ReadWithMemoryLimit(
+      size_t{512} << 20, [&] { Reader::Read(stream, generous); }, 2);
+}
+
+// A node whose two members are both the node of the level below, depth levels
+// down to a leaf: a tree of 2^depth paths held in depth nodes.
+Value SharedChain(int depth, int32_t leaf) {
+  Value node(leaf);
+  for (int i = 0; i < depth; ++i) {
+    auto o = std::make_shared<ObjectValue>();
+    o->className = "Game.Node";
+    MemberType object;
+    o->members = {{"a", object, node}, {"b", object, node}};
+    node = Value(o);
+  }
+  return node;
+}
+
+TEST(NrbfReaderTest, ObjectKeysCompareByIdentitySoSharedStructuresCostNoDeepComparison) {
+  // Two keys equal in content (2^30 paths each): a deep comparison would not end.
+  auto dict = DictionaryValue::Make(Q("System.Object"), Q("System.Object"));
+  dict->entries.Set(SharedChain(30, 1), Value(int32_t{1}));
+  dict->entries.Set(SharedChain(30, 1), Value(int32_t{2}));
+  ASSERT_EQ(dict->entries.size(), 2u);
+  Value read = Reader::Read(Writer::Write(Value(dict)));
+  ASSERT_NE(read.AsDictionary(), nullptr);
+  EXPECT_EQ(read.AsDictionary()->entries.size(), 2u);
+}
+
+TEST(NrbfReaderTest, ManyObjectKeysOfOneShapeInsertInLinearTime) {
+  // Keys of one member each: a hash by member count puts them all in one bucket.
+  auto dict = DictionaryValue::Make(Q("System.Object"), Q("System.Int32"));
+  for (int32_t i = 0; i < 120000; ++i) {
+    auto key = std::make_shared<ObjectValue>();
+    key->className = "Game.Key";
+    key->members = {{"id", MemberType{BinaryType::Primitive, PrimitiveType::Int32, {}, {}}, Value(i)}};
+    dict->entries.Set(Value(key), Value(i));
+  }
+  Value read = Reader::Read(Writer::Write(Value(dict)));
+  ASSERT_NE(read.AsDictionary(), nullptr);
+  EXPECT_EQ(read.AsDictionary()->entries.size(), 120000u);
+}
+
+TEST(NrbfReaderTest, AStringUsedManyTimesCountsEveryCopyAgainstTheTextLimit) {
+  StreamBuilder b;
+  b.Header().U8(16).I32(1).I32(1000).String(2, std::string(1000, 's'));
+  for (int i = 1; i < 1000; ++i) b.Ref(2);
+  std::string stream = b.End();
+  EXPECT_EQ(Reader::Read(stream).AsArray()->items.size(), 1000u);
+  ReadLimits small;
+  small.maxTextBytes = 999999;
+  EXPECT_THROW(Reader::Read(stream, small), FormatError);
 }
 
 }  // namespace

@@ -304,4 +304,19 @@ TEST_F(WebPeerTest, CompletionCallbacksRunOnceAndMayDestroyTheRequest) {
   EXPECT_EQ(request, nullptr);
 }
 
+TEST_F(WebPeerTest, ACompressedBodyIsDecodedAndOneCutShortIsANetworkError) {
+  auto whole = WebRequest::Get(peer.Url("/gzip/100000"));
+  whole->Send();
+  ASSERT_TRUE(Finish(*whole));
+  EXPECT_EQ(whole->result(), Result::Success) << whole->error();
+  EXPECT_EQ(whole->text(), Pattern(100000));
+
+  auto cut = WebRequest::Get(peer.Url("/gzip-cut/100000"));
+  cut->Send();
+  ASSERT_TRUE(Finish(*cut));
+  EXPECT_TRUE(cut->isNetworkError());
+  EXPECT_EQ(cut->responseCode(), 200);
+  EXPECT_NE(cut->error().find("ended before"), std::string::npos) << cut->error();
+}
+
 }  // namespace

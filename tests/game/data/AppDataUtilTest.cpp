@@ -334,4 +334,33 @@ TEST_F(AppDataUtilTest, APlatformWithoutADataDirectoryHasNoStore) {
                                       "ClearFiles Exception, root path is not exist"}));
 }
 
+TEST_F(AppDataUtilTest, AFileNamedInTwoWaysIsOneFileInMemoryAndOnDisk) {
+  struct Case {
+    std::string a, b;
+  };
+  for (const Case& c : {Case{"sub/f", "sub//f"}, Case{"./g", "g"}, Case{"x/./y", "x/y/"}, Case{"./", "."}}) {
+    SCOPED_TRACE(c.a + " and " + c.b);
+    AppDataUtil::SetInt(c.a, "one", 1);
+    AppDataUtil::SetInt(c.b, "two", 2);
+    AppDataUtil::SaveData(c.a, true);
+    AppDataUtil::SaveData(c.b, true);
+    EXPECT_EQ(AppDataUtil::GetInt(c.a, "one"), c.a == "./" ? 0 : 1);
+    EXPECT_EQ(AppDataUtil::GetInt(c.b, "two"), c.a == "./" ? 0 : 2);
+    EXPECT_EQ(AppDataUtil::GetInt(c.b, "one"), c.a == "./" ? 0 : 1);
+  }
+  AppDataUtil::DeleteFile("sub//f");
+  EXPECT_FALSE(AppDataUtil::IsLoaded("sub/f"));
+  EXPECT_FALSE(OnDisk("sub/f"));
+}
+
+TEST_F(AppDataUtilTest, SavesLeaveNoTemporaryFilesBeside) {
+  PutOnDisk("s/data.tmp123456", "left by a killed save of an earlier build");
+  AppDataUtil::SetInt("s/data", "k", 1);
+  AppDataUtil::SaveData("s/data", false);
+  AppDataUtil::SaveData("s/data", false);
+  std::vector<std::string> names;
+  for (const auto& e : stdfs::directory_iterator(root() + "s")) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"data"});
+}
+
 }  // namespace
