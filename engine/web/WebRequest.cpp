@@ -150,6 +150,7 @@ void WebRequest::StartLocal(std::string path) {
         owner->local_.reset();
         if (local->data) {
           owner->body_ = std::move(*local->data);
+          owner->received_ = owner->body_.size();
           owner->SetOutcome(Result::Success, 200, {});
         } else {
           owner->SetOutcome(Result::ConnectionError, 0, "Cannot read " + owner->url_);
@@ -186,7 +187,8 @@ void WebRequest::StartHttp() {
   curl_easy_setopt(
       easy, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* user) -> size_t {
         auto* self = static_cast<WebRequest*>(user);
-        self->body_.append(data, size * count);
+        self->received_ += size * count;
+        if (!self->OnBodyData(std::string_view(data, size * count))) return 0;
         if (self->http_->expected < 0) {
           curl_off_t length = -1;
           curl_easy_getinfo(self->http_->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
@@ -194,7 +196,7 @@ void WebRequest::StartHttp() {
         }
         if (self->http_->expected > 0)
           self->SetProgress(
-              std::min(0.99f, static_cast<float>(self->body_.size()) / static_cast<float>(self->http_->expected)));
+              std::min(0.99f, static_cast<float>(self->received_) / static_cast<float>(self->http_->expected)));
         return size * count;
       });
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
@@ -207,7 +209,8 @@ void WebRequest::StartHttp() {
           // last one's headers and body count.
           self->statusLine_ = TrimLine(line);
           self->responseHeaders_.clear();
-          self->body_.clear();
+          self->received_ = 0;
+          self->OnBodyReset();
           self->http_->expected = -1;
         } else if (size_t colon = line.find(':'); colon != std::string_view::npos) {
           self->responseHeaders_.emplace_back(TrimLine(line.substr(0, colon)), TrimLine(line.substr(colon + 1)));
@@ -242,6 +245,13 @@ void WebRequest::OnHttpDone(int codeValue) {
   }
   OnTransferDone();
 }
+
+bool WebRequest::OnBodyData(std::string_view chunk) {
+  body_.append(chunk);
+  return true;
+}
+
+void WebRequest::OnBodyReset() { body_.clear(); }
 
 void WebRequest::SetOutcome(Result result, long responseCode, std::string error) {
   result_ = result;

@@ -91,7 +91,7 @@ class WebRequest : public AsyncOperation {
   // The response body.
   const std::string& text() const { return body_; }
   const std::string& bytes() const { return body_; }
-  uint64_t downloadedBytes() const { return body_.size(); }
+  uint64_t downloadedBytes() const { return received_; }
   float downloadProgress() const { return progress(); }
 
   // Headers of the final response (after redirects), in arrival order.
@@ -113,6 +113,14 @@ class WebRequest : public AsyncOperation {
   // Abort or Dispose caught the request before it completed; subclasses drop
   // the work they started after the transfer.
   virtual void OnAbort() {}
+
+  // An HTTP body arrives in chunks on the main thread; the default keeps it in
+  // memory (text()/bytes()). A subclass that streams it elsewhere returns false
+  // to end the transfer as a connection error.
+  virtual bool OnBodyData(std::string_view chunk);
+  // A new response begins (after a redirect or an interim 100): only the last
+  // one's body counts.
+  virtual void OnBodyReset();
 
   void StartTransfer();
   // Sets the outcome and completes the request.
@@ -140,6 +148,7 @@ class WebRequest : public AsyncOperation {
   long responseCode_ = 0;
   std::string error_;
   std::string body_;
+  uint64_t received_ = 0;  // body bytes of the current response, kept or streamed
   std::vector<std::pair<std::string, std::string>> responseHeaders_;
   std::string statusLine_;
   std::vector<WebCookie> cookies_;

@@ -16,7 +16,7 @@ void RegisterLuaTypes(engine::script::ScriptVM& vm) {
   BindUtil(vm);
   // LuaFramework.LuaHelper, LuaTools, LuaTween: with their subsystems.
   BindAppDataUtil(vm);
-  // MySDK: with its subsystem.
+  BindMySDK(vm);
 
   // Managers.
   BindLuaManager(vm);
@@ -29,6 +29,12 @@ void RegisterLuaTypes(engine::script::ScriptVM& vm) {
   BindBase(vm);
 
   // Scene components and enumerations: with their subsystems.
+  BindAreaSymbol(vm);
+  BindCashSymbol(vm);
+  BindBTSymbol(vm);
+  BindPublishSymbol(vm);
+  BindSDKSymbol(vm);
+  BindNodeSymbol(vm);
 
   auto missing = vm.classes().Unpublished();
   if (!missing.empty()) throw std::logic_error("script binding names an unregistered base class: " + missing.front());
