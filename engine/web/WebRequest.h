@@ -121,6 +121,8 @@ class WebRequest : public AsyncOperation {
   // A new response begins (after a redirect or an interim 100): only the last
   // one's body counts.
   virtual void OnBodyReset();
+  // The status line of the last response ("HTTP/1.1 404 Not Found"), "" before one.
+  const std::string& statusLine() const { return statusLine_; }
 
   void StartTransfer();
   // Sets the outcome and completes the request.

@@ -112,7 +112,8 @@ void FileDownload::OnTransferDone() {
     // The stream was cut on purpose: say why instead of curl's write error,
     // unless the server had answered with an error page.
     if (responseCode() >= 400)
-      SetOutcome(Result::ProtocolError, responseCode(), fmt::format("HTTP error {}", responseCode()));
+      SetOutcome(Result::ProtocolError, responseCode(),
+                 statusLine().empty() ? fmt::format("HTTP error {}", responseCode()) : statusLine());
     else
       SetOutcome(Result::ConnectionError, responseCode(), failure_);
   }
