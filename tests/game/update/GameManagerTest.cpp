@@ -70,10 +70,8 @@ TEST_F(GameManagerTest, ALinesFieldsSetTheSettings) {
     bool abp, storeCheck;
     std::optional<std::string> webUrl;
   } cases[] = {
-      {"default,9.9,1 , c , d ", true, false, std::nullopt},
-      {"default,9.9,0,c,d,", false, false, std::nullopt},
-      {"default,9.9,0,c,d,x", false, false, "http://content.test/"},
-      {"default,1.0.0,0,c,d", false, true, std::nullopt},
+      {"default,9.9,1 , c , d ", true, false, std::nullopt},         {"default,9.9,0,c,d,", false, false, std::nullopt},
+      {"default,9.9,0,c,d,x", false, false, "http://content.test/"}, {"default,1.0.0,0,c,d", false, true, std::nullopt},
       {"default, 1.0.0,0,c,d", false, false, std::nullopt},
   };
   BuildSettings::Set(BuildSettings::kContentUrl, "http://content.test/");
@@ -89,8 +87,8 @@ TEST_F(GameManagerTest, ALinesFieldsSetTheSettings) {
   }
   AppConst::Abp() = false;
   GameManager::ParseChunkLine("default,9.9,1 , c , d ,x");
-  EXPECT_TRUE(engine.log().Contains(
-      "包名：default 版本：9.9 abp:True centerUrl:c 公告地址:d 更新地址:http://content.test/"));
+  EXPECT_TRUE(
+      engine.log().Contains("包名：default 版本：9.9 abp:True centerUrl:c 公告地址:d 更新地址:http://content.test/"));
   EXPECT_EQ(AppConst::CenterUrl(), "c");
   EXPECT_EQ(AppConst::DeclareUrl(), "d");
 }
@@ -130,10 +128,9 @@ TEST_F(GameManagerTest, NamesThatWouldLeaveTheDataDirectoryAreRefused) {
     const char* name;
     bool safe;
   } cases[] = {
-      {"a.lua", true},       {"Lua64/x/y.lua", true}, {"..", false},         {"../a", false},
-      {"sub/../../a", false}, {"sub/./a", false},      {"/etc/passwd", false}, {"", false},
-      {"a\\..\\b", false},   {"sub//a", false},       {"sub/", false},        {"link/x", false},
-      {"..a/b..", true},
+      {"a.lua", true},    {"Lua64/x/y.lua", true}, {"..", false},     {"../a", false},     {"sub/../../a", false},
+      {"sub/./a", false}, {"/etc/passwd", false},  {"", false},       {"a\\..\\b", false}, {"sub//a", false},
+      {"sub/", false},    {"link/x", false},       {"..a/b..", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

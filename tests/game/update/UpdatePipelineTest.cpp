@@ -217,4 +217,61 @@ TEST_F(UpdatePipelineTest, TheErrorButtonRestartsAndTheNextRunSucceeds) {
   EXPECT_TRUE(world.engine->log().Contains("~GameManager was destroyed"));
 }
 
+TEST_F(UpdatePipelineTest, TheDevServersFaultsEndWithTheErrorButtonAndKeepTheOldFile) {
+  const std::string file = "/content/v2/ui.assetbundle@" + engine::Md5Hex("ui bundle v2");
+  struct Case {
+    std::string fault;
+    std::string messagePrefix;
+  } cases[] = {
+      {"/417/check.now=status:503", "服务器检查失败:HTTP/1.1 503 Service Unavailable"},
+      {"/417/check.now=drop", "服务器检查失败:"},
+      {"/content/Android_files.txt=status:500", "更新下载错误:HTTP/1.1 500 Internal Server Error"},
+      {file + "=status:404", "更新下载错误:HTTP/1.1 404 Not Found"},
+      {file + "=drop", "更新下载错误:"},
+      {file + "=truncate:4", "更新下载错误:"},
+      {file + "=corrupt", "更新下载错误:ui.assetbundle has MD5 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    world.Stop();
+    fs::RemoveAll(world.DataPath());
+    world.Publish(Updated(), 2);
+    world.StartDevServer({c.fault});
+    world.Boot();
+    ASSERT_TRUE(world.RunToEnd());
+    EXPECT_TRUE(world.ErrorShown());
+    EXPECT_FALSE(world.Started());
+    EXPECT_EQ(world.view()->desc->text().rfind(c.messagePrefix, 0), 0u) << world.view()->desc->text();
+    EXPECT_TRUE(world.PartFiles().empty());
+    if (fs::Exists(world.DataPath() + "ui.assetbundle")) {
+      EXPECT_EQ(world.Data("ui.assetbundle"), "ui bundle v1");
+    }
+    EXPECT_NE(AppDataUtil::GetString("", "ResVersion"), "2");
+  }
+}
+
+TEST_F(UpdatePipelineTest, AStalledDownloadFailsOnceTheServerGoesAway) {
+  world.Publish(Updated(), 2);
+  world.StartDevServer({"/content/v2/*=stall:60"});
+  world.Boot();
+  EXPECT_FALSE(world.RunToEnd(1.5));
+  EXPECT_EQ(world.view()->desc->text(), "本次更新大小(0.01KB), 请稍后...");
+  world.server.reset();
+  ASSERT_TRUE(world.RunToEnd());
+  EXPECT_TRUE(world.ErrorShown());
+  EXPECT_TRUE(world.PartFiles().empty());
+  EXPECT_EQ(world.Data("ui.assetbundle"), "ui bundle v1");
+  EXPECT_EQ(world.Data("Android_files.txt"), ListText(PackageTree(), 1, "Android"));
+  EXPECT_EQ(AppDataUtil::GetString("", "ResVersion"), "1");
+}
+
+TEST_F(UpdatePipelineTest, TheSameRunAgainstTheDevServerUpdatesLikeAnyStaticServer) {
+  world.Publish(Updated(), 2);
+  world.StartDevServer();
+  world.Boot();
+  ASSERT_TRUE(world.RunToEnd());
+  EXPECT_TRUE(world.Started());
+  EXPECT_EQ(world.Data("ui.assetbundle"), "ui bundle v2");
+}
+
 }  // namespace

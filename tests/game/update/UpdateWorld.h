@@ -114,7 +114,19 @@ class UpdateWorld {
     ASSERT_TRUE(server->ok());
     host = "127.0.0.1:" + std::to_string(server->port());
   }
-  void UseServer(const std::string& hostPort) { host = hostPort; }
+  // Our dev server over the same folders, with fault rules ("/path=drop").
+  void StartDevServer(const std::vector<std::string>& faults = {}) {
+    std::vector<std::string> argv = {std::string(TEST_BINARY_DIR) + "/apps/devserver/devserver", "--check",
+                                     serverRoot + "/417", "--content", serverRoot};
+    for (const std::string& f : faults) {
+      argv.push_back("--fault");
+      argv.push_back(f);
+    }
+    server.reset();
+    server = std::make_unique<testing_support::LocalServer>(argv);
+    ASSERT_TRUE(server->ok());
+    host = "127.0.0.1:" + std::to_string(server->port());
+  }
 
   // Boots the first scene on a fresh engine over the same device folder.
   void Boot() {
