@@ -504,6 +504,8 @@ engine::Routine GameManager::OnUpdateResource() {
   Report(NotiConst::UPDATE_EXTRACT, "0");
   Report(NotiConst::UPDATE_MESSAGE, fmt::format("本次更新大小({0}), 请稍后...", Util::NumberString(total)));
   int64_t downloaded = 0;
+  _total = total;
+  _downloaded = 0;
   auto retarget = AppDataUtil::GetDic<std::string, bool>(AppConst::RetargetFile, AppConst::RetargetKey);
   std::string prefix = base;
   while (!prefix.empty() && prefix.back() == '/') prefix.pop_back();
@@ -517,7 +519,9 @@ engine::Routine GameManager::OnUpdateResource() {
     // The file replaces the old one only once its bytes are verified, so a
     // failed download leaves the old file and nothing half written.
     FileDownload download(fileUrl, localPath, file.Md5, file.Size);
+    _current = &download;
     co_await download.Send();
+    _current = nullptr;
     if (Failed(download)) {
       Log::Error("更新filename失败:" + file.Name + "|downloadUrl:" + fileUrl);
       Fail("更新下载错误:" + download.error());
@@ -525,12 +529,14 @@ engine::Routine GameManager::OnUpdateResource() {
     }
     Retarget(retarget, file.Name, false);
     downloaded += file.Size;
+    _downloaded = downloaded;
     double percent = total > 0 ? static_cast<double>(downloaded) * 100.0 / static_cast<double>(total) : 100.0;
     Report(NotiConst::UPDATE_EXTRACT, UpdateFiles::Percent(percent));
     co_await engine::NextFrame();
     Log::Info("更新文件:" + localPath);
   }
 
+  _total = _downloaded = 0;
   AppDataUtil::SetDic(AppConst::RetargetFile, AppConst::RetargetKey, retarget);
   Report(NotiConst::UPDATE_EXTRACT, "Over");
   co_await engine::EndOfFrame();
@@ -546,6 +552,10 @@ engine::Routine GameManager::OnUpdateResource() {
   AppDataUtil::SaveData(kDefaultFile, false);
   AppDataUtil::SaveData(AppConst::RetargetFile, false);
   OnResourceInited();
+}
+
+int64_t GameManager::BytesDownloaded() const {
+  return _downloaded + (_current ? static_cast<int64_t>(_current->downloadedBytes()) : 0);
 }
 
 void GameManager::OnResourceInited() {

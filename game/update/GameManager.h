@@ -59,6 +59,11 @@ class GameManager : public Manager {
   void OnResourceInited();
   void OnInitialize();
 
+  // The remote update's bytes so far (the file in flight included) and its
+  // total; both 0 outside the download loop. For progress displays.
+  int64_t BytesDownloaded() const;
+  int64_t BytesToDownload() const { return _total; }
+
  private:
   // Sends a notification to the loading view while the facade is up.
   static void Report(const char* name, std::string body);
@@ -66,6 +71,9 @@ class GameManager : public Manager {
   static int CacheBuster();
   void CallScript(std::string_view path);
 
+  class FileDownload* _current = nullptr;
+  int64_t _downloaded = 0;
+  int64_t _total = 0;
   std::unique_ptr<AndroidUnzipCallback> _unzip;
   std::future<void> _unzipTask;
 };
