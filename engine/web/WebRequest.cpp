@@ -187,8 +187,12 @@ void WebRequest::StartHttp() {
   curl_easy_setopt(
       easy, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* user) -> size_t {
         auto* self = static_cast<WebRequest*>(user);
+        switch (self->OnBodyData(std::string_view(data, size * count))) {
+          case BodyAction::Continue: break;
+          case BodyAction::Pause: return CURL_WRITEFUNC_PAUSE;
+          case BodyAction::Abort: return 0;
+        }
         self->received_ += size * count;
-        if (!self->OnBodyData(std::string_view(data, size * count))) return 0;
         if (self->http_->expected < 0) {
           curl_off_t length = -1;
           curl_easy_getinfo(self->http_->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
@@ -246,9 +250,13 @@ void WebRequest::OnHttpDone(int codeValue) {
   OnTransferDone();
 }
 
-bool WebRequest::OnBodyData(std::string_view chunk) {
+WebRequest::BodyAction WebRequest::OnBodyData(std::string_view chunk) {
   body_.append(chunk);
-  return true;
+  return BodyAction::Continue;
+}
+
+void WebRequest::ResumeBody() {
+  if (http_ && http_->easy) curl_easy_pause(http_->easy, CURLPAUSE_CONT);
 }
 
 void WebRequest::OnBodyReset() { body_.clear(); }

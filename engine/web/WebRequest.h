@@ -115,9 +115,13 @@ class WebRequest : public AsyncOperation {
   virtual void OnAbort() {}
 
   // An HTTP body arrives in chunks on the main thread; the default keeps it in
-  // memory (text()/bytes()). A subclass that streams it elsewhere returns false
-  // to end the transfer as a connection error.
-  virtual bool OnBodyData(std::string_view chunk);
+  // memory (text()/bytes()). A subclass that streams it elsewhere may pause the
+  // transfer (the same chunk comes again after ResumeBody) or abort it (a
+  // connection error).
+  enum class BodyAction { Continue, Pause, Abort };
+  virtual BodyAction OnBodyData(std::string_view chunk);
+  // Resumes a transfer that OnBodyData paused. Main thread only.
+  void ResumeBody();
   // A new response begins (after a redirect or an interim 100): only the last
   // one's body counts.
   virtual void OnBodyReset();

@@ -270,8 +270,36 @@ TEST_F(UpdatePipelineTest, TheSameRunAgainstTheDevServerUpdatesLikeAnyStaticServ
   world.StartDevServer();
   world.Boot();
   ASSERT_TRUE(world.RunToEnd());
-  EXPECT_TRUE(world.Started());
+  EXPECT_TRUE(world.Started()) << world.view()->desc->text();
   EXPECT_EQ(world.Data("ui.assetbundle"), "ui bundle v2");
+}
+
+TEST_F(UpdatePipelineTest, ALargeFileStreamsThroughTheWriterAndIsCheckedLikeASmallOne) {
+  // Larger than the writer's backlog, so the transfer pauses and resumes.
+  std::string big(20 << 20, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 2654435761u) >> 13);
+  Tree tree = Updated();
+  tree["big.bin"] = big;
+  world.Publish(tree, 2);
+  for (const char* fault : {"/content/v2/big.bin*=corrupt", "/content/v2/big.bin*=truncate:9000000", ""}) {
+    SCOPED_TRACE(fault);
+    world.Stop();
+    fs::RemoveAll(world.DataPath());
+    if (*fault)
+      world.StartDevServer({fault});
+    else
+      world.StartDevServer();
+    world.Boot();
+    ASSERT_TRUE(world.RunToEnd(60));
+    EXPECT_TRUE(world.PartFiles().empty());
+    if (*fault) {
+      EXPECT_TRUE(world.ErrorShown());
+      EXPECT_FALSE(fs::Exists(world.DataPath() + "big.bin"));
+    } else {
+      EXPECT_TRUE(world.Started()) << world.view()->desc->text();
+      EXPECT_TRUE(world.Data("big.bin") == big);
+    }
+  }
 }
 
 }  // namespace
