@@ -255,12 +255,34 @@ struct Result {
 };
 
 Result g_small, g_large, g_extract;
-Fixture* g_smallFixture = nullptr;
-Fixture* g_largeFixture = nullptr;
+// Built on first use, so a filtered run builds only what it measures.
+std::unique_ptr<Fixture> g_smallFixtureSlot, g_largeFixtureSlot;
+std::unique_ptr<Server> g_extractServerSlot;
 std::string g_extractDir, g_extractApk;
-Server* g_extractServer = nullptr;
+
+Fixture* SmallFixture() {
+  if (!g_smallFixtureSlot) g_smallFixtureSlot = std::make_unique<Fixture>(Published("small", 2000, 2048));
+  return g_smallFixtureSlot.get();
+}
+Fixture* LargeFixture() {
+  if (!g_largeFixtureSlot) g_largeFixtureSlot = std::make_unique<Fixture>(Published("large", 1, 200LL * 1024 * 1024));
+  return g_largeFixtureSlot.get();
+}
+Server* ExtractServer() {
+  if (!g_extractServerSlot) {
+    g_extractDir = g_root + "/extract";
+    std::vector<std::pair<std::string, std::string>> files;
+    for (int i = 0; i < 2000; ++i)
+      files.emplace_back("files/d" + std::to_string(i % 20) + "/f" + std::to_string(i) + ".bin",
+                         std::string(2048, static_cast<char>('a' + i % 26)));
+    g_extractApk = BuildApk(g_extractDir, files, false);
+    g_extractServerSlot = std::make_unique<Server>(g_extractDir + "/served");
+  }
+  return g_extractServerSlot.get();
+}
 
 void BM_RemoteUpdate2000Files(benchmark::State& state) {
+  Fixture* g_smallFixture = SmallFixture();
   for (auto _ : state) {
     Stage s = RunClient(g_smallFixture->dir, g_smallFixture->apk, g_smallFixture->server->port(), true);
     g_small.ours += s.seconds;
@@ -270,6 +292,7 @@ void BM_RemoteUpdate2000Files(benchmark::State& state) {
 }
 
 void BM_Curl2000Files(benchmark::State& state) {
+  Fixture* g_smallFixture = SmallFixture();
   for (auto _ : state) {
     double s = CurlSeconds(g_smallFixture->dir, g_smallFixture->urls);
     g_small.baseline += s;
@@ -279,6 +302,7 @@ void BM_Curl2000Files(benchmark::State& state) {
 }
 
 void BM_RemoteUpdateOne200MBFile(benchmark::State& state) {
+  Fixture* g_largeFixture = LargeFixture();
   for (auto _ : state) {
     Stage s = RunClient(g_largeFixture->dir, g_largeFixture->apk, g_largeFixture->server->port(), true);
     g_large.ours += s.seconds;
@@ -289,6 +313,7 @@ void BM_RemoteUpdateOne200MBFile(benchmark::State& state) {
 }
 
 void BM_CurlOne200MBFile(benchmark::State& state) {
+  Fixture* g_largeFixture = LargeFixture();
   for (auto _ : state) {
     double s = CurlSeconds(g_largeFixture->dir, g_largeFixture->urls);
     g_large.baseline += s;
@@ -298,8 +323,9 @@ void BM_CurlOne200MBFile(benchmark::State& state) {
 }
 
 void BM_Extract2000FilesFromApk(benchmark::State& state) {
+  Server* server = ExtractServer();
   for (auto _ : state) {
-    Stage s = RunClient(g_extractDir, g_extractApk, g_extractServer->port(), false);
+    Stage s = RunClient(g_extractDir, g_extractApk, server->port(), false);
     g_extract.ours += s.seconds;
     state.SetIterationTime(s.seconds);
   }
@@ -307,6 +333,7 @@ void BM_Extract2000FilesFromApk(benchmark::State& state) {
 }
 
 void BM_UnzipSameEntries(benchmark::State& state) {
+  ExtractServer();
   for (auto _ : state) {
     std::string out = g_extractDir + "/unzipped";
     stdfs::remove_all(out);
@@ -334,18 +361,6 @@ int main(int argc, char** argv) {
   if (!mkdtemp(base)) return 1;
   g_root = base;
   {
-    Fixture small = Published("small", 2000, 2048);
-    Fixture large = Published("large", 1, 200LL * 1024 * 1024);
-    g_smallFixture = &small;
-    g_largeFixture = &large;
-    g_extractDir = g_root + "/extract";
-    std::vector<std::pair<std::string, std::string>> files;
-    for (int i = 0; i < 2000; ++i)
-      files.emplace_back("files/d" + std::to_string(i % 20) + "/f" + std::to_string(i) + ".bin",
-                         std::string(2048, static_cast<char>('a' + i % 26)));
-    g_extractApk = BuildApk(g_extractDir, files, false);
-    Server extractServer(g_extractDir + "/served");
-    g_extractServer = &extractServer;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (g_small.ours > 0 && g_small.baseline > 0)
@@ -361,6 +376,9 @@ int main(int argc, char** argv) {
       std::printf("File-by-file extraction of 2,000 files: %.0f files/s, unzip %.0f files/s, ratio %.2f\n",
                   3 * 2000 / g_extract.ours, 3 * 2000 / g_extract.baseline, g_extract.baseline / g_extract.ours);
   }
+  g_smallFixtureSlot.reset();
+  g_largeFixtureSlot.reset();
+  g_extractServerSlot.reset();
   stdfs::remove_all(g_root);
   return 0;
 }
