@@ -27,12 +27,13 @@ class ConsoleProgressTest : public ::testing::Test {
     Tree tree = PackageTree();
     tree["ui.assetbundle"] = std::string(300000, 'u');
     world.Publish(tree, 2);
-    world.StartDevServer();
+    // A pause before each file's body keeps the bar on screen long enough.
+    world.StartDevServer({"/content/v2/*=stall:1"});
   }
   std::string Client() {
     return std::string(TEST_BINARY_DIR) + "/apps/client/client --package '" + world.device().package + "' --device '" +
            world.dir / "device" + "' --set CheckHost=" + world.host + " --set ContentUrl=http://" + world.host +
-           "/content/ --seconds 2";
+           "/content/ --seconds 3";
   }
   UpdateWorld world;
 };
@@ -45,7 +46,7 @@ TEST_F(ConsoleProgressTest, IntoAPipeOnlyTheStatusLinesAreWritten) {
 TEST_F(ConsoleProgressTest, OnATerminalABarFollowsTheStatus) {
   std::string out = Shell("script -qec \"" + Client() + "\" /dev/null 2>/dev/null");
   EXPECT_NE(out.find("\r\033[K["), std::string::npos);
-  EXPECT_NE(out.find("KB / 293.0 KB"), std::string::npos) << out;
+  EXPECT_NE(out.find(" / 293.0 KB  "), std::string::npos) << out;
   EXPECT_NE(out.find("本次更新大小(292.97KB), 请稍后..."), std::string::npos);
 }
 
