@@ -279,7 +279,7 @@ engine::Routine GameManager::ExtractResourceGeneral(bool force) {
           Log::Error("解压发生错误");
           co_return;
         }
-        float percent = static_cast<float>(progress->_count) * 100.0f / static_cast<float>(progress->_size);
+        float percent = progress->Percent() * 100.0f;
         Report(NotiConst::UPDATE_EXTRACT, UpdateFiles::Percent(percent));
       }
       if (progress->IsCompleted) break;
