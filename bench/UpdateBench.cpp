@@ -232,7 +232,9 @@ Fixture Published(const std::string& name, int count, int64_t size) {
         left -= static_cast<int64_t>(n);
       }
     }
-    std::string md5 = Sh("md5sum '" + temp + "'").substr(0, 32);
+    // Small files are hashed here; a large one by md5sum, without holding it.
+    std::string md5 =
+        size <= (1 << 20) ? engine::Md5Hex(*fs::ReadFile(temp)) : Sh("md5sum '" + temp + "'").substr(0, 32);
     std::string target = content + "/v2/" + entryName + "@" + md5;
     fs::CreateDirectories(fs::DirectoryOf(target));
     stdfs::rename(temp, target);
