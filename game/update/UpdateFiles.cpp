@@ -72,9 +72,16 @@ bool UpdateFiles::IsSafeName(std::string_view name, const std::string& root) {
     if (segment.empty()) return false;
   }
   // Existing parts may be links that lead elsewhere: resolve what exists.
+  // Lists check thousands of names against one root: resolve it once.
+  static thread_local std::string cachedRoot;
+  static thread_local stdfs::path cachedBase;
   std::error_code ec;
-  stdfs::path base = stdfs::weakly_canonical(stdfs::path(root), ec);
-  if (ec) return false;
+  if (root != cachedRoot) {
+    cachedBase = stdfs::weakly_canonical(stdfs::path(root), ec);
+    if (ec) return false;
+    cachedRoot = root;
+  }
+  const stdfs::path& base = cachedBase;
   stdfs::path full = stdfs::weakly_canonical(stdfs::path(root) / stdfs::path(name), ec);
   if (ec) return false;
   auto [b, f] = std::mismatch(base.begin(), base.end(), full.begin(), full.end());
