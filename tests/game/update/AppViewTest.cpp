@@ -117,4 +117,16 @@ TEST_F(AppViewTest, WithoutTheLoadingPanelTheViewStaysUnboundAndIgnoresNotificat
   EXPECT_FALSE(lonely->desc);
 }
 
+TEST_F(AppViewTest, ConfirmingTheReloadRestartsFromTheFirstScene) {
+  int before = view->GetInstanceID();
+  view->ShowErrorTip("是否重新加载游戏?", AppView::TipFlag::SHUTDOWN);
+  view->OnConfirmClick();
+  world.engine->Step(2);
+  EXPECT_TRUE(world.engine->log().Contains("~GameManager was destroyed"));
+  AppView* reloaded = world.view();
+  ASSERT_NE(reloaded, nullptr);
+  EXPECT_NE(reloaded->GetInstanceID(), before);
+  EXPECT_TRUE(AppFacade::HasInstance());
+}
+
 }  // namespace

@@ -133,4 +133,20 @@ TEST_F(ExtractionTest, ABadConfigKeepsTheDefaultVersionAndTheCheckGoesOn) {
   EXPECT_EQ(LuaFramework::AppConst::PubVer(), "1.00");
 }
 
+TEST_F(ExtractionTest, AnUnreadableConfigIsReportedAndTheCheckGoesOn) {
+  world.BuildPackage(PackageTree(), 1);
+  fs::RemoveAll(world.dir / "pkgsrc/assets/Config.txt");
+  fs::RemoveAll(world.device().package);
+  std::string cmd = "cd '" + world.dir / "pkgsrc" + "' && zip -q -r -X '" + world.device().package + "' .";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  world.Publish(PackageTree(), 1);
+  world.Boot();
+  ASSERT_TRUE(testing_support::StepUntil(*world.engine, [&] { return world.Started(); }));
+  auto& log = world.engine->log();
+  EXPECT_TRUE(log.ContainsPrefix("下载Config.txt 错误: jar:file://"));
+  EXPECT_TRUE(log.Contains("config.txt配置错误:"));
+  EXPECT_TRUE(log.ContainsPrefix("web check url:http://" + world.host + "/417/check.now?v="));
+  EXPECT_EQ(LuaFramework::AppConst::PubVer(), "1.00");
+}
+
 }  // namespace
