@@ -86,11 +86,15 @@ TEST_F(UpdatePipelineTest, ANewPublishedVersionInThePackageCopiesEverythingAgain
 TEST_F(UpdatePipelineTest, AProcessOfThirtyTwoBitsUsesOnlyItsOwnScripts) {
   world.device().wordSize = 32;
   world.BuildPackage(PackageTree(), 1);
-  world.Publish(PackageTree(), 1);
+  Tree tree = PackageTree();
+  tree["Lua64/Main.lua"] = Script("main64 v2");
+  tree["Lua32/Main.lua"] = Script("main32 v2");
+  world.Publish(tree, 2);
   world.Boot();
   ASSERT_TRUE(world.RunToEnd());
-  EXPECT_TRUE(world.engine->log().Contains("main32 v1"));
+  EXPECT_TRUE(world.engine->log().Contains("main32 v2"));
   EXPECT_EQ(world.Data("Lua64/Main.lua"), "<missing>");
+  EXPECT_FALSE(world.engine->log().ContainsPrefix("更新文件:" + world.DataPath() + "Lua64/"));
 }
 
 TEST_F(UpdatePipelineTest, AnExpansionArchiveIsUnzippedInsteadOfCopyingFileByFile) {
