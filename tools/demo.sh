@@ -1,15 +1,64 @@
 #!/usr/bin/env bash
-# Builds the demo package and boots it on a fresh emulated device, printing the log.
+# The demo end to end: builds the demo package (content version 1) and its apk,
+# lays out the content server's folder for content version 2 (the package plus
+# demo/server/update, published with bundler publish), starts the dev server,
+# boots the client on a fresh emulated device through the version check, the
+# extraction, the remote update and the scripts' start, then stops the server.
+# Exits with the client's status.
 #   tools/demo.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${1:-build}
 out="$BUILD_DIR/demo"
-rm -rf "$out/device"
-mkdir -p "$out/device"
+bundler="$BUILD_DIR/apps/bundler/bundler"
+rm -rf "$out/device" "$out/server" "$out/content-v2"
+mkdir -p "$out/device" "$out/server"
+
+echo "== building the demo package and demo.apk (content version 1)"
 demo/bundles/build.sh "$BUILD_DIR" "$out/package"
 ./tools/build-apk.sh "$out/package" "$out/demo.apk"
-echo "== booting demo.apk (3 seconds of game time)"
+
+echo "== publishing content version 2 for the content server"
+staging=$(mktemp -d)
+trap 'rm -rf "$staging"' EXIT
+cp -R demo/bundles/src/. "$staging/"
+cp -R demo/server/update/src/. "$staging/"
+python3 demo/bundles/make_sounds.py "$staging/sounds"
+cp -R "$out/package/assets" "$out/content-v2"
+rm -f "$out/content-v2/Android_files.txt"
+cp -R demo/server/update/assets/. "$out/content-v2/"
+"$bundler" build "$staging" demo/bundles/bundles.json "$out/content-v2" >/dev/null
+"$bundler" publish "$out/content-v2" 2 "$out/server/content" Android
+mkdir -p "$out/server/check"
+cp demo/server/check/check.now "$out/server/check/"
+
+echo "== starting the dev server"
+"$BUILD_DIR/apps/devserver/devserver" --check "$out/server/check" --content "$out/server/content" \
+  >"$out/devserver.log" 2>&1 &
+server=$!
+stop_server() {
+  if kill -0 "$server" 2>/dev/null; then
+    kill -TERM "$server"
+    wait "$server" || true
+  fi
+  rm -rf "$staging"
+}
+trap stop_server EXIT
+port=""
+for _ in $(seq 100); do
+  port=$(sed -n 's/^devserver listening on 127.0.0.1 port //p' "$out/devserver.log")
+  [ -n "$port" ] && break
+  sleep 0.05
+done
+[ -n "$port" ] || { echo "the dev server did not start" >&2; cat "$out/devserver.log" >&2; exit 1; }
+echo "   check and content servers on 127.0.0.1:$port"
+
+echo "== booting demo.apk"
+status=0
 "$BUILD_DIR/apps/client/client" --package "$out/demo.apk" --device "$out/device" \
-  --fixed-dt 0.033333 --seconds 3 --log-json "$out/log.jsonl"
-echo "== demo finished; log also in $out/log.jsonl"
+  --set "CheckHost=127.0.0.1:$port" --set "ContentUrl=http://127.0.0.1:$port/" \
+  --seconds 30 --log-json "$out/log.jsonl" || status=$?
+stop_server
+trap - EXIT
+echo "== demo finished with status $status; log also in $out/log.jsonl"
+exit "$status"

@@ -9,10 +9,10 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libluajit2-5.1-dev lua-cjson-dev
   libboost1.81-dev
-  libcurl4-openssl-dev
+  libcurl4-openssl-dev libssl-dev
   libarchive-dev libzip-dev zlib1g-dev libisal-dev
   nlohmann-json3-dev libpugixml-dev libfmt-dev libpng-dev
-  zip unzip python3 clang-format
+  zip unzip curl python3 clang-format
   clang libclang-rt-dev
 )
 

@@ -2,26 +2,31 @@
 //
 //   bundler build <source folder> <description.json> <output folder>
 //   bundler list <resource folder> <resource version> [platform]
+//   bundler publish <resource folder> <resource version> <output folder> [platform]
 //
 // "build" writes every bundle of the description and the manifest bundle below
 // the output folder; "list" writes <platform>_files.txt (platform "Android" by
-// default) into the resource folder. Errors go to stderr, one per line; the exit
+// default) into the resource folder; "publish" lays out a content server folder
+// (Publisher.h). Errors go to stderr, one per line; the exit
 // status is 0 on success, 1 on errors, 2 on bad usage.
 
 #include "apps/bundler/BundleBuilder.h"
+#include "apps/bundler/Publisher.h"
 #include "apps/bundler/ResourceList.h"
 
 #include <charconv>
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
 int Usage() {
   std::fputs(
       "usage: bundler build <source folder> <description.json> <output folder>\n"
-      "       bundler list <resource folder> <resource version> [platform]\n",
+      "       bundler list <resource folder> <resource version> [platform]\n"
+      "       bundler publish <resource folder> <resource version> <output folder> [platform]\n",
       stderr);
   return 2;
 }
@@ -37,13 +42,19 @@ int main(int argc, char** argv) {
     for (const std::string& w : result.written) std::printf("%s\n", w.c_str());
     return result.ok ? 0 : 1;
   }
-  if (command == "list" && (argc == 4 || argc == 5)) {
+  if ((command == "list" && (argc == 4 || argc == 5)) || (command == "publish" && (argc == 5 || argc == 6))) {
     std::string_view v = argv[3];
     int64_t version = 0;
     auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), version);
     if (ec != std::errc() || end != v.data() + v.size()) {
       std::fprintf(stderr, "bundler: the resource version must be an integer, not '%s'\n", argv[3]);
       return 1;
+    }
+    if (command == "publish") {
+      std::vector<std::string> errors;
+      bool ok = bundler::Publish(argv[2], version, argv[4], argc == 6 ? argv[5] : "Android", &errors);
+      for (const std::string& e : errors) std::fprintf(stderr, "bundler: %s\n", e.c_str());
+      return ok ? 0 : 1;
     }
     std::string platform = argc == 5 ? argv[4] : "Android";
     std::string error;

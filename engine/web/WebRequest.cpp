@@ -69,6 +69,8 @@ struct WebRequest::Http {
   bool streamEnded = false;
   std::string decodeError;
   z_stream zs{};
+  std::string decoded;       // the last chunk inflated, reused
+  bool pausedChunk = false;  // the last chunk was refused for now; curl hands it over again
 
   ~Http() {
     EndDecoding();
@@ -81,10 +83,10 @@ struct WebRequest::Http {
     encodingKnown = false;
     streamEnded = false;
   }
-  // A body that is not compressed passes through; a compressed one (the
-  // encodings requested: gzip, deflate) is inflated into body. False with
-  // decodeError set when the data cannot be inflated.
-  bool Decode(const std::string& contentEncoding, const char* data, size_t size, std::string& body) {
+  // Reads the response's encoding once; true when the body must go through
+  // Decode: it is compressed (the encodings requested: gzip, deflate), or the
+  // decoder could not start (decodeError is set and Decode fails).
+  bool Prepare(const std::string& contentEncoding) {
     if (!encodingKnown) {
       encodingKnown = true;
       std::string coding = TrimLine(contentEncoding);
@@ -94,15 +96,17 @@ struct WebRequest::Http {
         // 15 + 32: the window of either wrapper, gzip or zlib, told by its header.
         if (inflateInit2(&zs, 15 + 32) != Z_OK) {
           decodeError = "cannot start decoding the response body";
-          return false;
+          return true;
         }
         inflating = true;
       }
     }
-    if (!inflating) {
-      body.append(data, size);
-      return true;
-    }
+    return inflating || !decodeError.empty();
+  }
+  // Inflates a compressed chunk into body. False with decodeError set when the
+  // data cannot be inflated.
+  bool Decode(const char* data, size_t size, std::string& body) {
+    if (!decodeError.empty()) return false;
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
     zs.avail_in = static_cast<uInt>(size);
     char out[16384];
@@ -214,6 +218,7 @@ void WebRequest::StartLocal(std::string path) {
         owner->local_.reset();
         if (local->data) {
           owner->body_ = std::move(*local->data);
+          owner->received_ = owner->body_.size();
           owner->SetOutcome(Result::Success, 200, {});
         } else {
           owner->SetOutcome(Result::ConnectionError, 0, "Cannot read " + owner->url_);
@@ -252,9 +257,27 @@ void WebRequest::StartHttp() {
       easy, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* user) -> size_t {
         auto* self = static_cast<WebRequest*>(user);
         Http& http = *self->http_;
-        http.received += static_cast<curl_off_t>(size * count);
-        // Returning less than given makes curl end the transfer with a write error.
-        if (!http.Decode(self->GetResponseHeader("Content-Encoding"), data, size * count, self->body_)) return 0;
+        std::string_view body;
+        if (http.pausedChunk) {
+          // curl hands a paused chunk over again: it was decoded already.
+          body = http.decoded;
+        } else {
+          http.received += static_cast<curl_off_t>(size * count);
+          if (http.Prepare(self->GetResponseHeader("Content-Encoding"))) {
+            http.decoded.clear();
+            // Returning less than given makes curl end the transfer with a write error.
+            if (!http.Decode(data, size * count, http.decoded)) return 0;
+            body = http.decoded;
+          } else {
+            body = std::string_view(data, size * count);
+          }
+        }
+        switch (self->OnBodyData(body)) {
+          case BodyAction::Continue: http.pausedChunk = false; break;
+          case BodyAction::Pause: http.pausedChunk = true; return CURL_WRITEFUNC_PAUSE;
+          case BodyAction::Abort: return 0;
+        }
+        self->received_ += body.size();
         if (http.expected < 0) {
           curl_off_t length = -1;
           curl_easy_getinfo(http.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
@@ -274,10 +297,12 @@ void WebRequest::StartHttp() {
           // last one's headers and body count.
           self->statusLine_ = TrimLine(line);
           self->responseHeaders_.clear();
-          self->body_.clear();
+          self->received_ = 0;
+          self->OnBodyReset();
           self->http_->expected = -1;
           self->http_->received = 0;
           self->http_->EndDecoding();
+          self->http_->pausedChunk = false;
         } else if (size_t colon = line.find(':'); colon != std::string_view::npos) {
           self->responseHeaders_.emplace_back(TrimLine(line.substr(0, colon)), TrimLine(line.substr(colon + 1)));
         }
@@ -317,6 +342,17 @@ void WebRequest::OnHttpDone(int codeValue) {
   }
   OnTransferDone();
 }
+
+WebRequest::BodyAction WebRequest::OnBodyData(std::string_view chunk) {
+  body_.append(chunk);
+  return BodyAction::Continue;
+}
+
+void WebRequest::ResumeBody() {
+  if (http_ && http_->easy) curl_easy_pause(http_->easy, CURLPAUSE_CONT);
+}
+
+void WebRequest::OnBodyReset() { body_.clear(); }
 
 void WebRequest::SetOutcome(Result result, long responseCode, std::string error) {
   result_ = result;

@@ -92,7 +92,7 @@ class WebRequest : public AsyncOperation {
   // The response body.
   const std::string& text() const { return body_; }
   const std::string& bytes() const { return body_; }
-  uint64_t downloadedBytes() const { return body_.size(); }
+  uint64_t downloadedBytes() const { return received_; }
   float downloadProgress() const { return progress(); }
 
   // Headers of the final response (after redirects), in arrival order.
@@ -114,6 +114,20 @@ class WebRequest : public AsyncOperation {
   // Abort or Dispose caught the request before it completed; subclasses drop
   // the work they started after the transfer.
   virtual void OnAbort() {}
+
+  // An HTTP body arrives in chunks on the main thread; the default keeps it in
+  // memory (text()/bytes()). A subclass that streams it elsewhere may pause the
+  // transfer (the same chunk comes again after ResumeBody) or abort it (a
+  // connection error).
+  enum class BodyAction { Continue, Pause, Abort };
+  virtual BodyAction OnBodyData(std::string_view chunk);
+  // Resumes a transfer that OnBodyData paused. Main thread only.
+  void ResumeBody();
+  // A new response begins (after a redirect or an interim 100): only the last
+  // one's body counts.
+  virtual void OnBodyReset();
+  // The status line of the last response ("HTTP/1.1 404 Not Found"), "" before one.
+  const std::string& statusLine() const { return statusLine_; }
 
   void StartTransfer();
   // Sets the outcome and completes the request.
@@ -141,6 +155,7 @@ class WebRequest : public AsyncOperation {
   long responseCode_ = 0;
   std::string error_;
   std::string body_;
+  uint64_t received_ = 0;  // body bytes of the current response, kept or streamed
   std::vector<std::pair<std::string, std::string>> responseHeaders_;
   std::string statusLine_;
   std::vector<WebCookie> cookies_;

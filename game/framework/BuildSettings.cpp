@@ -12,6 +12,13 @@
 #define CLIENT_GAME_HOST "127.0.0.1:8419"
 #endif
 
+std::string_view NodeSymbolName(NodeSymbol node) {
+  static constexpr std::string_view kNames[] = {"None",  "Official", "Market",  "Partner",  "Union", "Promo",
+                                                "Trial", "Beta",     "Preview", "Overseas", "Web"};
+  auto index = static_cast<size_t>(node);
+  return index < std::size(kNames) ? kNames[index] : std::string_view{};
+}
+
 namespace LuaFramework {
 namespace {
 std::map<std::string, std::string>& Values() {

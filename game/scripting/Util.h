@@ -5,6 +5,7 @@
 
 #include "engine/script/ScriptValue.h"
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -24,6 +25,9 @@ class Util {
   // error surfaces as engine::script::ScriptError.
   static std::optional<std::vector<ScriptValue>> CallMethod(std::string_view module, std::string_view func,
                                                             std::span<const ScriptValue> args = {});
+
+  // A size in bytes as text: "{0:F}MB" from 1024 KB on, else "{0:F}KB".
+  static std::string NumberString(int64_t size);
 };
 
 }  // namespace LuaFramework

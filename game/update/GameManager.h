@@ -1,13 +1,81 @@
 #pragma once
-// Brings the resources up to date and starts the scripts (registered as "GameManager").
+// Brings the resources up to date and starts the scripts (registered as
+// "GameManager"). Its wake-up starts one routine chain on the main thread:
+// the version check (VerifyAppVersion), engine settings (Init), the copy of the
+// package's resources into the data directory (CheckExtractResource), the
+// remote update (OnUpdateResource), then the resource manager and the scripts
+// (OnResourceInited). Every step reports to the loading view through
+// "UpdateMessage" and "UpdateExtract"; a failing step ends the chain with
+// "UpdateExtract" "Error" and nothing retries it.
 
+#include "engine/core/Routine.h"
 #include "engine/core/TypeName.h"
 #include "game/framework/Base.h"
+#include "game/framework/ManagerName.h"
+#include "game/update/AndroidUnzipCallback.h"
+#include "game/update/DownloadFile.h"
+#include "game/update/UpdateFiles.h"
+
+#include <cstdint>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace LuaFramework {
 
 class GameManager : public Manager {
   ENGINE_TYPE(GameManager)
+
+ public:
+  ~GameManager() override;
+
+  void Awake() override;
+  void OnDestroy() override;
+
+  engine::Routine VerifyAppVersion();
+  engine::Routine LoadDefaultConfig();
+  // The body of this build's section of a check file, or nothing.
+  static std::optional<std::string> ExtractContentChunk(std::string_view text);
+  // Selects and applies a line of a section; false when none applies.
+  static bool ParseChunkLine(std::string_view chunk);
+  static void AssignLineArgs(const std::vector<std::string_view>& fields);
+  void Init();
+  static bool CanUpdate();
+
+  void CheckExtractResource();
+  engine::Routine ExtractResourceGeneral(bool force);
+  engine::Routine ExtractResourceIOS(bool force);
+  // The expansion archive's path for a data directory D of the form
+  // root/Android/data/identifier/files.
+  static std::string ExpansionArchivePath(const std::string& dataDir, const std::string& identifier, int versionCode);
+
+  engine::Routine OnUpdateResource();
+  // The entries of newFiles that oldFiles lacks or lists with another MD5, in
+  // order, and their total size.
+  static std::vector<DownloadFile> FilterFiles(const FileTable& oldFiles, const FileTable& newFiles, int64_t& size);
+  void OnResourceInited();
+  void OnInitialize();
+
+  // The remote update's bytes so far (the file in flight included) and its
+  // total; both 0 outside the download loop. For progress displays.
+  int64_t BytesDownloaded() const;
+  int64_t BytesToDownload() const { return _total; }
+
+ private:
+  // Sends a notification to the loading view while the facade is up.
+  static void Report(const char* name, std::string body);
+  static void Fail(std::string message);
+  static int CacheBuster();
+  void CallScript(std::string_view path);
+
+  class FileDownload* _current = nullptr;
+  int64_t _downloaded = 0;
+  int64_t _total = 0;
+  std::unique_ptr<AndroidUnzipCallback> _unzip;
+  std::future<void> _unzipTask;
 };
 
 }  // namespace LuaFramework

@@ -17,7 +17,7 @@ void RegisterLuaTypes(engine::script::ScriptVM& vm) {
   BindTileMap(vm);  // the tile map functions of Util
   // LuaFramework.LuaHelper, LuaTools, LuaTween: with their subsystems.
   BindAppDataUtil(vm);
-  // MySDK: with its subsystem.
+  BindMySDK(vm);
 
   // Managers.
   BindLuaManager(vm);
@@ -31,6 +31,12 @@ void RegisterLuaTypes(engine::script::ScriptVM& vm) {
 
   // Scene components and enumerations: with their subsystems.
   BindMineGame(vm);
+  BindAreaSymbol(vm);
+  BindCashSymbol(vm);
+  BindBTSymbol(vm);
+  BindPublishSymbol(vm);
+  BindSDKSymbol(vm);
+  BindNodeSymbol(vm);
 
   auto missing = vm.classes().Unpublished();
   if (!missing.empty()) throw std::logic_error("script binding names an unregistered base class: " + missing.front());

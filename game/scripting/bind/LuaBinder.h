@@ -17,6 +17,7 @@ void RegisterLuaTypes(engine::script::ScriptVM& vm);
 void BindAppConst(engine::script::ScriptVM& vm);
 void BindUtil(engine::script::ScriptVM& vm);
 void BindAppDataUtil(engine::script::ScriptVM& vm);
+void BindMySDK(engine::script::ScriptVM& vm);
 void BindLuaManager(engine::script::ScriptVM& vm);
 void BindResourceManager(engine::script::ScriptVM& vm);
 void BindGameManager(engine::script::ScriptVM& vm);
@@ -25,5 +26,11 @@ void BindView(engine::script::ScriptVM& vm);
 void BindBase(engine::script::ScriptVM& vm);
 void BindTileMap(engine::script::ScriptVM& vm);
 void BindMineGame(engine::script::ScriptVM& vm);
+void BindAreaSymbol(engine::script::ScriptVM& vm);
+void BindCashSymbol(engine::script::ScriptVM& vm);
+void BindBTSymbol(engine::script::ScriptVM& vm);
+void BindPublishSymbol(engine::script::ScriptVM& vm);
+void BindSDKSymbol(engine::script::ScriptVM& vm);
+void BindNodeSymbol(engine::script::ScriptVM& vm);
 
 }  // namespace LuaFramework

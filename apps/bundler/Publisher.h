@@ -1,0 +1,19 @@
+#pragma once
+// Lays out a content server folder for a resource tree: OUT/<platform>_files.txt
+// (the resource list: header, then "name|md5|size" lines in byte order) and
+// every file at OUT/v<version>/<name>@<md5>. Deterministic: the same tree gives
+// the same folder. A name that would escape the tree (a link leading outside,
+// "..") or break the list format ("|", a line break) is refused and nothing is
+// written.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace bundler {
+
+// False with the reasons in *errors.
+bool Publish(const std::string& tree, int64_t version, const std::string& out, const std::string& platform,
+             std::vector<std::string>* errors);
+
+}  // namespace bundler

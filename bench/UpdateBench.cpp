@@ -1,0 +1,386 @@
+// The update pipeline's throughput, each against a baseline measured in the
+// same run:
+//   - remote update of 2,000 files of 2 KB from the dev server, frames not
+//     capped, against one curl process fetching the same URLs one after
+//     another over one connection (goal: at least 0.8 of curl's files/s);
+//   - one 200 MB file, against the same curl (goal: at least 0.9 of its
+//     bytes/s), with the client's peak memory rise while it downloads (goal:
+//     under 32 MB);
+//   - the file-by-file extraction of 2,000 files from the apk, against
+//     Info-ZIP unzip of the same entries.
+// Each client run boots the demo's first scene on a fresh device and times the
+// stage alone (from its first message to its last).
+
+#include "engine/assets/Hash128.h"
+#include "engine/core/Engine.h"
+#include "engine/core/FileUtil.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/SceneManager.h"
+#include "engine/ui/Button.h"
+#include "game/GameTypes.h"
+#include "game/data/AppDataUtil.h"
+#include "game/framework/AppConst.h"
+#include "game/framework/AppFacade.h"
+#include "game/framework/BuildSettings.h"
+#include "game/update/AppView.h"
+#include "game/update/GameManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace stdfs = std::filesystem;
+namespace fs = engine::fs;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+std::string g_root;
+std::string Sh(const std::string& cmd) {
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+// A dev server over a folder, stopped with SIGTERM.
+class Server {
+ public:
+  explicit Server(const std::string& served) {
+    std::string log = served + "/../devserver.log";
+    std::string cmd = std::string(BENCH_BINARY_DIR) + "/apps/devserver/devserver --check '" + served +
+                      "/417' --content '" + served + "' >'" + log + "' 2>&1 & echo $!";
+    pid_ = std::stoi(Sh(cmd));
+    for (int i = 0; i < 200 && port_ == 0; ++i) {
+      std::string text = fs::ReadFile(log).value_or("");
+      size_t at = text.find(" port ");
+      if (at != std::string::npos) port_ = std::stoi(text.substr(at + 6));
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  ~Server() {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  int port() const { return port_; }
+
+ private:
+  int pid_ = 0;
+  int port_ = 0;
+};
+
+struct Entry {
+  std::string name;
+  std::string md5;
+  int64_t size;
+};
+
+std::string ListText(const std::vector<Entry>& entries, int64_t version) {
+  int64_t total = 0;
+  std::string body;
+  for (const Entry& e : entries) {
+    total += e.size;
+    body += "\n" + e.name + "|" + e.md5 + "|" + std::to_string(e.size);
+  }
+  return std::to_string(total) + "|" + std::to_string(version) + "|Android" + body;
+}
+
+// A package (apk) holding scripts, a manifest bundle and extra files.
+std::string BuildApk(const std::string& dir, const std::vector<std::pair<std::string, std::string>>& extra,
+                     bool contentServer) {
+  std::string src = dir + "/pkg";
+  std::vector<Entry> entries;
+  auto add = [&](const std::string& name, const std::string& bytes) {
+    fs::CreateDirectories(fs::DirectoryOf(src + "/assets/" + name));
+    fs::WriteFile(src + "/assets/" + name, bytes);
+    entries.push_back({name, engine::Md5Hex(bytes), static_cast<int64_t>(bytes.size())});
+  };
+  add("Lua64/Main.lua", "function Main() end\nGame = {OnInitOK = function() end}\n");
+  add("Android", "manifest");
+  for (const auto& [name, bytes] : extra) add(name, bytes);
+  fs::WriteFile(src + "/assets/Android_files.txt", ListText(entries, 1));
+  fs::WriteFile(src + "/assets/Config.txt", "417|bench|1.00");
+  fs::CreateDirectories(src + "/bin/scenes");
+  fs::WriteFile(src + "/bin/scenes.json", R"({"scenes": ["Boot"]})");
+  fs::WriteFile(src + "/bin/scenes/Boot.json",
+                *fs::ReadFile(std::string(BENCH_SOURCE_DIR) + "/demo/package/bin/scenes/Boot.json"));
+  fs::CreateDirectories(dir + "/served/417");
+  fs::WriteFile(dir + "/served/417/check.now",
+                std::string("[Official]\ndefault,0,0,c,d") + (contentServer ? ",on\n" : "\n"));
+  std::string apk = dir + "/app.apk";
+  Sh("cd '" + src + "' && zip -q -r -X -0 '" + apk + "' .");
+  return apk;
+}
+
+int64_t StatusKb(const char* field) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(field, 0) == 0) return std::stoll(line.substr(std::strlen(field)));
+  return 0;
+}
+
+struct Stage {
+  double seconds = 0;
+  int64_t peakRiseKb = 0;
+};
+
+// Boots the package on a fresh device and times the remote update (download
+// list known to its end) or, without a content server, the extraction.
+Stage RunClient(const std::string& dir, const std::string& apk, int port, bool timeDownload) {
+  stdfs::remove_all(dir + "/device");
+  LuaFramework::AppConst::ResetForNewDevice();
+  LuaFramework::BuildSettings::Set("CheckHost", "127.0.0.1:" + std::to_string(port));
+  LuaFramework::BuildSettings::Set("ContentUrl", "http://127.0.0.1:" + std::to_string(port) + "/content/");
+  engine::EngineOptions options;
+  options.device.root = dir + "/device";
+  options.device.package = apk;
+  Stage stage;
+  {
+    engine::Engine engine(std::move(options));
+    LuaFramework::RegisterGameTypes();
+    std::string scene = *fs::ReadFile(dir + "/pkg/bin/scenes/Boot.json");
+    engine.scenes().SetBuildScenes({{"Boot", [scene] { return std::optional<std::string>(scene); }}});
+    std::ofstream("/proc/self/clear_refs") << "5";  // restart the peak RSS count
+    int64_t before = StatusKb("VmRSS:");
+    engine.scenes().LoadSceneNow(0);
+    auto* game = engine::GameObject::Find("GameManager")->GetComponent<LuaFramework::GameManager>();
+    auto* view = engine::GameObject::Find("LoadingPanel")->GetComponent<LuaFramework::AppView>();
+    const std::string list = engine.device().persistentDataPath() + "/Android_files.txt";
+    Clock::time_point start{}, end{};
+    bool started = false;
+    for (int frame = 0; frame < 10000000; ++frame) {
+      engine.Step(1);
+      // The extraction begins by copying the list; the update by knowing its download list.
+      bool active = timeDownload ? game->BytesToDownload() > 0 : !started && fs::Exists(list);
+      if (active && !started) {
+        started = true;
+        start = Clock::now();
+      }
+      if (started && timeDownload && game->BytesToDownload() == 0) break;
+      if (started && !timeDownload && AppDataUtil::GetString("", "ResVersion") == "1") break;
+      if (view->button && view->button->gameObject()->activeSelf()) {
+        std::fprintf(stderr, "the pipeline failed\n");
+        std::abort();
+      }
+    }
+    end = Clock::now();
+    stage.seconds = std::chrono::duration<double>(end - start).count();
+    stage.peakRiseKb = StatusKb("VmHWM:") - before;
+    LuaFramework::AppFacade::Shutdown();
+    AppDataUtil::ForgetAll();
+  }
+  return stage;
+}
+
+double CurlSeconds(const std::string& dir, const std::vector<std::string>& urls) {
+  std::string config = dir + "/curl.cfg";
+  std::ofstream out(config);
+  for (const std::string& url : urls) out << "url = \"" << url << "\"\noutput = \"/dev/null\"\n";
+  out.close();
+  auto start = Clock::now();
+  Sh("curl -s -K '" + config + "'");
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+struct Fixture {
+  std::string dir, apk;
+  std::vector<std::string> urls;
+  int64_t bytes = 0;
+  int files = 0;
+  std::unique_ptr<Server> server;
+};
+
+// Content version 2 of count files of size bytes each, published for the
+// dev server; the package lacks them all.
+Fixture Published(const std::string& name, int count, int64_t size) {
+  Fixture f;
+  f.dir = g_root + "/" + name;
+  f.apk = BuildApk(f.dir, {}, true);
+  std::mt19937_64 rng(417);
+  std::vector<Entry> entries;
+  std::string content = f.dir + "/served/content";
+  for (int i = 0; i < count; ++i) {
+    std::string entryName = "files/d" + std::to_string(i % 20) + "/f" + std::to_string(i) + ".bin";
+    std::string temp = content + "/incoming";
+    fs::CreateDirectories(content);
+    {
+      std::ofstream out(temp, std::ios::binary);
+      std::string block(1 << 20, '\0');
+      for (int64_t left = size; left > 0;) {
+        size_t n = static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(block.size())));
+        for (size_t k = 0; k < n; k += 8) {
+          uint64_t r = rng();
+          std::memcpy(block.data() + k, &r, std::min<size_t>(8, n - k));
+        }
+        out.write(block.data(), static_cast<std::streamsize>(n));
+        left -= static_cast<int64_t>(n);
+      }
+    }
+    // Small files are hashed here; a large one by md5sum, without holding it.
+    std::string md5 =
+        size <= (1 << 20) ? engine::Md5Hex(*fs::ReadFile(temp)) : Sh("md5sum '" + temp + "'").substr(0, 32);
+    std::string target = content + "/v2/" + entryName + "@" + md5;
+    fs::CreateDirectories(fs::DirectoryOf(target));
+    stdfs::rename(temp, target);
+    entries.push_back({entryName, md5, size});
+    f.urls.push_back(entryName + "@" + md5);
+  }
+  entries.insert(entries.begin(), {{"Android", engine::Md5Hex("manifest"), 8}});
+  fs::WriteFile(content + "/Android_files.txt", ListText(entries, 2));
+  f.server = std::make_unique<Server>(f.dir + "/served");
+  for (std::string& url : f.urls) url = "http://127.0.0.1:" + std::to_string(f.server->port()) + "/content/v2/" + url;
+  f.bytes = size * count;
+  f.files = count;
+  return f;
+}
+
+struct Result {
+  double ours = 0, baseline = 0;
+  int64_t peakKb = 0;
+  int runs = 0;
+};
+
+Result g_small, g_large, g_extract;
+// Built on first use, so a filtered run builds only what it measures.
+std::unique_ptr<Fixture> g_smallFixtureSlot, g_largeFixtureSlot;
+std::unique_ptr<Server> g_extractServerSlot;
+std::string g_extractDir, g_extractApk;
+
+Fixture* SmallFixture() {
+  if (!g_smallFixtureSlot) g_smallFixtureSlot = std::make_unique<Fixture>(Published("small", 2000, 2048));
+  return g_smallFixtureSlot.get();
+}
+Fixture* LargeFixture() {
+  if (!g_largeFixtureSlot) g_largeFixtureSlot = std::make_unique<Fixture>(Published("large", 1, 200LL * 1024 * 1024));
+  return g_largeFixtureSlot.get();
+}
+Server* ExtractServer() {
+  if (!g_extractServerSlot) {
+    g_extractDir = g_root + "/extract";
+    std::vector<std::pair<std::string, std::string>> files;
+    for (int i = 0; i < 2000; ++i)
+      files.emplace_back("files/d" + std::to_string(i % 20) + "/f" + std::to_string(i) + ".bin",
+                         std::string(2048, static_cast<char>('a' + i % 26)));
+    g_extractApk = BuildApk(g_extractDir, files, false);
+    g_extractServerSlot = std::make_unique<Server>(g_extractDir + "/served");
+  }
+  return g_extractServerSlot.get();
+}
+
+void BM_RemoteUpdate2000Files(benchmark::State& state) {
+  Fixture* g_smallFixture = SmallFixture();
+  for (auto _ : state) {
+    Stage s = RunClient(g_smallFixture->dir, g_smallFixture->apk, g_smallFixture->server->port(), true);
+    g_small.ours += s.seconds;
+    state.SetIterationTime(s.seconds);
+  }
+  state.SetItemsProcessed(state.iterations() * g_smallFixture->files);
+}
+
+void BM_Curl2000Files(benchmark::State& state) {
+  Fixture* g_smallFixture = SmallFixture();
+  for (auto _ : state) {
+    double s = CurlSeconds(g_smallFixture->dir, g_smallFixture->urls);
+    g_small.baseline += s;
+    state.SetIterationTime(s);
+  }
+  state.SetItemsProcessed(state.iterations() * g_smallFixture->files);
+}
+
+void BM_RemoteUpdateOne200MBFile(benchmark::State& state) {
+  Fixture* g_largeFixture = LargeFixture();
+  for (auto _ : state) {
+    Stage s = RunClient(g_largeFixture->dir, g_largeFixture->apk, g_largeFixture->server->port(), true);
+    g_large.ours += s.seconds;
+    g_large.peakKb = std::max(g_large.peakKb, s.peakRiseKb);
+    state.SetIterationTime(s.seconds);
+  }
+  state.SetBytesProcessed(state.iterations() * g_largeFixture->bytes);
+}
+
+void BM_CurlOne200MBFile(benchmark::State& state) {
+  Fixture* g_largeFixture = LargeFixture();
+  for (auto _ : state) {
+    double s = CurlSeconds(g_largeFixture->dir, g_largeFixture->urls);
+    g_large.baseline += s;
+    state.SetIterationTime(s);
+  }
+  state.SetBytesProcessed(state.iterations() * g_largeFixture->bytes);
+}
+
+void BM_Extract2000FilesFromApk(benchmark::State& state) {
+  Server* server = ExtractServer();
+  for (auto _ : state) {
+    Stage s = RunClient(g_extractDir, g_extractApk, server->port(), false);
+    g_extract.ours += s.seconds;
+    state.SetIterationTime(s.seconds);
+  }
+  state.SetItemsProcessed(state.iterations() * 2000);
+}
+
+void BM_UnzipSameEntries(benchmark::State& state) {
+  ExtractServer();
+  for (auto _ : state) {
+    std::string out = g_extractDir + "/unzipped";
+    stdfs::remove_all(out);
+    auto start = Clock::now();
+    Sh("unzip -q -o '" + g_extractApk + "' 'assets/*' -d '" + out + "'");
+    double s = std::chrono::duration<double>(Clock::now() - start).count();
+    g_extract.baseline += s;
+    state.SetIterationTime(s);
+  }
+  state.SetItemsProcessed(state.iterations() * 2000);
+}
+
+}  // namespace
+
+BENCHMARK(BM_RemoteUpdate2000Files)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Curl2000Files)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemoteUpdateOne200MBFile)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CurlOne200MBFile)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Extract2000FilesFromApk)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnzipSameEntries)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  char base[] = "/tmp/updatebench-XXXXXX";
+  if (!mkdtemp(base)) return 1;
+  g_root = base;
+  {
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (g_small.ours > 0 && g_small.baseline > 0)
+      std::printf("Remote update of 2,000 x 2 KB: %.0f files/s, curl %.0f files/s, ratio %.2f (goal >= 0.80)\n",
+                  3 * 2000 / g_small.ours, 3 * 2000 / g_small.baseline, g_small.baseline / g_small.ours);
+    if (g_large.ours > 0 && g_large.baseline > 0)
+      std::printf(
+          "Remote update of one 200 MB file: %.0f MB/s, curl %.0f MB/s, ratio %.2f (goal >= 0.90); "
+          "peak memory rise %.1f MB (goal < 32)\n",
+          2 * 200 / g_large.ours, 2 * 200 / g_large.baseline, g_large.baseline / g_large.ours,
+          static_cast<double>(g_large.peakKb) / 1024.0);
+    if (g_extract.ours > 0 && g_extract.baseline > 0)
+      std::printf("File-by-file extraction of 2,000 files: %.0f files/s, unzip %.0f files/s, ratio %.2f\n",
+                  3 * 2000 / g_extract.ours, 3 * 2000 / g_extract.baseline, g_extract.baseline / g_extract.ours);
+  }
+  g_smallFixtureSlot.reset();
+  g_largeFixtureSlot.reset();
+  g_extractServerSlot.reset();
+  stdfs::remove_all(g_root);
+  return 0;
+}

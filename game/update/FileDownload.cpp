@@ -1,0 +1,223 @@
+#include "game/update/FileDownload.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/FileUtil.h"
+#include "game/update/DownloadWriter.h"
+#include "game/update/UpdateFiles.h"
+
+#include <fmt/format.h>
+#include <openssl/evp.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+namespace LuaFramework {
+
+// Shared by the main thread and the writer: the main thread only reads the
+// atomics until `done`, then everything.
+struct FileDownload::Sink {
+  std::string temp;
+  std::FILE* file = nullptr;
+  EVP_MD_CTX* md5 = EVP_MD_CTX_new();
+  int64_t written = 0;
+  std::string error;
+  std::string digest;
+  std::atomic<int64_t> pending{0};
+  std::atomic<bool> cancelled{false};
+  std::atomic<bool> done{false};
+
+  ~Sink() { EVP_MD_CTX_free(md5); }
+
+  // Writer thread (or main thread before anything was posted).
+  void Write(const std::string& block) {
+    if (!cancelled && error.empty()) {
+      if (!file) {
+        file = std::fopen(temp.c_str(), "wb");
+        EVP_DigestInit_ex(md5, EVP_md5(), nullptr);
+        if (!file) error = fmt::format("cannot write {}: {}", temp, std::strerror(errno));
+      }
+      if (file && std::fwrite(block.data(), 1, block.size(), file) != block.size())
+        error = fmt::format("cannot write {}: {}", temp, std::strerror(errno));
+      EVP_DigestUpdate(md5, block.data(), block.size());
+      written += static_cast<int64_t>(block.size());
+    }
+  }
+  void Close() {
+    if (!cancelled && error.empty()) {
+      if (!file) Write({});
+      if (file && std::fclose(file) != 0) error = fmt::format("cannot write {}: {}", temp, std::strerror(errno));
+      file = nullptr;
+      unsigned char out[EVP_MAX_MD_SIZE];
+      unsigned int length = 0;
+      EVP_DigestFinal_ex(md5, out, &length);
+      for (unsigned int i = 0; i < length; ++i) digest += fmt::format("{:02x}", out[i]);
+    }
+    if (file) std::fclose(file);
+    file = nullptr;
+    if (cancelled || !error.empty()) {
+      std::error_code ec;
+      std::filesystem::remove(temp, ec);
+    }
+    done = true;
+  }
+};
+
+FileDownload::FileDownload(std::string url, std::string target, std::string md5, int64_t size)
+    : WebRequest(std::move(url)), target_(std::move(target)), md5_(std::move(md5)), size_(size) {
+  sink_ = std::make_shared<Sink>();
+  sink_->temp = UpdateFiles::TempNameFor(target_);
+}
+
+FileDownload::~FileDownload() {
+  // Cancel first: a transfer still in flight must not deliver into this object.
+  Dispose();
+  Cancel();
+}
+
+std::string FileDownload::FileNameForMessage() const { return engine::fs::FileNameOf(target_); }
+
+void FileDownload::EnsureHook() {
+  // Resumes a paused transfer and completes the request once the writer is done.
+  if (!hook_) hook_ = engine::Engine::Current().AddFrameHook(engine::FramePhase::EarlyUpdate, [this] { OnFrame(); });
+}
+
+void FileDownload::PostBlock() {
+  if (block_.empty()) return;
+  EnsureHook();
+  sink_->pending += static_cast<int64_t>(block_.size());
+  posted_ = true;
+  DownloadWriter::Instance().Post([sink = sink_, block = std::move(block_)] {
+    sink->Write(block);
+    sink->pending -= static_cast<int64_t>(block.size());
+  });
+  block_ = std::string();
+}
+
+engine::WebRequest::BodyAction FileDownload::OnBodyData(std::string_view chunk) {
+  if (gathered_ + static_cast<int64_t>(chunk.size()) > size_) {
+    failure_ = fmt::format("{} is larger than its listed size {}", FileNameForMessage(), size_);
+    return BodyAction::Abort;
+  }
+  if (sink_->pending > kMaxPending) {
+    paused_ = true;
+    return BodyAction::Pause;
+  }
+  if (block_.capacity() < kBlockSize) block_.reserve(kBlockSize);
+  block_.append(chunk);
+  gathered_ += static_cast<int64_t>(chunk.size());
+  if (block_.size() >= kBlockSize) PostBlock();
+  return BodyAction::Continue;
+}
+
+void FileDownload::OnBodyReset() {
+  // Every response starts with one; only a body already gathered (a redirect's)
+  // needs a fresh file.
+  if (gathered_ == 0 && block_.empty() && !posted_) return;
+  Cancel();
+  sink_ = std::make_shared<Sink>();
+  sink_->temp = UpdateFiles::TempNameFor(target_);
+  block_.clear();
+  gathered_ = 0;
+  failure_.clear();
+}
+
+void FileDownload::Cancel() {
+  if (hook_) {
+    if (engine::Engine* engine = engine::Engine::TryCurrent()) engine->RemoveFrameHook(hook_);
+    hook_ = 0;
+  }
+  if (sink_ && !sink_->done) {
+    sink_->cancelled = true;
+    posted_ = true;
+    DownloadWriter::Instance().Post([sink = sink_] { sink->Close(); });
+  }
+}
+
+void FileDownload::OnAbort() { Cancel(); }
+
+void FileDownload::OnFrame() {
+  if (paused_ && sink_->pending <= kMaxPending / 2) {
+    paused_ = false;
+    ResumeBody();
+  }
+  if (finishing_ && sink_->done) {
+    finishing_ = false;
+    Finish(verify_ ? Verify() : std::string());
+  }
+}
+
+std::string FileDownload::Verify() {
+  std::string reason = sink_->error;
+  if (reason.empty() && sink_->written != size_)
+    reason = fmt::format("{} has {} bytes, its listed size is {}", FileNameForMessage(), sink_->written, size_);
+  if (reason.empty() && sink_->digest != md5_)
+    reason = fmt::format("{} has MD5 {}, its listed MD5 is {}", FileNameForMessage(), sink_->digest, md5_);
+  std::error_code ec;
+  if (reason.empty()) {
+    std::filesystem::rename(sink_->temp, target_, ec);
+    if (ec) reason = fmt::format("cannot replace {}: {}", target_, ec.message());
+  }
+  if (!reason.empty()) std::filesystem::remove(sink_->temp, ec);
+  return reason;
+}
+
+void FileDownload::Finish(const std::string& reason) {
+  if (hook_) {
+    engine::Engine::Current().RemoveFrameHook(hook_);
+    hook_ = 0;
+  }
+  if (!reason.empty()) SetOutcome(Result::ConnectionError, responseCode(), reason);
+  CompleteRequest();
+}
+
+void FileDownload::OnTransferDone() {
+  if (result() != Result::Success) {
+    // The stream was cut on purpose: say why instead of curl's write error,
+    // unless the server had answered with an error page.
+    if (responseCode() >= 400)
+      SetOutcome(Result::ProtocolError, responseCode(),
+                 statusLine().empty() ? fmt::format("HTTP error {}", responseCode()) : statusLine());
+    else if (!failure_.empty())
+      SetOutcome(Result::ConnectionError, responseCode(), failure_);
+    if (!posted_) {
+      Cancel();
+      CompleteRequest();
+      return;
+    }
+    // Report the failure once the writer has removed the temporary file.
+    sink_->cancelled = true;
+    DownloadWriter::Instance().Post([sink = sink_] { sink->Close(); });
+    finishing_ = true;
+    verify_ = false;
+    EnsureHook();
+    return;
+  }
+  // A local body (file:// content) arrives whole.
+  if (gathered_ == 0 && !bytes().empty()) {
+    std::string body = TakeBody();
+    if (static_cast<int64_t>(body.size()) > size_) {
+      Cancel();
+      Finish(fmt::format("{} is larger than its listed size {}", FileNameForMessage(), size_));
+      return;
+    }
+    gathered_ = static_cast<int64_t>(body.size());
+    block_ = std::move(body);
+  }
+  if (!posted_ && block_.size() <= kInlineSize) {
+    // Nothing went to the writer (whose queued work on the same temporary
+    // name would otherwise race this write): finish here.
+    sink_->Write(block_);
+    sink_->Close();
+    Finish(Verify());
+    return;
+  }
+  PostBlock();
+  EnsureHook();
+  finishing_ = true;
+  DownloadWriter::Instance().Post([sink = sink_] { sink->Close(); });
+}
+
+}  // namespace LuaFramework

@@ -1,0 +1,66 @@
+#pragma once
+// A GET whose body streams into a temporary file beside its target while its
+// MD5 and length are computed, and which is renamed over the target only when
+// both match what the manifest promised. A mismatch, a failed transfer or a
+// failed write ends the request as a connection error with the reason in
+// error(), and leaves nothing under the target's name (an older file there is
+// kept).
+//
+// The main thread only gathers the body into blocks; the download writer's
+// thread writes and hashes them. At most kMaxPending bytes wait for it: beyond
+// that the transfer is paused until the writer catches up, so memory stays
+// bounded whatever the file's size or the network's speed. A body that fits
+// one small block is written at completion on the main thread (a short write
+// into the page cache), sparing small files the trip to the writer.
+
+#include "engine/web/WebRequest.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace LuaFramework {
+
+class FileDownload : public engine::WebRequest {
+ public:
+  static constexpr size_t kBlockSize = 1 << 20;
+  static constexpr int64_t kMaxPending = 8 << 20;
+  static constexpr size_t kInlineSize = 64 << 10;
+
+  FileDownload(std::string url, std::string target, std::string md5, int64_t size);
+  ~FileDownload() override;
+
+  const std::string& target() const { return target_; }
+
+ protected:
+  BodyAction OnBodyData(std::string_view chunk) override;
+  void OnBodyReset() override;
+  void OnTransferDone() override;
+  void OnAbort() override;
+
+ private:
+  struct Sink;
+
+  void EnsureHook();
+  void PostBlock();
+  void Cancel();
+  void OnFrame();
+  void Finish(const std::string& reason);
+  std::string Verify();
+  std::string FileNameForMessage() const;
+
+  std::string target_;
+  std::string md5_;
+  int64_t size_;
+  std::shared_ptr<Sink> sink_;
+  std::string block_;
+  int64_t gathered_ = 0;  // body bytes taken from the transfer
+  bool posted_ = false;   // the writer has work of this download
+  bool paused_ = false;
+  bool finishing_ = false;  // completes once the writer is done
+  bool verify_ = true;      // ...and then checks and keeps the file
+  int hook_ = 0;
+  std::string failure_;  // why the stream was cut
+};
+
+}  // namespace LuaFramework

@@ -1,0 +1,152 @@
+// The copy of the package into the data directory: its failures, the list's
+// names, the stored versions and the percentages; and the paths that start the
+// scripts without a remote update.
+
+#include "tests/game/update/UpdateWorld.h"
+
+#include "game/framework/Message.h"
+
+#include <any>
+
+using namespace update_testing;
+
+namespace {
+
+class ExtractionTest : public ::testing::Test {
+ protected:
+  ExtractionTest() {
+    world.WriteDefaultCheck();
+    world.StartStaticServer();
+  }
+  // Boots a package whose list is replaced by listText.
+  void BootWithList(const std::string& listText, engine::RuntimePlatform platform = engine::RuntimePlatform::Android) {
+    world.device().platform = platform;
+    world.BuildPackage(PackageTree(), 1);
+    std::string name = world.platformName() + "_files.txt";
+    world.dir.Write("pkgsrc/assets/" + name, listText);
+    if (platform == engine::RuntimePlatform::Android) {
+      fs::RemoveAll(world.device().package);
+      std::string cmd = "cd '" + world.dir / "pkgsrc" + "' && zip -q -r -X '" + world.device().package + "' .";
+      ASSERT_EQ(std::system(cmd.c_str()), 0);
+    }
+    world.Publish(PackageTree(), 1);
+    world.Boot();
+    ASSERT_TRUE(world.RunToEnd());
+  }
+  UpdateWorld world;
+};
+
+TEST_F(ExtractionTest, BadListsStopTheCopyWithTheirMessage) {
+  struct Case {
+    const char* what;
+    std::string list;
+    engine::RuntimePlatform platform;
+    std::string message;
+  } cases[] = {
+      {"a header that is no integer", "many|1|Android\nLua64/Main.lua|x|1", engine::RuntimePlatform::Android,
+       "资源加速错误"},
+      {"an empty list", "", engine::RuntimePlatform::Android, "资源加速错误"},
+      {"a name that climbs out", "1|1|Android\n../outside.lua|x|1", engine::RuntimePlatform::Android, "资源加速错误"},
+      {"an absolute name", "1|1|Android\n/etc/passwd|x|1", engine::RuntimePlatform::Android, "资源加速错误"},
+      {"a listed file the package lacks", "1|1|Android\nnot/there.bin|x|1", engine::RuntimePlatform::Android,
+       "资源加速失败,请重试!"},
+      {"an iOS header that is no integer", "many|1|iOS\nLua64/Main.lua|x|1", engine::RuntimePlatform::IPhonePlayer,
+       "更新下载错误"},
+      {"an iOS name that climbs out", "1|1|iOS\n../x.lua|x|1", engine::RuntimePlatform::IPhonePlayer, "更新下载错误"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    world.Stop();
+    fs::RemoveAll(world.dir / "device");
+    BootWithList(c.list, c.platform);
+    EXPECT_TRUE(world.ErrorShown());
+    EXPECT_FALSE(world.Started());
+    EXPECT_EQ(world.view()->desc->text(), c.message);
+    EXPECT_FALSE(fs::Exists(world.dir / "outside.lua"));
+    EXPECT_FALSE(fs::Exists(world.DataPath() + "../x.lua"));
+    EXPECT_EQ(AppDataUtil::GetString("", "PubVersion"), "");
+    EXPECT_TRUE(world.PartFiles().empty());
+  }
+  EXPECT_TRUE(world.engine->log().ContainsPrefix("error line:../x.lua"));
+}
+
+TEST_F(ExtractionTest, AFailedUnzipOfTheExpansionArchiveStops) {
+  world.BuildPackage(PackageTree(), 1);
+  fs::CreateDirectories(fs::DirectoryOf(world.ObbPath()));
+  fs::WriteFile(world.ObbPath(), "this is no zip archive");
+  world.Publish(PackageTree(), 1);
+  world.Boot();
+  ASSERT_TRUE(world.RunToEnd());
+  EXPECT_TRUE(world.ErrorShown());
+  EXPECT_EQ(world.view()->desc->text(), "资源加速失败,请重试!");
+  EXPECT_TRUE(world.engine->log().Contains("解压发生错误"));
+}
+
+// Records the progress texts the pipeline sends.
+class ExtractRecorder : public LuaFramework::View {
+ public:
+  void OnMessage(const LuaFramework::Message& message) override {
+    if (const auto* text = std::any_cast<std::string>(&message.Body())) bodies.push_back(*text);
+  }
+  std::vector<std::string> bodies;
+};
+
+TEST_F(ExtractionTest, PercentagesCountTheHeaderAndStopShortOfAHundred) {
+  world.BuildPackage(PackageTree(), 1);
+  world.WriteCheck("[Official]\ndefault,9.9.9,0,c,d\n");
+  world.Boot();
+  auto* recorder = engine::GameObject::Find("LoadingPanel")->AddComponent<ExtractRecorder>();
+  LuaFramework::AppFacade::Instance().RegisterMessage(recorder, {"UpdateExtract"});
+  ASSERT_TRUE(world.RunToEnd());
+  // Five files of this word size after the header line: 1/6 ... 5/6 of a hundred.
+  EXPECT_EQ(recorder->bodies, (std::vector<std::string>{"16.67", "33.33", "50.00", "66.67", "83.33"}));
+}
+
+TEST_F(ExtractionTest, WithoutAContentServerOrWithUpdatesDisabledTheScriptsStartAtOnce) {
+  struct Case {
+    const char* check;
+    const char* log;
+  } cases[] = {
+      {"[Official]\ndefault,9.9.9,0,c,d\n", "[+] WebURL 未配置，跳过更新"},
+      {"[Official]\ndefault,1.0.0,0,c,d,on\n", "此次启动禁止更新：debugMode:False appstorecheck:True needupdate:True"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.check);
+    world.Stop();
+    world.BuildPackage(PackageTree(), 1);
+    world.WriteCheck(c.check);
+    world.Boot();
+    ASSERT_TRUE(world.RunToEnd());
+    EXPECT_TRUE(world.Started());
+    EXPECT_TRUE(world.engine->log().Contains(c.log));
+    EXPECT_EQ(world.Data("Lua64/Main.lua"), Script("main64 v1"));
+  }
+}
+
+TEST_F(ExtractionTest, ABadConfigKeepsTheDefaultVersionAndTheCheckGoesOn) {
+  world.BuildPackage(PackageTree(), 1, "two|fields");
+  world.Publish(PackageTree(), 1);
+  world.Boot();
+  ASSERT_TRUE(world.RunToEnd());
+  EXPECT_TRUE(world.Started());
+  EXPECT_TRUE(world.engine->log().Contains("config.txt配置错误:two|fields"));
+  EXPECT_EQ(LuaFramework::AppConst::PubVer(), "1.00");
+}
+
+TEST_F(ExtractionTest, AnUnreadableConfigIsReportedAndTheCheckGoesOn) {
+  world.BuildPackage(PackageTree(), 1);
+  fs::RemoveAll(world.dir / "pkgsrc/assets/Config.txt");
+  fs::RemoveAll(world.device().package);
+  std::string cmd = "cd '" + world.dir / "pkgsrc" + "' && zip -q -r -X '" + world.device().package + "' .";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  world.Publish(PackageTree(), 1);
+  world.Boot();
+  ASSERT_TRUE(testing_support::StepUntil(*world.engine, [&] { return world.Started(); }));
+  auto& log = world.engine->log();
+  EXPECT_TRUE(log.ContainsPrefix("下载Config.txt 错误: jar:file://"));
+  EXPECT_TRUE(log.Contains("config.txt配置错误:"));
+  EXPECT_TRUE(log.ContainsPrefix("web check url:http://" + world.host + "/417/check.now?v="));
+  EXPECT_EQ(LuaFramework::AppConst::PubVer(), "1.00");
+}
+
+}  // namespace

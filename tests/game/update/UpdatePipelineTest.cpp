@@ -1,0 +1,309 @@
+// The pipeline from boot to the scripts' start, against a static file server
+// on 127.0.0.1 that is not ours.
+
+#include "tests/game/update/UpdateWorld.h"
+
+#include "engine/ui/Slider.h"
+
+using namespace update_testing;
+using LuaFramework::AppConst;
+
+namespace {
+
+Tree Updated() {
+  Tree tree = PackageTree();
+  tree["ui.assetbundle"] = "ui bundle v2";
+  return tree;
+}
+
+class UpdatePipelineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    world.BuildPackage(PackageTree(), 1);
+    world.WriteDefaultCheck();
+    world.StartStaticServer();
+  }
+  UpdateWorld world;
+};
+
+TEST_F(UpdatePipelineTest, AFirstStartExtractsTheUpdatesOneFileAndStartsTheScripts) {
+  world.Publish(Updated(), 2);
+  world.Boot();
+  ASSERT_TRUE(world.RunToEnd());
+  ASSERT_FALSE(world.ErrorShown());
+  auto& log = world.engine->log();
+  EXPECT_TRUE(log.Contains("发布版本:1.00, 记录的版本:, force:True"));
+  EXPECT_TRUE(log.Contains("CDN版本:2 本地版本:1"));
+  EXPECT_TRUE(log.Contains("更新文件:" + world.DataPath() + "ui.assetbundle"));
+  EXPECT_TRUE(log.Contains("main64 v1"));
+  EXPECT_TRUE(log.Contains("OnInitOK"));
+  EXPECT_FALSE(log.Contains("main32 v1"));
+  EXPECT_EQ(world.Data("ui.assetbundle"), "ui bundle v2");
+  EXPECT_EQ(world.Data("Android_files.txt"), ListText(Updated(), 2, "Android"));
+  EXPECT_EQ(world.Data("Lua32/Main.lua"), "<missing>");
+  EXPECT_EQ(AppDataUtil::GetString("", "ResVersion"), "2");
+  EXPECT_EQ(AppDataUtil::GetString("", "PubVersion"), "1.00");
+  auto retarget = AppDataUtil::GetDic<std::string, bool>("retarget", "downloads");
+  EXPECT_TRUE(retarget.Contains("ui.assetbundle"));
+  EXPECT_TRUE(retarget.Contains("Android"));
+  EXPECT_FALSE(retarget.Contains("Lua64/Main.lua"));
+  EXPECT_FALSE(retarget.Contains("Lua64/data.json"));
+  EXPECT_TRUE(world.PartFiles().empty());
+  auto* view = world.view();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->desc->text(), "本次更新大小(0.01KB), 请稍后...");
+  EXPECT_EQ(view->progress->text(), "100.00%");
+  EXPECT_FLOAT_EQ(view->bar->value(), 1.0f);
+}
+
+TEST_F(UpdatePipelineTest, ASecondStartCopiesAndDownloadsNothing) {
+  world.Publish(Updated(), 2);
+  world.Boot();
+  ASSERT_TRUE(world.RunToEnd());
+  world.Boot();
+  ASSERT_TRUE(world.RunToEnd());
+  auto& log = world.engine->log();
+  EXPECT_TRUE(log.Contains("发布版本:1.00, 记录的版本:1.00, force:False"));
+  EXPECT_FALSE(log.ContainsPrefix("从"));
+  EXPECT_TRUE(log.Contains("本地版本比较高，不需要更新，直接进入游戏。"));
+  EXPECT_FALSE(log.ContainsPrefix("更新文件:"));
+}
+
+TEST_F(UpdatePipelineTest, ANewPublishedVersionInThePackageCopiesEverythingAgain) {
+  world.Publish(PackageTree(), 1);
+  world.Boot();
+  ASSERT_TRUE(world.RunToEnd());
+  std::string stale = world.DataPath() + "stale.txt";
+  fs::WriteFile(stale, "left by the old version");
+  world.BuildPackage(PackageTree(), 1, "417|demo|1.01");
+  world.Boot();
+  ASSERT_TRUE(world.RunToEnd());
+  EXPECT_TRUE(world.engine->log().Contains("发布版本:1.01, 记录的版本:1.00, force:False"));
+  EXPECT_FALSE(fs::Exists(stale));
+  EXPECT_EQ(AppDataUtil::GetString("", "PubVersion"), "1.01");
+}
+
+TEST_F(UpdatePipelineTest, AProcessOfThirtyTwoBitsUsesOnlyItsOwnScripts) {
+  world.device().wordSize = 32;
+  world.BuildPackage(PackageTree(), 1);
+  Tree tree = PackageTree();
+  tree["Lua64/Main.lua"] = Script("main64 v2");
+  tree["Lua32/Main.lua"] = Script("main32 v2");
+  world.Publish(tree, 2);
+  world.Boot();
+  ASSERT_TRUE(world.RunToEnd());
+  EXPECT_TRUE(world.engine->log().Contains("main32 v2"));
+  EXPECT_EQ(world.Data("Lua64/Main.lua"), "<missing>");
+  EXPECT_FALSE(world.engine->log().ContainsPrefix("更新文件:" + world.DataPath() + "Lua64/"));
+}
+
+TEST_F(UpdatePipelineTest, AnExpansionArchiveIsUnzippedInsteadOfCopyingFileByFile) {
+  // The archive holds both script folders; the other word size's goes away.
+  Tree tree = PackageTree();
+  std::string src = world.dir / "obbsrc";
+  for (const auto& [name, content] : tree) world.dir.Write("obbsrc/" + name, content);
+  world.dir.Write("obbsrc/Android_files.txt", ListText(tree, 1, "Android"));
+  fs::CreateDirectories(fs::DirectoryOf(world.ObbPath()));
+  std::string cmd = "cd '" + src + "' && zip -q -r -X '" + world.ObbPath() + "' . >/dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  world.Publish(tree, 1);
+  world.Boot();
+  ASSERT_TRUE(world.RunToEnd());
+  ASSERT_FALSE(world.ErrorShown());
+  EXPECT_TRUE(world.engine->log().Contains("use obb:" + world.ObbPath()));
+  EXPECT_EQ(world.Data("Lua32/Main.lua"), "<missing>");
+  EXPECT_EQ(world.Data("ui.assetbundle"), "ui bundle v1");
+  auto retarget = AppDataUtil::GetDic<std::string, bool>("retarget", "downloads");
+  EXPECT_TRUE(retarget.Contains("ui.assetbundle"));
+}
+
+TEST_F(UpdatePipelineTest, OnIosOnlyScriptsAndDataAreCopied) {
+  world.device().platform = engine::RuntimePlatform::IPhonePlayer;
+  world.BuildPackage(PackageTree(), 1);
+  world.Publish(PackageTree(), 1);
+  world.Boot();
+  ASSERT_TRUE(world.RunToEnd());
+  ASSERT_FALSE(world.ErrorShown());
+  EXPECT_EQ(world.Data("Lua64/Main.lua"), Script("main64 v1"));
+  EXPECT_EQ(world.Data("Lua32/Main.lua"), Script("main32 v1"));
+  EXPECT_EQ(world.Data("ui.assetbundle"), "<missing>");
+}
+
+TEST_F(UpdatePipelineTest, FailuresEndWithTheErrorButtonAndNothingHalfWritten) {
+  struct Case {
+    const char* what;
+    std::function<void(UpdateWorld&)> arrange;
+    std::string message;
+  } cases[] = {
+      {"no check file", [](UpdateWorld& w) { fs::RemoveAll(w.serverRoot + "/417"); },
+       "服务器检查失败:HTTP/1.0 404 File not found"},
+      {"no section for this build",
+       [](UpdateWorld& w) { w.WriteCheck("[Market]\ncom.game417.client,9.9.9,0,c,d,on\n"); },
+       "服务器检查失败:检查文件缺少渠道Official的配置"},
+      {"a section without a usable line", [](UpdateWorld& w) { w.WriteCheck("[Official]\n# nothing\nshort,line\n"); },
+       "服务器检查失败:渠道Official没有可用的配置"},
+      {"no manifest", [](UpdateWorld& w) { fs::RemoveAll(w.serverRoot + "/content"); },
+       "更新下载错误:HTTP/1.0 404 File not found"},
+      {"a manifest header of two fields",
+       [](UpdateWorld& w) { w.dir.Write("served/content/Android_files.txt", "1|2\nui.assetbundle|x|1"); },
+       "清单格式解析错误"},
+      {"a manifest version that is no integer",
+       [](UpdateWorld& w) { w.dir.Write("served/content/Android_files.txt", "1|two|Android\n"); }, "清单版本解析错误"},
+      {"a manifest line without size",
+       [](UpdateWorld& w) { w.dir.Write("served/content/Android_files.txt", "1|2|Android\nui.assetbundle|abc\n"); },
+       "远程资源解析错误"},
+      {"a manifest name that climbs out",
+       [](UpdateWorld& w) { w.dir.Write("served/content/Android_files.txt", "1|2|Android\n../evil.lua|abc|3\n"); },
+       "远程资源解析错误"},
+      {"an absolute manifest name",
+       [](UpdateWorld& w) { w.dir.Write("served/content/Android_files.txt", "1|2|Android\n/tmp/evil|abc|3\n"); },
+       "远程资源解析错误"},
+      {"a missing versioned file",
+       [](UpdateWorld& w) {
+         w.Publish(Updated(), 2);
+         fs::RemoveAll(w.serverRoot + "/content/v2");
+       },
+       "更新下载错误:HTTP/1.0 404 File not found"},
+      {"a versioned file with other bytes",
+       [](UpdateWorld& w) {
+         w.Publish(Updated(), 2);
+         w.dir.Write("served/content/v2/ui.assetbundle@" + engine::Md5Hex("ui bundle v2"), "ui bundle v3");
+       },
+       "更新下载错误:ui.assetbundle has MD5 " + engine::Md5Hex("ui bundle v3") + ", its listed MD5 is " +
+           engine::Md5Hex("ui bundle v2")},
+      {"a versioned file shorter than listed",
+       [](UpdateWorld& w) {
+         w.Publish(Updated(), 2);
+         w.dir.Write("served/content/v2/ui.assetbundle@" + engine::Md5Hex("ui bundle v2"), "ui");
+       },
+       "更新下载错误:ui.assetbundle has 2 bytes, its listed size is 12"},
+      {"a versioned file longer than listed",
+       [](UpdateWorld& w) {
+         w.Publish(Updated(), 2);
+         w.dir.Write("served/content/v2/ui.assetbundle@" + engine::Md5Hex("ui bundle v2"), "ui bundle v2 and more");
+       },
+       "更新下载错误:ui.assetbundle is larger than its listed size 12"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    world.Stop();
+    fs::RemoveAll(world.serverRoot);
+    fs::RemoveAll(world.DataPath());
+    world.WriteDefaultCheck();
+    world.Publish(PackageTree(), 1);
+    c.arrange(world);
+    world.Boot();
+    ASSERT_TRUE(world.RunToEnd());
+    EXPECT_TRUE(world.ErrorShown());
+    EXPECT_FALSE(world.Started());
+    EXPECT_EQ(world.view()->desc->text(), c.message);
+    EXPECT_TRUE(world.PartFiles().empty());
+    // What was there before the failed download stays.
+    if (fs::Exists(world.DataPath() + "ui.assetbundle")) {
+      EXPECT_EQ(world.Data("ui.assetbundle"), "ui bundle v1");
+    }
+    EXPECT_FALSE(fs::Exists(world.dir / "evil.lua"));
+  }
+}
+
+TEST_F(UpdatePipelineTest, TheErrorButtonRestartsAndTheNextRunSucceeds) {
+  world.Publish(Updated(), 2);
+  fs::RemoveAll(world.serverRoot + "/content/v2");
+  world.Boot();
+  ASSERT_TRUE(world.RunToEnd());
+  ASSERT_TRUE(world.ErrorShown());
+  world.Publish(Updated(), 2);
+  world.view()->button->onClick.Invoke();
+  world.engine->Step(2);
+  ASSERT_TRUE(world.RunToEnd());
+  EXPECT_TRUE(world.Started());
+  EXPECT_EQ(world.Data("ui.assetbundle"), "ui bundle v2");
+  EXPECT_TRUE(world.engine->log().Contains("~GameManager was destroyed"));
+}
+
+TEST_F(UpdatePipelineTest, TheDevServersFaultsEndWithTheErrorButtonAndKeepTheOldFile) {
+  const std::string file = "/content/v2/ui.assetbundle@" + engine::Md5Hex("ui bundle v2");
+  struct Case {
+    std::string fault;
+    std::string messagePrefix;
+  } cases[] = {
+      {"/417/check.now=status:503", "服务器检查失败:HTTP/1.1 503 Service Unavailable"},
+      {"/417/check.now=drop", "服务器检查失败:"},
+      {"/content/Android_files.txt=status:500", "更新下载错误:HTTP/1.1 500 Internal Server Error"},
+      {file + "=status:404", "更新下载错误:HTTP/1.1 404 Not Found"},
+      {file + "=drop", "更新下载错误:"},
+      {file + "=truncate:4", "更新下载错误:"},
+      {file + "=corrupt", "更新下载错误:ui.assetbundle has MD5 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    world.Stop();
+    fs::RemoveAll(world.DataPath());
+    world.Publish(Updated(), 2);
+    world.StartDevServer({c.fault});
+    world.Boot();
+    ASSERT_TRUE(world.RunToEnd());
+    EXPECT_TRUE(world.ErrorShown());
+    EXPECT_FALSE(world.Started());
+    EXPECT_EQ(world.view()->desc->text().rfind(c.messagePrefix, 0), 0u) << world.view()->desc->text();
+    EXPECT_TRUE(world.PartFiles().empty());
+    if (fs::Exists(world.DataPath() + "ui.assetbundle")) {
+      EXPECT_EQ(world.Data("ui.assetbundle"), "ui bundle v1");
+    }
+    EXPECT_NE(AppDataUtil::GetString("", "ResVersion"), "2");
+  }
+}
+
+TEST_F(UpdatePipelineTest, AStalledDownloadFailsOnceTheServerGoesAway) {
+  world.Publish(Updated(), 2);
+  world.StartDevServer({"/content/v2/*=stall:60"});
+  world.Boot();
+  EXPECT_FALSE(world.RunToEnd(1.5));
+  EXPECT_EQ(world.view()->desc->text(), "本次更新大小(0.01KB), 请稍后...");
+  world.server.reset();
+  ASSERT_TRUE(world.RunToEnd());
+  EXPECT_TRUE(world.ErrorShown());
+  EXPECT_TRUE(world.PartFiles().empty());
+  EXPECT_EQ(world.Data("ui.assetbundle"), "ui bundle v1");
+  EXPECT_EQ(world.Data("Android_files.txt"), ListText(PackageTree(), 1, "Android"));
+  EXPECT_EQ(AppDataUtil::GetString("", "ResVersion"), "1");
+}
+
+TEST_F(UpdatePipelineTest, TheSameRunAgainstTheDevServerUpdatesLikeAnyStaticServer) {
+  world.Publish(Updated(), 2);
+  world.StartDevServer();
+  world.Boot();
+  ASSERT_TRUE(world.RunToEnd());
+  EXPECT_TRUE(world.Started()) << world.view()->desc->text();
+  EXPECT_EQ(world.Data("ui.assetbundle"), "ui bundle v2");
+}
+
+TEST_F(UpdatePipelineTest, ALargeFileStreamsThroughTheWriterAndIsCheckedLikeASmallOne) {
+  // Larger than the writer's backlog, so the transfer pauses and resumes.
+  std::string big(20 << 20, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 2654435761u) >> 13);
+  Tree tree = Updated();
+  tree["big.bin"] = big;
+  world.Publish(tree, 2);
+  for (const char* fault : {"/content/v2/big.bin*=corrupt", "/content/v2/big.bin*=truncate:9000000", ""}) {
+    SCOPED_TRACE(fault);
+    world.Stop();
+    fs::RemoveAll(world.DataPath());
+    if (*fault)
+      world.StartDevServer({fault});
+    else
+      world.StartDevServer();
+    world.Boot();
+    ASSERT_TRUE(world.RunToEnd(60));
+    EXPECT_TRUE(world.PartFiles().empty());
+    if (*fault) {
+      EXPECT_TRUE(world.ErrorShown());
+      EXPECT_FALSE(fs::Exists(world.DataPath() + "big.bin"));
+    } else {
+      EXPECT_TRUE(world.Started()) << world.view()->desc->text();
+      EXPECT_TRUE(world.Data("big.bin") == big);
+    }
+  }
+}
+
+}  // namespace
