@@ -9,11 +9,14 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libluajit2-5.1-dev lua-cjson-dev
   libboost1.81-dev
-  libcurl4-openssl-dev
+  libcurl4-openssl-dev libssl-dev
   libarchive-dev libzip-dev zlib1g-dev
   nlohmann-json3-dev libpugixml-dev libfmt-dev libpng-dev
   zip unzip python3 clang-format
+  nodejs
 )
+# Test peers (the npm ws package). Some nodejs builds bring npm themselves.
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -19,6 +19,7 @@ void BindUtil(engine::script::ScriptVM& vm);
 void BindAppDataUtil(engine::script::ScriptVM& vm);
 void BindLuaManager(engine::script::ScriptVM& vm);
 void BindResourceManager(engine::script::ScriptVM& vm);
+void BindNetworkManager(engine::script::ScriptVM& vm);
 void BindGameManager(engine::script::ScriptVM& vm);
 void BindManager(engine::script::ScriptVM& vm);
 void BindView(engine::script::ScriptVM& vm);
