@@ -53,6 +53,14 @@ void NetworkManager::AddEvent(std::string code, std::optional<std::string> paylo
   sEvents.emplace_back(std::move(code), std::move(payload));
 }
 
+std::optional<SocketEvent> NetworkManager::TakeEvent() {
+  std::lock_guard lock(eventsLock_);
+  if (sEvents.empty()) return std::nullopt;
+  SocketEvent event = std::move(sEvents.front());
+  sEvents.pop_front();
+  return event;
+}
+
 size_t NetworkManager::PendingEvents() {
   std::lock_guard lock(eventsLock_);
   return sEvents.size();
@@ -67,17 +75,10 @@ void NetworkManager::Update() {
 }
 
 void NetworkManager::DispatchEvents() {
-  AppFacade& facade = AppFacade::Instance();
-  for (;;) {
-    SocketEvent event;
-    {
-      std::lock_guard lock(eventsLock_);
-      if (sEvents.empty()) return;
-      event = std::move(sEvents.front());
-      sEvents.pop_front();
-    }
+  // The lock is held only for each take, never while the scripts run.
+  while (std::optional<SocketEvent> event = TakeEvent()) {
     try {
-      facade.SendMessageCommand(NotiConst::DISPATCH_MESSAGE, std::move(event));
+      AppFacade::Instance().SendMessageCommand(NotiConst::DISPATCH_MESSAGE, std::move(*event));
     } catch (const engine::script::ScriptError& e) {
       // One failing handler must not hold back the events behind it.
       Log::Error(e.what());

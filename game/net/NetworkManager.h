@@ -52,6 +52,8 @@ class NetworkManager : public View {
 
   // Any thread.
   static void AddEvent(std::string code, std::optional<std::string> payload);
+  // Takes the oldest queued event, if any. Any thread.
+  static std::optional<SocketEvent> TakeEvent();
   static size_t PendingEvents();
 
   // "ws://" before a bare address and "/ws" after it, then opens the game connection.
