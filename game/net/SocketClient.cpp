@@ -32,6 +32,63 @@ void WriteInt32(uint8_t* p, int32_t value) {
   p[2] = static_cast<uint8_t>(v >> 16);
   p[3] = static_cast<uint8_t>(v >> 24);
 }
+// At s[i]: the length of the well-formed UTF-8 sequence there (valid true), or
+// of the ill-formed part that one replacement character stands for: the lead
+// byte and the continuation bytes that could still have completed it.
+size_t Utf8Sequence(const std::string& s, size_t i, bool* valid) {
+  auto at = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+  unsigned char c = at(i);
+  *valid = true;
+  if (c < 0x80) return 1;
+  size_t need;
+  unsigned char lo = 0x80, hi = 0xBF;  // range of the second byte
+  if (c >= 0xC2 && c <= 0xDF) {
+    need = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    need = 3;
+    if (c == 0xE0) lo = 0xA0;  // overlong
+    if (c == 0xED) hi = 0x9F;  // surrogates
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    need = 4;
+    if (c == 0xF0) lo = 0x90;  // overlong
+    if (c == 0xF4) hi = 0x8F;  // above U+10FFFF
+  } else {
+    *valid = false;
+    return 1;
+  }
+  size_t n = 1;
+  for (; n < need && i + n < s.size(); ++n) {
+    unsigned char b = at(i + n);
+    bool ok = n == 1 ? (b >= lo && b <= hi) : (b & 0xC0) == 0x80;
+    if (!ok) break;
+  }
+  if (n < need) *valid = false;
+  return n;
+}
+
+// The body as UTF-8 text: every ill-formed byte becomes U+FFFD, as a decoder
+// does, so the scripts never see bytes their JSON codec would refuse.
+std::string DecodeUtf8(std::string bytes) {
+  size_t i = 0;
+  bool valid = true;
+  while (i < bytes.size()) {
+    size_t n = Utf8Sequence(bytes, i, &valid);
+    if (!valid) break;
+    i += n;
+  }
+  if (i == bytes.size()) return bytes;
+  std::string out = bytes.substr(0, i);
+  while (i < bytes.size()) {
+    size_t n = Utf8Sequence(bytes, i, &valid);
+    if (valid)
+      out.append(bytes, i, n);
+    else
+      out += "\xEF\xBF\xBD";
+    i += n;
+  }
+  return out;
+}
+
 const char* DisTypeName(DisType kind) { return kind == DisType::Exception ? "Exception" : "Disconnect"; }
 }  // namespace
 
@@ -169,7 +226,7 @@ void SocketClient::OnReceive(uint8_t* bytes, size_t count) {
       if (size - pos - 8 < static_cast<size_t>(length)) break;
       const uint8_t* body = header + 8;
       std::string text =
-          length == 0 ? std::string() : Gzip::Decompress(body, static_cast<size_t>(length), kMaxFrameBody);
+          length == 0 ? std::string() : DecodeUtf8(Gzip::Decompress(body, static_cast<size_t>(length), kMaxFrameBody));
       pos += 8 + static_cast<size_t>(length);
       NetworkManager::AddEvent(std::to_string(code), std::move(text));
     }

@@ -119,6 +119,28 @@ TEST_F(SocketClientTest, ABrokenFrameIsAnErrorAndLeavesNothingBuffered) {
   }
 }
 
+TEST_F(SocketClientTest, IllFormedUtf8InABodyArrivesAsReplacementCharacters) {
+  struct Case {
+    std::string body;
+    std::string text;
+  };
+  std::vector<Case> cases = {
+      {"矿 ok", "矿 ok"},
+      {"a\xff"
+       "b",
+       "a\uFFFD"
+       "b"},
+      {"cut \xe7\x9f", "cut \uFFFD"},
+      {"\xc0\xaf overlong", "\uFFFD\uFFFD overlong"},
+      {"\xed\xa0\x80 surrogate", "\uFFFD\uFFFD\uFFFD surrogate"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Feed(Frame(1, c.body));
+    EXPECT_EQ(TakeAll(), (std::vector<SocketEvent>{{"1", c.text}}));
+  }
+}
+
 TEST_F(SocketClientTest, AHeaderAnnouncingTheBoundStillWaitsForItsBody) {
   std::vector<uint8_t> bytes = Header(5, SocketClient::kMaxFrameBody);
   bytes.push_back(0x1f);
