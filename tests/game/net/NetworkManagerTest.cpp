@@ -70,11 +70,18 @@ class NetworkManagerTest : public testing_support::ScriptingFixture {
 };
 
 TEST_F(NetworkManagerTest, TheScriptEntryPointsAreCalledThroughTheNetworkModule) {
-  net->OnInit();
+  Run(lua, "net:OnInit()");
   EXPECT_EQ(Eval("started"), "true");
-  net->Unload();
+  Run(lua, "net:Unload()");
   EXPECT_EQ(Eval("unloaded"), "true");
   EXPECT_EQ(Eval("(function() local r = net:CallMethod('Sum', 2, 3) return r[1] .. ',' .. r[2] end)()"), "5,sum");
+}
+
+TEST_F(NetworkManagerTest, AnEventAddedByAScriptIsDispatchedAtTheNextFrame) {
+  Run(lua, "LuaFramework.NetworkManager.AddEvent('5', 'from script'); LuaFramework.NetworkManager.AddEvent('6')");
+  EXPECT_EQ(Got(), std::vector<std::string>{}) << "nothing is dispatched outside the frame";
+  engine.Step();
+  EXPECT_EQ(Got(), (std::vector<std::string>{"5=from script", "6=nil"}));
 }
 
 TEST(NetworkManagerAddressTest, SendConnectAddsTheSchemeAndThePathOnlyWhereMissing) {

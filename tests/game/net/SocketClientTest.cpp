@@ -265,6 +265,33 @@ TEST_F(MineConnectionTest, ALocalCloseQueuesNothingAndSendingAfterItIsDropped) {
   EXPECT_EQ(client->Status(), SocketStatus::Logout);
 }
 
+TEST_F(MineConnectionTest, AConnectionClosedWhileConnectingQueuesNothing) {
+  MineTestServer server;
+  server.Start();
+  client->ConnectServer("127.0.0.1", server.port());
+  client->Close();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(NetworkManager::PendingEvents(), 0u) << "a late completion of a closed connection is ignored";
+  EXPECT_EQ(client->Status(), SocketStatus::Logout);
+}
+
+TEST_F(MineConnectionTest, BytesLeftFromAnEarlierConnectionDoNotPrefixTheNextOne) {
+  MineTestServer::Options options;
+  options.echo = false;
+  MineTestServer first(options), second(options);
+  first.Start();
+  second.Start();
+  Connect(first);
+  std::vector<uint8_t> frame = Frame(1, "whole");
+  first.SendRaw(std::vector<uint8_t>(frame.begin(), frame.begin() + 11));  // a header and a bit
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  first.CloseClients();
+  EXPECT_EQ(WaitEvents(1), (std::vector<SocketEvent>{{"50105", "bytesRead < 1"}}));
+  Connect(second);
+  second.Send(2, "fresh");
+  EXPECT_EQ(WaitEvents(1), (std::vector<SocketEvent>{{"2", "fresh"}}));
+}
+
 TEST_F(MineConnectionTest, EachDirectionRunsThroughItsOwnCipher) {
   std::vector<uint8_t> up = {'u', 'p', 'k', 'e', 'y'}, down = {'d', 'o', 'w', 'n'};
   MineTestServer::Options options;

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 using LuaFramework::NetworkManager;
 using LuaFramework::SocketEvent;
 using testing_support::GameTestServer;
@@ -182,6 +184,26 @@ TEST_P(WebSockClientTest, AnAddressThatCannotBeOpenedIsLoggedAndReturnsMinusOne)
   EXPECT_TRUE(engine.log().ContainsPrefix("建立链接失败:not a WebSocket address"));
   engine.Step(2);
   EXPECT_EQ(NetworkManager::PendingEvents(), 0u);
+}
+
+TEST(WebSockClientTimeoutTest, AServerThatNeverAnswersIsALossAfterFiveSeconds) {
+  std::string why;
+  if (!NodePeer::Ensure(&why)) GTEST_SKIP() << why;
+  testing_support::TestEngine engine;
+  LocalServer silent(NodePeer::Command({"silent"}));
+  ASSERT_TRUE(silent.ok());
+  while (NetworkManager::TakeEvent()) {
+  }
+  WebSockClient client;
+  client.OnRegister();
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(client.ConnectServer("ws://127.0.0.1:" + std::to_string(silent.port()) + "/ws", "s"), 0);
+  ASSERT_TRUE(StepUntil(
+      engine, [] { return NetworkManager::PendingEvents() > 0; }, 9.0));
+  double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_GE(waited, 4.5);
+  EXPECT_EQ(NetworkManager::TakeEvent(), (std::optional<SocketEvent>{{"50103", "connect timed out"}}));
+  EXPECT_TRUE(engine.log().Contains("ooooo websocket错误: connect timed out"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Peers, WebSockClientTest, ::testing::Values(Peer::Ours, Peer::NpmWs), PeerName);
