@@ -147,7 +147,9 @@ void NetworkManager::OnHttpDone(HttpCall& call) {
       Log::Error(e.what());
     }
   };
-  if (response.responseCode() == 0) {
+  // A response cut short (dropped, or past the timeout) is no response: its
+  // status line alone must not pass a partial body off as a success.
+  if (response.responseCode() == 0 || response.isNetworkError()) {
     callScript(404, fmt::format("url[{0}]请求失败，无法连接到服务器.", call.url));
     return;
   }

@@ -140,12 +140,18 @@ TEST_F(NetworkManagerTest, AFailedReadReachesTheCallbackWithItsStatusAndText) {
     closedPort = gone.port();
   }
   std::string unreachable = "http://127.0.0.1:" + std::to_string(closedPort) + "/login?user=x";
+  testing_support::LocalServer peer(testing_support::LocalServer::WebPeer());
+  ASSERT_TRUE(peer.ok());
+  std::string cut = peer.Url("/drop-mid?a=1"), stalled = peer.Url("/stall-body?a=1");
+  auto noResponse = [](const std::string& url) { return "404 url[" + url + "]请求失败，无法连接到服务器."; };
   struct Case {
     std::string url;
     std::string result;
   };
   std::vector<Case> cases = {
-      {unreachable, "404 url[" + unreachable + "]请求失败，无法连接到服务器."},
+      {unreachable, noResponse(unreachable)},
+      {cut, noResponse(cut)},          // a status line and part of the body
+      {stalled, noResponse(stalled)},  // the same, then silence past the 3-second limit
       {server.HttpUrl("/status?code=500"), "500 fail:500"},
       {server.HttpUrl("/nothing?here=1"), "404 fail:404"},
   };
