@@ -182,6 +182,7 @@ TEST_F(NetworkManagerTest, EventsOfBothConnectionsReachOnSocketInArrivalOrderWit
   Run(lua,
       "net:SendConnect('" + server.Address() + "'); net:ConnectMine('127.0.0.1', " + std::to_string(mine.port()) + ")");
   ASSERT_TRUE(StepUntilScript("#got == 2"));
+  ASSERT_TRUE(mine.WaitFor([&] { return mine.connections() == 1; }));
   EXPECT_EQ(Eval("net:IsConnected()"), "true");
   Run(lua, "got = {}");
 

@@ -151,7 +151,10 @@ TEST_F(SocketClientTest, AHeaderAnnouncingTheBoundStillWaitsForItsBody) {
 class MineConnectionTest : public SocketClientTest {
  protected:
   void Connect(MineTestServer& server) {
+    int before = server.connections();
     client->ConnectServer("127.0.0.1", server.port());
+    // The client may see its connect complete before the server's accept has run.
+    ASSERT_TRUE(server.WaitFor([&] { return server.connections() > before; }));
     ASSERT_EQ(WaitEvents(1), (std::vector<SocketEvent>{{"50106", std::nullopt}}));
     EXPECT_EQ(client->Status(), SocketStatus::Connected);
     EXPECT_TRUE(client->Connected());
@@ -313,6 +316,7 @@ TEST_F(MineConnectionTest, ModeZeroUsesTheGameCodes) {
   server.Start();
   client->ConnectServer("127.0.0.1", server.port());
   EXPECT_EQ(WaitEvents(1), (std::vector<SocketEvent>{{"50101", std::nullopt}}));
+  ASSERT_TRUE(server.WaitFor([&] { return server.connections() == 1; }));
   server.CloseClients();
   EXPECT_EQ(WaitEvents(1), (std::vector<SocketEvent>{{"50103", "bytesRead < 1"}}));
 }
