@@ -55,7 +55,9 @@ std::string SessionCookie(std::string_view header) {
 
 class WsSession;
 
-struct GameTestServer::Impl : std::enable_shared_from_this<Impl> {
+// Sessions point at the server without owning it: they live in the I/O
+// context's handlers, which the server's context destroys when it goes.
+struct GameTestServer::Impl {
   asio::io_context io{1};
   tcp::acceptor acceptor{io};
   std::thread thread;
@@ -79,8 +81,7 @@ struct GameTestServer::Impl : std::enable_shared_from_this<Impl> {
 
 class WsSession : public std::enable_shared_from_this<WsSession> {
  public:
-  WsSession(std::shared_ptr<GameTestServer::Impl> server, tcp::socket socket)
-      : server_(std::move(server)), ws_(std::move(socket)) {}
+  WsSession(GameTestServer::Impl* server, tcp::socket socket) : server_(server), ws_(std::move(socket)) {}
 
   void Run(http::request<http::string_body> request) {
     session_ = SessionCookie(request[http::field::cookie]);
@@ -156,7 +157,7 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
   }
 
   friend struct GameTestServer::Impl;
-  std::shared_ptr<GameTestServer::Impl> server_;
+  GameTestServer::Impl* server_;
   websocket::stream<beast::tcp_stream> ws_;
   beast::flat_buffer buffer_;
   std::deque<std::string> writes_;
@@ -165,8 +166,7 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
  public:
-  HttpSession(std::shared_ptr<GameTestServer::Impl> server, tcp::socket socket)
-      : server_(std::move(server)), stream_(std::move(socket)) {}
+  HttpSession(GameTestServer::Impl* server, tcp::socket socket) : server_(server), stream_(std::move(socket)) {}
 
   void Run() {
     request_ = {};
@@ -214,21 +214,21 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     });
   }
 
-  std::shared_ptr<GameTestServer::Impl> server_;
+  GameTestServer::Impl* server_;
   beast::tcp_stream stream_;
   beast::flat_buffer buffer_;
   http::request<http::string_body> request_;
 };
 
 void GameTestServer::Impl::Accept() {
-  acceptor.async_accept(asio::make_strand(io), [self = shared_from_this()](beast::error_code ec, tcp::socket socket) {
+  acceptor.async_accept(asio::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
     if (ec) return;
-    std::make_shared<HttpSession>(self, std::move(socket))->Run();
-    self->Accept();
+    std::make_shared<HttpSession>(this, std::move(socket))->Run();
+    Accept();
   });
 }
 
-GameTestServer::GameTestServer() : impl_(std::make_shared<Impl>()) {}
+GameTestServer::GameTestServer() : impl_(std::make_unique<Impl>()) {}
 
 GameTestServer::~GameTestServer() { Stop(); }
 
@@ -240,7 +240,7 @@ void GameTestServer::Start(int port) {
   impl_->acceptor.listen();
   impl_->port = impl_->acceptor.local_endpoint().port();
   impl_->Accept();
-  impl_->thread = std::thread([impl = impl_] { impl->io.run(); });
+  impl_->thread = std::thread([impl = impl_.get()] { impl->io.run(); });
 }
 
 void GameTestServer::Stop() {

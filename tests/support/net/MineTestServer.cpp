@@ -20,7 +20,7 @@ using boost::system::error_code;
 
 class MineConnection;
 
-struct MineTestServer::Impl : std::enable_shared_from_this<Impl> {
+struct MineTestServer::Impl {
   explicit Impl(Options o) : options(std::move(o)) {}
   Options options;
   asio::io_context io{1};
@@ -130,7 +130,7 @@ void MineTestServer::Impl::Accept() {
   });
 }
 
-MineTestServer::MineTestServer(Options options) : impl_(std::make_shared<Impl>(std::move(options))) {}
+MineTestServer::MineTestServer(Options options) : impl_(std::make_unique<Impl>(std::move(options))) {}
 
 MineTestServer::~MineTestServer() { Stop(); }
 
