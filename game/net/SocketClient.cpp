@@ -92,7 +92,7 @@ std::string DecodeUtf8(std::string bytes) {
 const char* DisTypeName(DisType kind) { return kind == DisType::Exception ? "Exception" : "Disconnect"; }
 }  // namespace
 
-SocketClient::SocketClient() : byteBuffer_(MAX_READ) {}
+SocketClient::SocketClient() : byteBuffer_(std::make_shared<std::vector<uint8_t>>(MAX_READ)) {}
 
 SocketClient::~SocketClient() = default;
 
@@ -181,9 +181,10 @@ void SocketClient::OnConnect(const Connection& connection, const std::string& er
 
 void SocketClient::BeginRead(const Connection& connection) {
   std::weak_ptr<SocketClient> self = weak_from_this();
-  connection->AsyncRead(byteBuffer_.data(), MAX_READ, [self, connection](const std::string& error, size_t count) {
-    if (auto client = self.lock()) client->OnRead(connection, error, count);
-  });
+  connection->AsyncRead(byteBuffer_->data(), MAX_READ,
+                        [self, connection, buffer = byteBuffer_](const std::string& error, size_t count) {
+                          if (auto client = self.lock()) client->OnRead(connection, error, count);
+                        });
 }
 
 void SocketClient::OnRead(const Connection& connection, const std::string& error, size_t count) {
@@ -197,10 +198,10 @@ void SocketClient::OnRead(const Connection& connection, const std::string& error
       ConnectionLost(DisType::Disconnect, "bytesRead < 1");
       return;
     }
-    OnReceive(byteBuffer_.data(), count);
+    OnReceive(byteBuffer_->data(), count);
     std::lock_guard lock(streamLock_);
     if (client_ != connection) return;
-    std::memset(byteBuffer_.data(), 0, count);  // the rest is still zero
+    std::memset(byteBuffer_->data(), 0, count);  // the rest is still zero
     BeginRead(connection);
   } catch (const std::exception& e) {
     ConnectionLost(DisType::Exception, e.what());

@@ -75,9 +75,11 @@ class SocketClient : public std::enable_shared_from_this<SocketClient> {
   Connection client_;
   LoginAux aux_;
 
-  std::mutex receiveLock_;  // memStream_ and byteBuffer_
+  std::mutex receiveLock_;  // memStream_
   std::vector<uint8_t> memStream_;
-  std::vector<uint8_t> byteBuffer_;
+  // The target of the outstanding read; shared with that read, so it outlives
+  // this client when the read completes after teardown.
+  std::shared_ptr<std::vector<uint8_t>> byteBuffer_;
 
   std::atomic<int32_t> mode_{0};
   std::atomic<LuaFramework::SocketStatus> status_{LuaFramework::SocketStatus::Null};

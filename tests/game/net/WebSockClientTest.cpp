@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 using LuaFramework::NetworkManager;
 using LuaFramework::SocketEvent;
@@ -156,6 +157,18 @@ TEST_P(WebSockClientTest, ARequestedCloseLogsAndKeepsTheCallbackSourceUntilTheAn
   client.Close();
   EXPECT_TRUE(engine.log().Contains("WebClient already Closed."));
   EXPECT_EQ(Events(1).size(), 1u);
+}
+
+TEST_P(WebSockClientTest, SendingOnAStreamThatEndedBeforeItsEndWasDeliveredIsOneLoss) {
+  Open();
+  client.Send("drop", "");
+  // The end has happened on the I/O side; the frame that would deliver it has not run.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(client.Connected());
+  client.Send("1", "too late");
+  EXPECT_TRUE(engine.log().ContainsPrefix("WebClient send ignored because socket stream was already disposed: "));
+  EXPECT_EQ(Events(1), (std::vector<SocketEvent>{{"50103", "the connection's stream has ended"}}))
+      << "the error and close callbacks that follow are no longer honoured";
 }
 
 TEST_P(WebSockClientTest, SendingWhileNotOpenLogsAndQueuesNothing) {
