@@ -72,6 +72,11 @@ std::string DecodeUtf8(std::string bytes) {
   size_t i = 0;
   bool valid = true;
   while (i < bytes.size()) {
+    // Eight ASCII bytes at a time: the usual JSON body is mostly ASCII.
+    uint64_t word;
+    while (i + 8 <= bytes.size() && (std::memcpy(&word, bytes.data() + i, 8), (word & 0x8080808080808080ull) == 0))
+      i += 8;
+    if (i == bytes.size()) break;
     size_t n = Utf8Sequence(bytes, i, &valid);
     if (!valid) break;
     i += n;

@@ -133,6 +133,7 @@ TEST_F(SocketClientTest, IllFormedUtf8InABodyArrivesAsReplacementCharacters) {
       {"cut \xe7\x9f", "cut \uFFFD"},
       {"\xc0\xaf overlong", "\uFFFD\uFFFD overlong"},
       {"\xed\xa0\x80 surrogate", "\uFFFD\uFFFD\uFFFD surrogate"},
+      {"0123456789abcdef\xf0\x9f\x98\x80 ok \xf0\x9f", "0123456789abcdef\U0001F600 ok \uFFFD"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
