@@ -14,7 +14,10 @@ packages=(
   nlohmann-json3-dev libpugixml-dev libfmt-dev libpng-dev
   zip unzip curl python3 clang-format
   clang libclang-rt-dev
+  nodejs
 )
+# Test peers (the npm ws package). Some nodejs builds bring npm themselves.
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,7 @@
 #include "engine/web/WebRequest.h"
 
 #include "engine/core/FileUtil.h"
+#include "engine/core/Log.h"
 #include "engine/web/TransferDriver.h"
 
 #include <fmt/format.h>
@@ -13,6 +14,8 @@
 
 namespace engine {
 namespace {
+
+bool g_verbose = false;  // main thread only
 
 bool SameName(std::string_view a, std::string_view b) {
   return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
@@ -242,6 +245,19 @@ void WebRequest::StartHttp() {
   curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
   curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");  // cookie engine on, nothing preloaded
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, http_->errorText);
+  if (g_verbose) {
+    curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(
+        easy, CURLOPT_DEBUGFUNCTION, +[](CURL*, curl_infotype type, char* data, size_t size, void*) -> int {
+          if (type != CURLINFO_TEXT) return 0;
+          std::string line = TrimLine(std::string_view(data, size));
+          // The cookie engine's notes carry the values.
+          std::string lower = line;
+          std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+          if (lower.find("cookie") == std::string::npos) Log::Info("[http] " + line);
+          return 0;
+        });
+  }
   if (timeoutSeconds_ > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutSeconds_) * 1000L);
   if (connectTimeoutSeconds_ > 0)
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectTimeoutSeconds_) * 1000L);
@@ -382,6 +398,9 @@ void WebRequest::Abort() {
   OnAbort();
   Finish(Result::ConnectionError, 0, "Request aborted");
 }
+
+void WebRequest::SetVerbose(bool verbose) { g_verbose = verbose; }
+bool WebRequest::verbose() { return g_verbose; }
 
 size_t WebRequest::httpTransfersInFlight() {
   TransferDriver* driver = TransferDriver::Get();

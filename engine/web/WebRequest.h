@@ -104,6 +104,12 @@ class WebRequest : public AsyncOperation {
   // HTTP transfers currently in flight, in the whole process.
   static size_t httpTransfersInFlight();
 
+  // Most verbose transport logging for transfers started from now on: the
+  // transport's progress notes go to the engine log as "[http] ..." lines.
+  // Headers and bodies never do, so cookie values stay out of the log.
+  static void SetVerbose(bool verbose);
+  static bool verbose();
+
  protected:
   // Begins the request; the default starts the transfer of url().
   virtual void Start();

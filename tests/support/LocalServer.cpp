@@ -79,6 +79,11 @@ bool LocalServer::WaitForLine(const std::string& line, double seconds) {
   });
 }
 
+std::vector<std::string> LocalServer::Lines() {
+  std::lock_guard lock(mutex_);
+  return lines_;
+}
+
 void LocalServer::ReadLoop(int fd) {
   std::string pending;
   char buf[4096];

@@ -33,6 +33,8 @@ class LocalServer {
   std::string Url(const std::string& path) const;
   // Waits (real time) until the server has printed exactly this line.
   bool WaitForLine(const std::string& line, double seconds = 10.0);
+  // Every line printed so far, in order.
+  std::vector<std::string> Lines();
 
  private:
   void ReadLoop(int fd);

@@ -23,6 +23,7 @@ void RegisterLuaTypes(engine::script::ScriptVM& vm) {
   BindLuaManager(vm);
   BindResourceManager(vm);
   // LuaFramework.PanelManager, NetworkManager, MusicManager: with their subsystems.
+  BindNetworkManager(vm);
   BindGameManager(vm);
   // LuaFramework.LuaBehaviour: with its subsystem.
   BindManager(vm);

@@ -20,6 +20,7 @@ void BindAppDataUtil(engine::script::ScriptVM& vm);
 void BindMySDK(engine::script::ScriptVM& vm);
 void BindLuaManager(engine::script::ScriptVM& vm);
 void BindResourceManager(engine::script::ScriptVM& vm);
+void BindNetworkManager(engine::script::ScriptVM& vm);
 void BindGameManager(engine::script::ScriptVM& vm);
 void BindManager(engine::script::ScriptVM& vm);
 void BindView(engine::script::ScriptVM& vm);

@@ -1,0 +1,188 @@
+#include "game/net/NetworkManager.h"
+
+#include "engine/core/Log.h"
+#include "engine/script/ScriptError.h"
+#include "engine/script/ScriptFunction.h"
+#include "engine/web/WebRequest.h"
+#include "game/framework/AppFacade.h"
+#include "game/framework/NotiConst.h"
+#include "game/net/SocketClient.h"
+#include "game/net/WebSockClient.h"
+#include "game/scripting/Util.h"
+
+#include <fmt/format.h>
+
+#include <random>
+
+namespace LuaFramework {
+
+using engine::Log;
+
+std::string NetworkManager::SessionId;
+std::mutex NetworkManager::eventsLock_;
+std::deque<SocketEvent> NetworkManager::sEvents;
+
+struct NetworkManager::HttpCall {
+  std::string url;  // as the caller gave it
+  std::unique_ptr<engine::WebRequest> request;
+  std::shared_ptr<engine::script::ScriptFunction> func;
+  bool done = false;
+};
+
+NetworkManager::NetworkManager() = default;
+NetworkManager::~NetworkManager() = default;
+
+void NetworkManager::Awake() {
+  socket_ = std::make_unique<WebSockClient>();
+  socket_->OnRegister();
+  minesock_ = std::make_shared<SocketClient>();
+  minesock_->OnRegister(1);
+}
+
+void NetworkManager::OnInit() { Util::CallMethod("Network", "Start"); }
+
+void NetworkManager::Unload() { Util::CallMethod("Network", "Unload"); }
+
+std::optional<std::vector<engine::script::ScriptValue>> NetworkManager::CallMethod(
+    std::string_view func, std::span<const engine::script::ScriptValue> args) {
+  return Util::CallMethod("Network", func, args);
+}
+
+void NetworkManager::AddEvent(std::string code, std::optional<std::string> payload) {
+  std::lock_guard lock(eventsLock_);
+  sEvents.emplace_back(std::move(code), std::move(payload));
+}
+
+std::optional<SocketEvent> NetworkManager::TakeEvent() {
+  std::lock_guard lock(eventsLock_);
+  if (sEvents.empty()) return std::nullopt;
+  SocketEvent event = std::move(sEvents.front());
+  sEvents.pop_front();
+  return event;
+}
+
+size_t NetworkManager::PendingEvents() {
+  std::lock_guard lock(eventsLock_);
+  return sEvents.size();
+}
+
+void NetworkManager::Update() {
+  DispatchEvents();
+  if (httpFinished_) {
+    std::erase_if(http_, [](const std::unique_ptr<HttpCall>& c) { return c->done; });
+    httpFinished_ = false;
+  }
+}
+
+void NetworkManager::DispatchEvents() {
+  // The lock is held only for each take, never while the scripts run.
+  while (std::optional<SocketEvent> event = TakeEvent()) {
+    try {
+      AppFacade::Instance().SendMessageCommand(NotiConst::DISPATCH_MESSAGE, std::move(*event));
+    } catch (const engine::script::ScriptError& e) {
+      // One failing handler must not hold back the events behind it.
+      Log::Error(e.what());
+    }
+  }
+}
+
+std::string NetworkManager::GameAddress(std::string url) {
+  if (url.rfind("ws://", 0) != 0) url = "ws://" + url;
+  if (url.size() < 3 || url.compare(url.size() - 3, 3, "/ws") != 0) url += "/ws";
+  return url;
+}
+
+void NetworkManager::SendConnect(std::string url) { socket_->ConnectServer(GameAddress(std::move(url)), SessionId); }
+
+void NetworkManager::CloseConnect() { socket_->Close(); }
+
+bool NetworkManager::IsConnected() const { return socket_ && socket_->Connected(); }
+
+void NetworkManager::ConnectMine(const std::string& host, int port) { minesock_->ConnectServer(host, port); }
+
+void NetworkManager::CloseMine() { minesock_->Close(); }
+
+void NetworkManager::SendMessage(const std::string& cmd, const std::string& buffer) {
+  if (socket_->Connected()) socket_->Send(cmd, buffer);
+}
+
+void NetworkManager::SendMineMessage(int32_t cmd, const std::string& buffer) {
+  if (minesock_->Connected()) minesock_->SendMessage(cmd, buffer);
+}
+
+void NetworkManager::HttpRead(const std::string& url, std::shared_ptr<engine::script::ScriptFunction> func) {
+  engine::WebRequest::SetVerbose(true);
+  static std::mt19937 random{std::random_device{}()};
+  int v = std::uniform_int_distribution<int>(1, 11110)(random);
+  auto call = std::make_unique<HttpCall>();
+  call->url = url;
+  call->func = std::move(func);
+  call->request = engine::WebRequest::Get(url + "&v=" + std::to_string(v));
+  call->request->set_connectTimeout(3);
+  call->request->set_timeout(3);
+  HttpCall* raw = call.get();
+  call->request->OnCompleted([this, raw] { OnHttpDone(*raw); });
+  http_.push_back(std::move(call));
+  raw->request->Send();
+}
+
+void NetworkManager::OnHttpDone(HttpCall& call) {
+  call.done = true;
+  httpFinished_ = true;
+  // Released when this ends, called or not.
+  std::shared_ptr<engine::script::ScriptFunction> func = std::move(call.func);
+  struct Release {
+    std::shared_ptr<engine::script::ScriptFunction>& f;
+    ~Release() {
+      if (f) f->Release();
+    }
+  } release{func};
+  if (!func || !func->live()) return;
+  const engine::WebRequest& response = *call.request;
+  // A script error in the callback is logged; the cookies are still taken.
+  auto callScript = [&](int status, const std::string& text) {
+    try {
+      func->Call(status, text);
+    } catch (const engine::script::ScriptError& e) {
+      Log::Error(e.what());
+    }
+  };
+  // A response cut short (dropped, or past the timeout) is no response: its
+  // status line alone must not pass a partial body off as a success.
+  if (response.responseCode() == 0 || response.isNetworkError()) {
+    callScript(404, fmt::format("url[{0}]请求失败，无法连接到服务器.", call.url));
+    return;
+  }
+  int status = static_cast<int>(response.responseCode());
+  // The body is described, not written: a login answer carries the token.
+  Log::Info(fmt::format("status:{0}, {1}", status, fmt::format("<{0} bytes>", response.text().size())));
+  if (status != 200) {
+    callScript(status, "fail:" + std::to_string(status));
+    return;
+  }
+  callScript(200, response.text());
+  Log::Info("--------------- cookies --------------");
+  const auto& cookies = response.responseCookies();
+  if (cookies.empty()) {
+    Log::Warning("resp.cookies is null");
+  } else {
+    for (const auto& cookie : cookies) {
+      Log::Info("cookie:" + cookie.name);
+      if (cookie.name == "SESSION") SessionId = cookie.value;
+    }
+  }
+  Log::Info("--------------- UP cookies --------------");
+}
+
+void NetworkManager::OnDestroy() {
+  if (socket_) socket_->OnDeregister();
+  if (minesock_) minesock_->OnRemove();
+  {
+    std::lock_guard lock(eventsLock_);
+    sEvents.clear();
+  }
+  http_.clear();
+  Log::Info("~NetworkManager was destroy");
+}
+
+}  // namespace LuaFramework

@@ -1,0 +1,241 @@
+// The network manager in the started system with a real script VM: the
+// script-facing members, the HTTP read and its session cookie, the per-frame
+// dispatch to Network.OnSocket, and teardown.
+
+#include "engine/net/WebSocket.h"
+#include "engine/script/ScriptFunction.h"
+#include "engine/web/WebRequest.h"
+#include "game/net/NetworkManager.h"
+#include "game/net/WebSockClient.h"
+#include "tests/game/scripting/ScriptingFixture.h"
+#include "tests/support/LocalServer.h"
+#include "tests/support/net/GameTestServer.h"
+#include "tests/support/net/MineTestServer.h"
+
+#include <chrono>
+#include <thread>
+
+using namespace LuaFramework;
+using testing_support::GameTestServer;
+using testing_support::MineTestServer;
+using testing_support::StepUntil;
+
+namespace {
+
+class NetworkManagerTest : public testing_support::ScriptingFixture {
+ protected:
+  NetworkManagerTest() {
+    NetworkManager::SessionId.clear();
+    while (NetworkManager::TakeEvent()) {
+    }
+    WriteScript("Main.lua", R"(
+      Network = {}
+      got = {}
+      function Network.OnSocket(code, data)
+        if code == 'boom' then error('handler failed') end
+        got[#got + 1] = code .. '=' .. tostring(data)
+      end
+      function Network.Start() started = true end
+      function Network.Unload() unloaded = true end
+      function Network.Sum(a, b) return a + b, 'sum' end
+      function Bind(n) net = n end
+      function Main() end)");
+    AppFacade::Instance().StartUp();
+    lua = AppFacade::Instance().GetManager<LuaManager>(ManagerName::Lua);
+    lua->InitStart();
+    net = AppFacade::Instance().GetManager<NetworkManager>(ManagerName::Network);
+    lua->GetLuaState()->GetFunction("Bind").Call(net);
+    server.Start();
+  }
+  ~NetworkManagerTest() override { server.Stop(); }
+
+  std::string Eval(const std::string& expr) {
+    auto r = Run(lua, "return tostring(" + expr + ")");
+    return r.empty() ? std::string() : r[0].To<std::string>();
+  }
+  std::vector<std::string> Got() {
+    std::vector<std::string> out;
+    int n = std::stoi(Eval("#got"));
+    for (int i = 1; i <= n; ++i) out.push_back(Eval("got[" + std::to_string(i) + "]"));
+    return out;
+  }
+  bool StepUntilScript(const std::string& expr, double seconds = 10.0) {
+    return StepUntil(
+        engine, [&] { return Eval(expr) == "true"; }, seconds);
+  }
+
+  LuaManager* lua = nullptr;
+  NetworkManager* net = nullptr;
+  GameTestServer server;
+};
+
+TEST_F(NetworkManagerTest, TheScriptEntryPointsAreCalledThroughTheNetworkModule) {
+  Run(lua, "net:OnInit()");
+  EXPECT_EQ(Eval("started"), "true");
+  Run(lua, "net:Unload()");
+  EXPECT_EQ(Eval("unloaded"), "true");
+  EXPECT_EQ(Eval("(function() local r = net:CallMethod('Sum', 2, 3) return r[1] .. ',' .. r[2] end)()"), "5,sum");
+}
+
+TEST_F(NetworkManagerTest, AnEventAddedByAScriptIsDispatchedAtTheNextFrame) {
+  Run(lua, "LuaFramework.NetworkManager.AddEvent('5', 'from script'); LuaFramework.NetworkManager.AddEvent('6')");
+  EXPECT_EQ(Got(), std::vector<std::string>{}) << "nothing is dispatched outside the frame";
+  engine.Step();
+  EXPECT_EQ(Got(), (std::vector<std::string>{"5=from script", "6=nil"}));
+}
+
+TEST(NetworkManagerAddressTest, SendConnectAddsTheSchemeAndThePathOnlyWhereMissing) {
+  struct Case {
+    const char* given;
+    const char* opened;
+  };
+  for (const Case& c : std::initializer_list<Case>{{"127.0.0.1:8419", "ws://127.0.0.1:8419/ws"},
+                                                   {"ws://game.example:80/ws", "ws://game.example:80/ws"},
+                                                   {"ws://127.0.0.1:1", "ws://127.0.0.1:1/ws"},
+                                                   {"host/ws", "ws://host/ws"},
+                                                   {"wss://secure:443/ws", "ws://wss://secure:443/ws"}}) {
+    SCOPED_TRACE(c.given);
+    EXPECT_EQ(NetworkManager::GameAddress(c.given), c.opened);
+  }
+}
+
+TEST_F(NetworkManagerTest, ALoginOverHttpGivesTheGameConnectionItsSessionCookie) {
+  Run(lua, "net:HttpRead('" + server.HttpUrl("/login?user=ann") +
+               "', function(status, text)\n"
+               "  httpResult = status .. ' ' .. text\n"
+               "  net:SendConnect('" +
+               server.Address() +
+               "')  -- before the cookie is recorded\n"
+               "end)");
+  ASSERT_TRUE(StepUntilScript("httpResult ~= nil"));
+  EXPECT_EQ(Eval("httpResult"), "200 ok");
+  EXPECT_EQ(NetworkManager::SessionId, "tok-ann");
+  EXPECT_TRUE(engine::WebRequest::verbose());
+  ASSERT_TRUE(StepUntilScript("got[1] ~= nil"));
+  EXPECT_EQ(Got(), (std::vector<std::string>{"50101=nil"}));
+  EXPECT_EQ(server.Sessions(), (std::vector<std::string>{""})) << "the callback's connection had the old session";
+
+  Run(lua, "net:SendConnect('" + server.Address() + "')");
+  ASSERT_TRUE(server.WaitFor([&] { return server.Sessions().size() == 2; }));
+  EXPECT_EQ(server.Sessions()[1], "tok-ann");
+  for (const std::string& line : engine.log().Texts()) EXPECT_EQ(line.find("tok-ann"), std::string::npos) << line;
+  std::vector<std::string> lines = engine.log().Texts();
+  auto at = std::find(lines.begin(), lines.end(), "--------------- cookies --------------");
+  ASSERT_NE(at, lines.end());
+  EXPECT_EQ(*(at + 1), "cookie:SESSION");
+  EXPECT_EQ(*(at + 2), "--------------- UP cookies --------------");
+}
+
+TEST_F(NetworkManagerTest, OfTwoSessionCookiesTheLastOneIsKept) {
+  Run(lua, "net:HttpRead('" + server.HttpUrl("/login?user=bo&twice=1") + "', function(s) done = true end)");
+  ASSERT_TRUE(StepUntilScript("done == true"));
+  EXPECT_EQ(NetworkManager::SessionId, "tok-bo");
+}
+
+TEST_F(NetworkManagerTest, AFailedReadReachesTheCallbackWithItsStatusAndText) {
+  int closedPort;
+  {
+    GameTestServer gone;
+    gone.Start();
+    closedPort = gone.port();
+  }
+  std::string unreachable = "http://127.0.0.1:" + std::to_string(closedPort) + "/login?user=x";
+  testing_support::LocalServer peer(testing_support::LocalServer::WebPeer());
+  ASSERT_TRUE(peer.ok());
+  std::string cut = peer.Url("/drop-mid?a=1"), stalled = peer.Url("/stall-body?a=1");
+  auto noResponse = [](const std::string& url) { return "404 url[" + url + "]请求失败，无法连接到服务器."; };
+  struct Case {
+    std::string url;
+    std::string result;
+  };
+  std::vector<Case> cases = {
+      {unreachable, noResponse(unreachable)},
+      {cut, noResponse(cut)},          // a status line and part of the body
+      {stalled, noResponse(stalled)},  // the same, then silence past the 3-second limit
+      {server.HttpUrl("/status?code=500"), "500 fail:500"},
+      {server.HttpUrl("/nothing?here=1"), "404 fail:404"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    Run(lua, "result = nil; net:HttpRead('" + c.url + "', function(s, t) result = s .. ' ' .. t end)");
+    ASSERT_TRUE(StepUntilScript("result ~= nil"));
+    EXPECT_EQ(Eval("result"), c.result);
+  }
+  EXPECT_EQ(NetworkManager::SessionId, "");
+  EXPECT_FALSE(engine.log().Contains("--------------- cookies --------------"));
+}
+
+TEST_F(NetworkManagerTest, AReadWhoseCallbackWasReleasedCallsNothing) {
+  Run(lua, "function OnRead() called = true end");
+  auto func = std::make_shared<engine::script::ScriptFunction>(lua->GetLuaState()->GetFunction("OnRead"));
+  net->HttpRead(server.HttpUrl("/login?user=cy"), func);
+  func->Release();
+  StepUntil(
+      engine, [] { return false; }, 0.5);
+  EXPECT_EQ(Eval("called"), "nil");
+  EXPECT_EQ(NetworkManager::SessionId, "") << "nothing more is done, the cookie included";
+}
+
+TEST_F(NetworkManagerTest, EventsOfBothConnectionsReachOnSocketInArrivalOrderWithinOneFrame) {
+  MineTestServer mine;
+  mine.Start();
+  Run(lua,
+      "net:SendConnect('" + server.Address() + "'); net:ConnectMine('127.0.0.1', " + std::to_string(mine.port()) + ")");
+  ASSERT_TRUE(StepUntilScript("#got == 2"));
+  ASSERT_TRUE(mine.WaitFor([&] { return mine.connections() == 1; }));
+  EXPECT_EQ(Eval("net:IsConnected()"), "true");
+  Run(lua, "got = {}");
+
+  // The mine connection queues from its I/O thread at once; the game
+  // connection's frames wait for the main thread's next frame.
+  server.Push("301|ws one");
+  server.Push("302|ws two");
+  mine.Send(401, "mine one");
+  mine.Send(402, "mine two");
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (NetworkManager::PendingEvents() < 2 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  engine.Step();
+  EXPECT_EQ(Got(), (std::vector<std::string>{"401=mine one", "402=mine two", "301=ws one", "302=ws two"}));
+
+  Run(lua, "got = {}; net:SendMessage(501, 'to game'); net:SendMineMessage(601, 'to mine')");
+  ASSERT_TRUE(StepUntilScript("#got == 2"));
+  std::vector<std::string> got = Got();
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, (std::vector<std::string>{"501=to game", "601=to mine"}));
+}
+
+TEST_F(NetworkManagerTest, AFailingHandlerDoesNotHoldBackTheEventsBehindIt) {
+  NetworkManager::AddEvent("boom", std::nullopt);
+  NetworkManager::AddEvent("1", "after");
+  engine.Step();
+  EXPECT_EQ(Got(), (std::vector<std::string>{"1=after"}));
+  std::vector<std::string> errors = Lines(engine::LogLevel::Error);
+  EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [](const std::string& e) {
+    return e.find("handler failed") != std::string::npos;
+  })) << "the script error is logged";
+}
+
+TEST_F(NetworkManagerTest, SendingOnClosedConnectionsIsDroppedSilently) {
+  Run(lua, "net:SendMessage(1, 'x'); net:SendMineMessage(2, 'y'); net:CloseConnect(); net:CloseMine()");
+  EXPECT_FALSE(engine.log().Contains("no send..."));
+  EXPECT_FALSE(engine.log().Contains("client.connected----->>false"));
+  EXPECT_EQ(Eval("net:IsConnected()"), "false");
+}
+
+TEST_F(NetworkManagerTest, TeardownClosesBothConnectionsAndEmptiesTheQueue) {
+  MineTestServer mine;
+  mine.Start();
+  Run(lua,
+      "net:SendConnect('" + server.Address() + "'); net:ConnectMine('127.0.0.1', " + std::to_string(mine.port()) + ")");
+  ASSERT_TRUE(StepUntilScript("#got == 2"));
+  NetworkManager::AddEvent("7", "left over");
+  engine::Object::DestroyImmediate(host);
+  EXPECT_TRUE(engine.log().Contains("~NetworkManager was destroy"));
+  EXPECT_EQ(NetworkManager::PendingEvents(), 0u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(NetworkManager::PendingEvents(), 0u) << "nothing of the closed connections arrives later";
+}
+
+}  // namespace

@@ -1,0 +1,325 @@
+// The mine connection: framing of what arrives (in one read, split anywhere,
+// broken), the connection events of mode 1, and the cipher per direction,
+// against the mine test server on loopback.
+
+#include "engine/net/Gzip.h"
+#include "game/net/NetworkManager.h"
+#include "game/net/SocketClient.h"
+#include "tests/support/TestEngine.h"
+#include "tests/support/net/MineTestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+using LuaFramework::NetworkManager;
+using LuaFramework::SocketEvent;
+using LuaFramework::SocketStatus;
+using testing_support::MineTestServer;
+
+namespace {
+
+std::vector<uint8_t> Frame(int32_t code, const std::string& text) { return SocketClient::BuildFrame(code, text); }
+
+std::vector<uint8_t> Header(int32_t code, int32_t length) {
+  std::vector<uint8_t> h(8);
+  for (int i = 0; i < 4; ++i) {
+    h[i] = static_cast<uint8_t>(static_cast<uint32_t>(code) >> (8 * i));
+    h[4 + i] = static_cast<uint8_t>(static_cast<uint32_t>(length) >> (8 * i));
+  }
+  return h;
+}
+
+std::vector<SocketEvent> TakeAll() {
+  std::vector<SocketEvent> out;
+  while (auto e = NetworkManager::TakeEvent()) out.push_back(std::move(*e));
+  return out;
+}
+
+// Real-time wait for n more events (the I/O thread queues them).
+std::vector<SocketEvent> WaitEvents(size_t n, double seconds = 10.0) {
+  std::vector<SocketEvent> out;
+  auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (out.size() < n && std::chrono::steady_clock::now() < until) {
+    if (auto e = NetworkManager::TakeEvent())
+      out.push_back(std::move(*e));
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return out;
+}
+
+class SocketClientTest : public ::testing::Test {
+ protected:
+  SocketClientTest() {
+    TakeAll();
+    client->OnRegister(1);
+  }
+  ~SocketClientTest() override {
+    client->OnRemove();
+    TakeAll();
+  }
+  void Feed(std::vector<uint8_t> bytes) { client->OnReceive(bytes.data(), bytes.size()); }
+
+  testing_support::TestEngine engine;
+  std::shared_ptr<SocketClient> client = std::make_shared<SocketClient>();
+};
+
+TEST_F(SocketClientTest, TwoFramesInOneReadAreBothQueuedInOrder) {
+  std::vector<uint8_t> bytes = Frame(1001, "first");
+  std::vector<uint8_t> second = Frame(-7, "第二|two");
+  bytes.insert(bytes.end(), second.begin(), second.end());
+  Feed(bytes);
+  EXPECT_EQ(TakeAll(), (std::vector<SocketEvent>{{"1001", "first"}, {"-7", "第二|two"}}));
+}
+
+TEST_F(SocketClientTest, AFrameSplitAtAnyByteIsQueuedOnceItsLastByteArrives) {
+  std::vector<uint8_t> frame = Frame(2002, std::string(300, 'z') + "end");
+  for (size_t cut = 1; cut < frame.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    Feed(std::vector<uint8_t>(frame.begin(), frame.begin() + static_cast<ptrdiff_t>(cut)));
+    ASSERT_EQ(NetworkManager::PendingEvents(), 0u);
+    Feed(std::vector<uint8_t>(frame.begin() + static_cast<ptrdiff_t>(cut), frame.end()));
+    ASSERT_EQ(TakeAll(), (std::vector<SocketEvent>{{"2002", std::string(300, 'z') + "end"}}));
+  }
+}
+
+TEST_F(SocketClientTest, ABrokenFrameIsAnErrorAndLeavesNothingBuffered) {
+  std::vector<uint8_t> notGzip = Header(5, 4);
+  notGzip.insert(notGzip.end(), {'a', 'b', 'c', 'd'});
+  std::vector<uint8_t> bomb = Header(6, 0);
+  std::vector<uint8_t> bombBody = engine::net::Gzip::Compress(std::string(SocketClient::kMaxFrameBody + 1, ' '));
+  std::vector<uint8_t> bombHeader = Header(6, static_cast<int32_t>(bombBody.size()));
+  bomb = bombHeader;
+  bomb.insert(bomb.end(), bombBody.begin(), bombBody.end());
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* message;
+  };
+  std::vector<Case> cases = {
+      {"a body that is not gzip", notGzip, "gzip: "},
+      {"a negative length", Header(5, -1), "frame length -1 out of range"},
+      {"a length above the bound", Header(5, SocketClient::kMaxFrameBody + 1), "frame length 16777217 out of range"},
+      {"a body inflating past the bound", bomb, "gzip: content larger than"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.bytes.push_back(0);  // more than 8 bytes, so the header is read
+    try {
+      Feed(c.bytes);
+      ADD_FAILURE() << "no error";
+    } catch (const std::exception& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+    }
+    EXPECT_EQ(NetworkManager::PendingEvents(), 0u);
+    Feed(Frame(9, "after"));  // what follows a fault starts a new buffer
+    EXPECT_EQ(TakeAll(), (std::vector<SocketEvent>{{"9", "after"}}));
+  }
+}
+
+TEST_F(SocketClientTest, IllFormedUtf8InABodyArrivesAsReplacementCharacters) {
+  struct Case {
+    std::string body;
+    std::string text;
+  };
+  std::vector<Case> cases = {
+      {"矿 ok", "矿 ok"},
+      {"a\xff"
+       "b",
+       "a\uFFFD"
+       "b"},
+      {"cut \xe7\x9f", "cut \uFFFD"},
+      {"\xc0\xaf overlong", "\uFFFD\uFFFD overlong"},
+      {"\xed\xa0\x80 surrogate", "\uFFFD\uFFFD\uFFFD surrogate"},
+      {"0123456789abcdef\xf0\x9f\x98\x80 ok \xf0\x9f", "0123456789abcdef\U0001F600 ok \uFFFD"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Feed(Frame(1, c.body));
+    EXPECT_EQ(TakeAll(), (std::vector<SocketEvent>{{"1", c.text}}));
+  }
+}
+
+TEST_F(SocketClientTest, AHeaderAnnouncingTheBoundStillWaitsForItsBody) {
+  std::vector<uint8_t> bytes = Header(5, SocketClient::kMaxFrameBody);
+  bytes.push_back(0x1f);
+  EXPECT_NO_THROW(Feed(bytes));
+  EXPECT_EQ(NetworkManager::PendingEvents(), 0u);
+}
+
+class MineConnectionTest : public SocketClientTest {
+ protected:
+  void Connect(MineTestServer& server) {
+    int before = server.connections();
+    client->ConnectServer("127.0.0.1", server.port());
+    // The client may see its connect complete before the server's accept has run.
+    ASSERT_TRUE(server.WaitFor([&] { return server.connections() > before; }));
+    ASSERT_EQ(WaitEvents(1), (std::vector<SocketEvent>{{"50106", std::nullopt}}));
+    EXPECT_EQ(client->Status(), SocketStatus::Connected);
+    EXPECT_TRUE(client->Connected());
+  }
+};
+
+TEST_F(MineConnectionTest, AMessageGoesOutAndItsEchoIsQueued) {
+  MineTestServer server;
+  server.Start();
+  Connect(server);
+  client->SendMessage(3001, "{\"mine\":\"矿\"}");
+  EXPECT_EQ(WaitEvents(1), (std::vector<SocketEvent>{{"3001", "{\"mine\":\"矿\"}"}}));
+  EXPECT_EQ(server.Received(), (std::vector<std::pair<int32_t, std::string>>{{3001, "{\"mine\":\"矿\"}"}}));
+}
+
+TEST_F(MineConnectionTest, FramesSplitAcrossWritesOfTheServerArriveWhole) {
+  MineTestServer::Options options;
+  options.echo = false;
+  MineTestServer server(options);
+  server.Start();
+  Connect(server);
+  std::vector<uint8_t> a = Frame(1, "one"), b = Frame(2, "two");
+  std::vector<uint8_t> all = a;
+  all.insert(all.end(), b.begin(), b.end());
+  server.SendRaw(std::vector<uint8_t>(all.begin(), all.begin() + 5));
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  server.SendRaw(std::vector<uint8_t>(all.begin() + 5, all.end() - 3));
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  server.SendRaw(std::vector<uint8_t>(all.end() - 3, all.end()));
+  EXPECT_EQ(WaitEvents(2), (std::vector<SocketEvent>{{"1", "one"}, {"2", "two"}}));
+}
+
+TEST_F(MineConnectionTest, EachWayTheConnectionEndsQueuesOneEvent) {
+  struct Case {
+    const char* name;
+    std::function<void(MineTestServer&)> end;
+    SocketEvent event;
+  };
+  std::vector<Case> cases = {
+      {"the server closes", [](MineTestServer& s) { s.CloseClients(); }, {"50105", "bytesRead < 1"}},
+      {"a negative length",
+       [](MineTestServer& s) {
+         std::vector<uint8_t> bytes = Header(4, -5);
+         bytes.push_back(0);
+         s.SendRaw(bytes);
+       },
+       {"50104", "frame length -5 out of range (0 to 16777216)"}},
+      {"a body that is not gzip",
+       [](MineTestServer& s) {
+         std::vector<uint8_t> bytes = Header(4, 3);
+         bytes.insert(bytes.end(), {'x', 'y', 'z'});
+         s.SendRaw(bytes);
+       },
+       {"50104", ""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MineTestServer::Options options;
+    options.echo = false;
+    MineTestServer server(options);
+    server.Start();
+    Connect(server);
+    c.end(server);
+    std::vector<SocketEvent> events = WaitEvents(1);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].first, c.event.first);
+    if (!c.event.second->empty()) {
+      EXPECT_EQ(events[0].second, c.event.second);
+    }
+    EXPECT_EQ(client->Status(), SocketStatus::Logout);
+    EXPECT_FALSE(client->Connected());
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(NetworkManager::PendingEvents(), 0u) << "one loss, one event";
+  }
+}
+
+TEST_F(MineConnectionTest, AClosedPortQueuesTheConnectFailure) {
+  int port;
+  {
+    MineTestServer server;
+    server.Start();
+    port = server.port();
+  }
+  client->ConnectServer("127.0.0.1", port);
+  EXPECT_EQ(client->Status(), SocketStatus::Connecting);
+  EXPECT_EQ(WaitEvents(1), (std::vector<SocketEvent>{{"50104", "连接失败或者超时"}}));
+  EXPECT_TRUE(engine.log().Contains("Connection was closed by the server:>连接失败或者超时 Distype:>Exception"));
+  EXPECT_EQ(client->Status(), SocketStatus::Logout);
+}
+
+TEST_F(MineConnectionTest, ConnectingWhileConnectedOnlyLogsTheStatusLine) {
+  MineTestServer server;
+  server.Start();
+  Connect(server);
+  client->ConnectServer("127.0.0.1", server.port());
+  EXPECT_TRUE(engine.log().Contains("Status is not Null && Status is not Logout"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(server.connections(), 1);
+  EXPECT_EQ(NetworkManager::PendingEvents(), 0u);
+}
+
+TEST_F(MineConnectionTest, ALocalCloseQueuesNothingAndSendingAfterItIsDropped) {
+  MineTestServer server;
+  server.Start();
+  Connect(server);
+  client->Close();
+  client->SendMessage(1, "late");
+  EXPECT_TRUE(engine.log().Contains("client.connected----->>false"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(NetworkManager::PendingEvents(), 0u);
+  EXPECT_EQ(client->Status(), SocketStatus::Logout);
+}
+
+TEST_F(MineConnectionTest, AConnectionClosedWhileConnectingQueuesNothing) {
+  MineTestServer server;
+  server.Start();
+  client->ConnectServer("127.0.0.1", server.port());
+  client->Close();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(NetworkManager::PendingEvents(), 0u) << "a late completion of a closed connection is ignored";
+  EXPECT_EQ(client->Status(), SocketStatus::Logout);
+}
+
+TEST_F(MineConnectionTest, BytesLeftFromAnEarlierConnectionDoNotPrefixTheNextOne) {
+  MineTestServer::Options options;
+  options.echo = false;
+  MineTestServer first(options), second(options);
+  first.Start();
+  second.Start();
+  Connect(first);
+  std::vector<uint8_t> frame = Frame(1, "whole");
+  first.SendRaw(std::vector<uint8_t>(frame.begin(), frame.begin() + 11));  // a header and a bit
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  first.CloseClients();
+  EXPECT_EQ(WaitEvents(1), (std::vector<SocketEvent>{{"50105", "bytesRead < 1"}}));
+  Connect(second);
+  second.Send(2, "fresh");
+  EXPECT_EQ(WaitEvents(1), (std::vector<SocketEvent>{{"2", "fresh"}}));
+}
+
+TEST_F(MineConnectionTest, EachDirectionRunsThroughItsOwnCipher) {
+  std::vector<uint8_t> up = {'u', 'p', 'k', 'e', 'y'}, down = {'d', 'o', 'w', 'n'};
+  MineTestServer::Options options;
+  options.inboundKey = up;
+  options.outboundKey = down;
+  MineTestServer server(options);
+  server.Start();
+  client->SetSecurity(true, &up);
+  client->SetSecurity(false, &down);
+  Connect(server);
+  for (int i = 0; i < 3; ++i) client->SendMessage(10 + i, "secret " + std::to_string(i));
+  EXPECT_EQ(WaitEvents(3), (std::vector<SocketEvent>{{"10", "secret 0"}, {"11", "secret 1"}, {"12", "secret 2"}}))
+      << "the cipher states run on across frames in both directions";
+}
+
+TEST_F(MineConnectionTest, ModeZeroUsesTheGameCodes) {
+  client->OnRegister(0);
+  MineTestServer server;
+  server.Start();
+  client->ConnectServer("127.0.0.1", server.port());
+  EXPECT_EQ(WaitEvents(1), (std::vector<SocketEvent>{{"50101", std::nullopt}}));
+  ASSERT_TRUE(server.WaitFor([&] { return server.connections() == 1; }));
+  server.CloseClients();
+  EXPECT_EQ(WaitEvents(1), (std::vector<SocketEvent>{{"50103", "bytesRead < 1"}}));
+}
+
+}  // namespace
