@@ -15,6 +15,10 @@
 #include "game/startup/GlobalGenerator.h"
 #include "game/startup/StartUpCommand.h"
 #include "game/ui/panels/PanelManager.h"
+#include "game/ui/widgets/CellView.h"
+#include "game/ui/widgets/MyCellView.h"
+#include "game/ui/widgets/ScrCtrl.h"
+#include "game/ui/widgets/ScrollController.h"
 #include "game/update/AppView.h"
 #include "game/update/GameManager.h"
 
@@ -39,6 +43,16 @@ void RegisterGameTypes() {
       .Field("rot", &Mine::HexMap::rot)
       .Field("material", engine::AssetField(&Mine::HexMap::set_material));
   registry.Register<Mine::MineGame>();
+  registry.Register<ScrollController>()
+      .Field("module", &ScrollController::set_module)
+      .Field("visibleChanged", &ScrollController::set_visibleChanged)
+      .Field("scrolled", &ScrollController::set_scrolled)
+      .Field("snapped", &ScrollController::set_snapped)
+      .Field("scrollingChanged", &ScrollController::set_scrollingChanged)
+      .Field("scrollTweeningChanged", &ScrollController::set_scrollTweeningChanged);
+  registry.Register<MyCellView>().Base<engine::ScrollCell>().Field("module", &MyCellView::set_module);
+  registry.Register<ScrCtrl>();
+  registry.Register<CellView>().Base<engine::ScrollCell>();
 }
 
 }  // namespace LuaFramework

@@ -14,6 +14,7 @@ void RegisterLuaTypes(engine::script::ScriptVM& vm) {
   // Static classes and plain classes.
   BindAppConst(vm);
   BindUtil(vm);
+  BindScrollListUtil(vm);
   // LuaFramework.LuaHelper, LuaTools, LuaTween: with their subsystems.
   BindAppDataUtil(vm);
   // MySDK: with its subsystem.
@@ -30,6 +31,8 @@ void RegisterLuaTypes(engine::script::ScriptVM& vm) {
 
   // Scene components and enumerations: with their subsystems.
   BindMineGame(vm);
+  BindScrollController(vm);
+  BindCellView(vm);
 
   auto missing = vm.classes().Unpublished();
   if (!missing.empty()) throw std::logic_error("script binding names an unregistered base class: " + missing.front());

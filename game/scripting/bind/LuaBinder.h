@@ -24,5 +24,8 @@ void BindManager(engine::script::ScriptVM& vm);
 void BindView(engine::script::ScriptVM& vm);
 void BindBase(engine::script::ScriptVM& vm);
 void BindMineGame(engine::script::ScriptVM& vm);
+void BindScrollListUtil(engine::script::ScriptVM& vm);
+void BindScrollController(engine::script::ScriptVM& vm);
+void BindCellView(engine::script::ScriptVM& vm);
 
 }  // namespace LuaFramework

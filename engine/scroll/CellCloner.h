@@ -1,0 +1,24 @@
+#pragma once
+// CellCloner: makes a new cell object from a template object already in the
+// scene. The copy has the template's name, tag, layer, placement and
+// rectangle, and the same component types (made through the component
+// registry) over the same child tree; cells copy their own settings
+// (ScrollCell::CopyCellSettings), other components start from their defaults.
+// The copy is built inactive and woken only once complete, so its cells see
+// their settings in Awake.
+
+namespace engine {
+
+class GameObject;
+class Transform;
+
+class CellCloner {
+ public:
+  // A copy of templ under parent, active; null for a null template.
+  static GameObject* Clone(const GameObject* templ, Transform* parent);
+
+ private:
+  static GameObject* Copy(const GameObject& src, Transform* parent);
+};
+
+}  // namespace engine
