@@ -15,10 +15,24 @@
 #include "game/startup/GlobalGenerator.h"
 #include "game/startup/StartUpCommand.h"
 #include "game/ui/panels/PanelManager.h"
+#include "game/ui/widgets/CanvasTransition.h"
 #include "game/ui/widgets/CellView.h"
+#include "game/ui/widgets/ContentImmediate.h"
+#include "game/ui/widgets/CustomImage.h"
+#include "game/ui/widgets/CutOutGraphic.h"
+#include "game/ui/widgets/CutOutGraphicTest.h"
+#include "game/ui/widgets/EmojiText.h"
+#include "game/ui/widgets/MaskExtension.h"
+#include "game/ui/widgets/ModifyRectTransform.h"
 #include "game/ui/widgets/MyCellView.h"
+#include "game/ui/widgets/MyInputField.h"
+#include "game/ui/widgets/MyMask.h"
+#include "game/ui/widgets/PolygonBoundImage.h"
+#include "game/ui/widgets/SceneText.h"
 #include "game/ui/widgets/ScrCtrl.h"
 #include "game/ui/widgets/ScrollController.h"
+#include "game/ui/widgets/TextSpacing.h"
+#include "game/ui/widgets/Underline.h"
 #include "game/update/AppView.h"
 #include "game/update/GameManager.h"
 
@@ -53,6 +67,32 @@ void RegisterGameTypes() {
   registry.Register<MyCellView>().Base<engine::ScrollCell>().Field("module", &MyCellView::set_module);
   registry.Register<ScrCtrl>();
   registry.Register<CellView>().Base<engine::ScrollCell>();
+  // Text authored in a scene is shown as written, not parsed for codes.
+  registry.Register<EmojiText>().Base<engine::Text>().Field(
+      "text", [](engine::Component& c, const nlohmann::json& j, engine::SceneContext&) {
+        if (j.is_string()) static_cast<engine::Text&>(c).engine::Text::set_text(j.get<std::string>());
+      });
+  registry.Register<CutOutGraphic>().Base<engine::MaskableGraphic>().Field("isThrough", &CutOutGraphic::isThrough);
+  registry.Register<CutOutGraphicTest>().Base<engine::MaskableGraphic>();
+  registry.Register<CustomImage>()
+      .Base<engine::MaskableGraphic>()
+      .Field("sprite", engine::AssetField(&CustomImage::set_sprite))
+      .Field("preserveAspect", &CustomImage::set_preserveAspect)
+      .Field("uvRect", &CustomImage::set_uvRect);
+  registry.Register<Underline>()
+      .Field("offset", &Underline::set_Offset)
+      .Field("thick", &Underline::set_Thick)
+      .Field("useColor", &Underline::set_UseColor)
+      .Field("color", &Underline::set_ColorValue);
+  registry.Register<TextSpacing>().Field("textSpacing", &TextSpacing::set_textSpacing);
+  registry.Register<SceneText>();
+  registry.Register<MaskExtension>();
+  registry.Register<MyMask>().Base<engine::Mask>();
+  registry.Register<PolygonBoundImage>().Base<engine::Image>();
+  registry.Register<ModifyRectTransform>();
+  registry.Register<CanvasTransition>();
+  registry.Register<MyInputField>().Base<engine::InputField>();
+  registry.Register<ContentImmediate>();
 }
 
 }  // namespace LuaFramework

@@ -14,6 +14,7 @@
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/MeshEffect.h"
+#include "engine/ui/PolygonCollider2D.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
@@ -108,6 +109,7 @@ void RegisterUiTypes(ComponentRegistry& r) {
   r.Register<EventTrigger>();
   r.Register<Mask>().Field("showMaskGraphic", &Mask::set_showMaskGraphic);
   r.Register<MeshEffect>();
+  r.Register<PolygonCollider2D>().Field("offset", &PolygonCollider2D::set_offset);
   r.Register<Selectable>()
       .Field("interactable", &Selectable::set_interactable)
       .Field("targetGraphic", &Selectable::set_targetGraphic);

@@ -33,6 +33,10 @@ void RegisterLuaTypes(engine::script::ScriptVM& vm) {
   BindMineGame(vm);
   BindScrollController(vm);
   BindCellView(vm);
+  BindCutOutGraphic(vm);
+  BindSceneText(vm);
+  BindTextSpacing(vm);
+  BindPolygonBoundImage(vm);
 
   auto missing = vm.classes().Unpublished();
   if (!missing.empty()) throw std::logic_error("script binding names an unregistered base class: " + missing.front());
