@@ -156,7 +156,18 @@ void CutOutGraphicTest::OnPopulateMesh(engine::VertexHelper& vh) {
 }
 
 bool CutOutGraphicTest::IsRaycastLocationValid(Vector2 screenPoint, engine::Camera* eventCamera) {
-  if (m_one && engine::RectUtil::RectangleContainsScreenPoint(m_one.get(), screenPoint, eventCamera)) return false;
-  if (m_two && engine::RectUtil::RectangleContainsScreenPoint(m_two.get(), screenPoint, eventCamera)) return false;
+  // The holes are scaled flat (z = 0), so they are tested in this graphic's
+  // plane: the point against each hole's rectangle at its local position.
+  Vector2 local;
+  if (!engine::RectUtil::ScreenPointToLocalPointInRectangle(rectTransform(), screenPoint, eventCamera, local))
+    return true;
+  for (const engine::RectTransform* h : {m_one.get(), m_two.get()}) {
+    if (!h) continue;
+    Vector3 p = h->localPosition();
+    engine::Rect r = h->rect();
+    if (local.x >= p.x + r.xMin() && local.x <= p.x + r.xMax() && local.y >= p.y + r.yMin() &&
+        local.y <= p.y + r.yMax())
+      return false;
+  }
   return true;
 }

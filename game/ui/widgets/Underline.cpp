@@ -14,7 +14,11 @@ void Underline::ModifyMesh(engine::VertexHelper& vh) {
   engine::Text* text = Text();
   if (!isActiveAndEnabled() || !text || vh.currentVertCount() == 0) return;
   engine::TextGenerator& layout = text->cachedTextGeneratorForLayout();
-  if (!layout.Populate("\u2589", text->GetGenerationSettings({0, 0})) || layout.vertexCount() < 4) return;
+  // Zero extents, so the glyph must overflow them rather than be truncated.
+  engine::TextGenerationSettings settings = text->GetGenerationSettings({0, 0});
+  settings.horizontalOverflow = engine::HorizontalWrapMode::Overflow;
+  settings.verticalOverflow = engine::VerticalWrapMode::Overflow;
+  if (!layout.Populate("\u2589", settings) || layout.vertexCount() < 4) return;
   const auto& glyph = layout.verts();
   engine::Vector2 lo{1, 1}, hi{0, 0};
   for (int k = 0; k < 4; ++k) {
