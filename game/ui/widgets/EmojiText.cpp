@@ -69,6 +69,8 @@ void EmojiText::set_text(std::string value) {
     return;
   }
   engine::Text::set_text(ParserText(value));
+  // Always re-mesh, so the placement below has a build of this text to wait for.
+  SetVerticesDirty();
   if (gameObject() && gameObject()->activeInHierarchy()) StartRoutine(PlaceImages(), "EmojiText.PlaceImages");
 }
 
@@ -78,10 +80,10 @@ void EmojiText::OnPopulateMesh(engine::VertexHelper& vh) {
 }
 
 engine::Routine EmojiText::PlaceImages() {
-  // The mesh is rebuilt after this frame's late update: look from the next.
-  do {
-    co_await engine::NextFrame();
-  } while (cachedTextGenerator().vertexCount() <= 0);
+  // The generator may still hold the previous text: wait for a mesh built
+  // after this assignment.
+  const int built = meshBuildCount();
+  while (meshBuildCount() == built || cachedTextGenerator().vertexCount() <= 0) co_await engine::NextFrame();
   Place();
 }
 

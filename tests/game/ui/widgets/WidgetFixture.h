@@ -19,8 +19,10 @@
 
 namespace widgets_test {
 
+// A package folder (not an archive), so tests can write built-in resources.
 inline engine::DeviceSettings Screen1280() {
   engine::DeviceSettings d;
+  d.platform = engine::RuntimePlatform::LinuxPlayer;
   d.screenWidth = 1280;
   d.screenHeight = 720;
   return d;
