@@ -10,6 +10,7 @@
 #include "engine/scroll/ScrollTween.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
+#include "engine/ui/Text.h"
 #include "tests/support/TestEngine.h"
 
 #include <gtest/gtest.h>
@@ -200,6 +201,35 @@ TEST_F(ScrollListTest, ADestroyedDataSourceEmptiesTheList) {
   EXPECT_EQ(list->dataSource(), nullptr);
   EXPECT_EQ(list->activeCellCount(), 0);
   EXPECT_EQ(list->numberOfCells(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScrollListTest, NewCellsCopyTheTemplatesTreeAndItsUiSettings) {
+  GameObject* label = GameObject::Create("Label", source->a->transform(), std::make_unique<engine::RectTransform>());
+  static_cast<engine::RectTransform*>(label->transform())->set_sizeDelta({70, 12});
+  auto* text = label->AddComponent<engine::Text>();
+  text->set_text("title");
+  text->set_fontSize(31);
+  text->set_color(engine::Color(1, 0, 0, 1));
+  GameObject* off = GameObject::Create("Off", source->a->transform());
+  off->SetActive(false);
+  Start(1);
+  ASSERT_EQ(list->activeCellCount(), 1);
+  engine::Transform* cell = list->activeCells().front()->transform();
+  ASSERT_NE(cell, source->a->transform());
+  engine::Transform* copy = cell->Find("Label");
+  ASSERT_NE(copy, nullptr);
+  auto* t = copy->gameObject()->GetComponent<engine::Text>();
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->text(), "title");
+  EXPECT_EQ(t->fontSize(), 31);
+  EXPECT_EQ(t->color(), engine::Color(1, 0, 0, 1));
+  EXPECT_EQ(static_cast<engine::RectTransform*>(copy)->sizeDelta(), Vector2(70, 12));
+  EXPECT_FALSE(cell->Find("Off")->gameObject()->activeSelf());
+  EXPECT_EQ(list->activeCells().front()->cellIdentifier, "A");
 }
 
 }  // namespace
