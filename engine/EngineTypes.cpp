@@ -2,6 +2,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/render/RenderTypes.h"
+#include "engine/scroll/ScrollTypes.h"
 #include "engine/tween/TweenTypes.h"
 #include "engine/ui/UiTypes.h"
 
@@ -13,6 +14,7 @@ void RegisterEngineTypes() {
     RegisterRenderTypes(registry);
     RegisterUiTypes(registry);
     RegisterTweenTypes(registry);
+    RegisterScrollTypes(registry);
     return true;
   }();
   (void)registered;

@@ -16,6 +16,24 @@
 #include "game/startup/StartUpCommand.h"
 #include "game/tilemap/TileMapTypes.h"
 #include "game/ui/panels/PanelManager.h"
+#include "game/ui/widgets/CanvasTransition.h"
+#include "game/ui/widgets/CellView.h"
+#include "game/ui/widgets/ContentImmediate.h"
+#include "game/ui/widgets/CustomImage.h"
+#include "game/ui/widgets/CutOutGraphic.h"
+#include "game/ui/widgets/CutOutGraphicTest.h"
+#include "game/ui/widgets/EmojiText.h"
+#include "game/ui/widgets/MaskExtension.h"
+#include "game/ui/widgets/ModifyRectTransform.h"
+#include "game/ui/widgets/MyCellView.h"
+#include "game/ui/widgets/MyInputField.h"
+#include "game/ui/widgets/MyMask.h"
+#include "game/ui/widgets/PolygonBoundImage.h"
+#include "game/ui/widgets/SceneText.h"
+#include "game/ui/widgets/ScrCtrl.h"
+#include "game/ui/widgets/ScrollController.h"
+#include "game/ui/widgets/TextSpacing.h"
+#include "game/ui/widgets/Underline.h"
 #include "game/update/AppView.h"
 #include "game/update/GameManager.h"
 
@@ -41,6 +59,42 @@ void RegisterGameTypes() {
       .Field("rot", &Mine::HexMap::rot)
       .Field("material", engine::AssetField(&Mine::HexMap::set_material));
   registry.Register<Mine::MineGame>();
+  registry.Register<ScrollController>()
+      .Field("module", &ScrollController::set_module)
+      .Field("visibleChanged", &ScrollController::set_visibleChanged)
+      .Field("scrolled", &ScrollController::set_scrolled)
+      .Field("snapped", &ScrollController::set_snapped)
+      .Field("scrollingChanged", &ScrollController::set_scrollingChanged)
+      .Field("scrollTweeningChanged", &ScrollController::set_scrollTweeningChanged);
+  registry.Register<MyCellView>().Base<engine::ScrollCell>().Field("module", &MyCellView::set_module);
+  registry.Register<ScrCtrl>();
+  registry.Register<CellView>().Base<engine::ScrollCell>();
+  // Text authored in a scene is shown as written, not parsed for codes.
+  registry.Register<EmojiText>().Base<engine::Text>().Field(
+      "text", [](engine::Component& c, const nlohmann::json& j, engine::SceneContext&) {
+        if (j.is_string()) static_cast<engine::Text&>(c).engine::Text::set_text(j.get<std::string>());
+      });
+  registry.Register<CutOutGraphic>().Base<engine::MaskableGraphic>().Field("isThrough", &CutOutGraphic::isThrough);
+  registry.Register<CutOutGraphicTest>().Base<engine::MaskableGraphic>();
+  registry.Register<CustomImage>()
+      .Base<engine::MaskableGraphic>()
+      .Field("sprite", engine::AssetField(&CustomImage::set_sprite))
+      .Field("preserveAspect", &CustomImage::set_preserveAspect)
+      .Field("uvRect", &CustomImage::set_uvRect);
+  registry.Register<Underline>()
+      .Field("offset", &Underline::set_Offset)
+      .Field("thick", &Underline::set_Thick)
+      .Field("useColor", &Underline::set_UseColor)
+      .Field("color", &Underline::set_ColorValue);
+  registry.Register<TextSpacing>().Field("textSpacing", &TextSpacing::set_textSpacing);
+  registry.Register<SceneText>();
+  registry.Register<MaskExtension>();
+  registry.Register<MyMask>().Base<engine::Mask>();
+  registry.Register<PolygonBoundImage>().Base<engine::Image>();
+  registry.Register<ModifyRectTransform>();
+  registry.Register<CanvasTransition>();
+  registry.Register<MyInputField>().Base<engine::InputField>();
+  registry.Register<ContentImmediate>();
 }
 
 }  // namespace LuaFramework

@@ -119,8 +119,8 @@ void Image::OnPopulateMesh(VertexHelper& vh) {
       Simple(vh, s);
       return;
     case Type::Filled: Filled(vh, s); return;
-    case Type::Simple:
-    case Type::Tiled: Simple(vh, s); return;
+    case Type::Tiled: Tiled(vh, s); return;
+    case Type::Simple: Simple(vh, s); return;
   }
 }
 
@@ -134,6 +134,36 @@ void Image::Simple(VertexHelper& vh, Sprite* s) {
   vh.AddVert({r.xMax(), r.yMin(), 0}, c, {uv.z, uv.y});
   vh.AddTriangle(0, 1, 2);
   vh.AddTriangle(2, 3, 0);
+}
+
+void Image::Tiled(VertexHelper& vh, Sprite* s) {
+  Rect r = GetPixelAdjustedRect();
+  Vector4 uv = s->outerUV();
+  float ppu = pixelsPerUnit();
+  float tw = ppu > 0 ? s->rect().width / ppu : 0, th = ppu > 0 ? s->rect().height / ppu : 0;
+  // A degenerate tile, or more tiles than a mesh can index, draws stretched.
+  constexpr float kMaxTiles = 16000;
+  if (tw <= 0 || th <= 0 || (r.width / tw) * (r.height / th) > kMaxTiles) {
+    Simple(vh, s);
+    return;
+  }
+  Color32 c = Color32::From(color_);
+  // Tiles start at the bottom-left corner; the last ones are cut by the rect.
+  for (float y0 = r.yMin(); y0 < r.yMax() - 1e-4f; y0 += th) {
+    float y1 = std::min(y0 + th, r.yMax());
+    float v1 = uv.y + (uv.w - uv.y) * (y1 - y0) / th;
+    for (float x0 = r.xMin(); x0 < r.xMax() - 1e-4f; x0 += tw) {
+      float x1 = std::min(x0 + tw, r.xMax());
+      float u1 = uv.x + (uv.z - uv.x) * (x1 - x0) / tw;
+      int start = vh.currentVertCount();
+      vh.AddVert({x0, y0, 0}, c, {uv.x, uv.y});
+      vh.AddVert({x0, y1, 0}, c, {uv.x, v1});
+      vh.AddVert({x1, y1, 0}, c, {u1, v1});
+      vh.AddVert({x1, y0, 0}, c, {u1, uv.y});
+      vh.AddTriangle(start, start + 1, start + 2);
+      vh.AddTriangle(start + 2, start + 3, start);
+    }
+  }
 }
 
 void Image::Sliced(VertexHelper& vh, Sprite* s) {

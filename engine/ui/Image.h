@@ -1,8 +1,9 @@
 #pragma once
 // Image: draws a sprite (or a plain rectangle in its colour without one):
-// stretched (Simple), nine-sliced by the sprite border (Sliced), or partly
-// filled (Filled, horizontally, vertically or radially by fillAmount). It
-// reports the sprite's size as its preferred layout size.
+// stretched (Simple), nine-sliced by the sprite border (Sliced), repeated at
+// the sprite's own size (Tiled), or partly filled (Filled, horizontally,
+// vertically or radially by fillAmount). It reports the sprite's size as its
+// preferred layout size.
 
 #include "engine/core/TypeName.h"
 #include "engine/render/Sprite.h"
@@ -73,6 +74,8 @@ class Image : public MaskableGraphic, public LayoutProvider, public RaycastFilte
   Rect DrawingRect() const;
   void Simple(VertexHelper& vh, Sprite* s);
   void Sliced(VertexHelper& vh, Sprite* s);
+  // The whole sprite repeated at its own size from the bottom-left corner.
+  void Tiled(VertexHelper& vh, Sprite* s);
   void Filled(VertexHelper& vh, Sprite* s);
 
   Ref<Sprite> sprite_;

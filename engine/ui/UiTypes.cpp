@@ -9,11 +9,14 @@
 #include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/EventTrigger.h"
+#include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/MeshEffect.h"
+#include "engine/ui/PolygonCollider2D.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
@@ -22,6 +25,7 @@
 #include "engine/ui/TextMesh.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/ToggleGroup.h"
+#include "engine/ui/VerticalLayoutGroup.h"
 
 namespace engine {
 namespace {
@@ -108,6 +112,7 @@ void RegisterUiTypes(ComponentRegistry& r) {
   r.Register<EventTrigger>();
   r.Register<Mask>().Field("showMaskGraphic", &Mask::set_showMaskGraphic);
   r.Register<MeshEffect>();
+  r.Register<PolygonCollider2D>().Field("offset", &PolygonCollider2D::set_offset);
   r.Register<Selectable>()
       .Field("interactable", &Selectable::set_interactable)
       .Field("targetGraphic", &Selectable::set_targetGraphic);
@@ -154,6 +159,26 @@ void RegisterUiTypes(ComponentRegistry& r) {
   r.Register<ContentSizeFitter>()
       .Field("horizontalFit", &ContentSizeFitter::set_horizontalFit)
       .Field("verticalFit", &ContentSizeFitter::set_verticalFit);
+  r.Register<LayoutGroup>()
+      .Field("padding", &LayoutGroup::set_padding)
+      .Field("childAlignment", &LayoutGroup::set_childAlignment);
+  r.Register<HorizontalOrVerticalLayoutGroup>()
+      .Base<LayoutGroup>()
+      .Field("spacing", &HorizontalOrVerticalLayoutGroup::set_spacing)
+      .Field("childForceExpandWidth", &HorizontalOrVerticalLayoutGroup::set_childForceExpandWidth)
+      .Field("childForceExpandHeight", &HorizontalOrVerticalLayoutGroup::set_childForceExpandHeight)
+      .Field("childControlWidth", &HorizontalOrVerticalLayoutGroup::set_childControlWidth)
+      .Field("childControlHeight", &HorizontalOrVerticalLayoutGroup::set_childControlHeight);
+  r.Register<HorizontalLayoutGroup>().Base<HorizontalOrVerticalLayoutGroup>();
+  r.Register<VerticalLayoutGroup>().Base<HorizontalOrVerticalLayoutGroup>();
+  r.Register<GridLayoutGroup>()
+      .Base<LayoutGroup>()
+      .Field("startCorner", &GridLayoutGroup::set_startCorner)
+      .Field("startAxis", &GridLayoutGroup::set_startAxis)
+      .Field("cellSize", &GridLayoutGroup::set_cellSize)
+      .Field("spacing", &GridLayoutGroup::set_spacing)
+      .Field("constraint", &GridLayoutGroup::set_constraint)
+      .Field("constraintCount", &GridLayoutGroup::set_constraintCount);
   r.Register<EventSystem>()
       .Field("pixelDragThreshold", &EventSystem::set_pixelDragThreshold)
       .Field("sendNavigationEvents", &EventSystem::set_sendNavigationEvents)

@@ -15,6 +15,7 @@ void RegisterLuaTypes(engine::script::ScriptVM& vm) {
   BindAppConst(vm);
   BindUtil(vm);
   BindTileMap(vm);  // the tile map functions of Util
+  BindScrollListUtil(vm);
   // LuaFramework.LuaHelper, LuaTools, LuaTween: with their subsystems.
   BindAppDataUtil(vm);
   BindMySDK(vm);
@@ -38,6 +39,12 @@ void RegisterLuaTypes(engine::script::ScriptVM& vm) {
   BindPublishSymbol(vm);
   BindSDKSymbol(vm);
   BindNodeSymbol(vm);
+  BindScrollController(vm);
+  BindCellView(vm);
+  BindCutOutGraphic(vm);
+  BindSceneText(vm);
+  BindTextSpacing(vm);
+  BindPolygonBoundImage(vm);
 
   auto missing = vm.classes().Unpublished();
   if (!missing.empty()) throw std::logic_error("script binding names an unregistered base class: " + missing.front());

@@ -33,5 +33,12 @@ void BindBTSymbol(engine::script::ScriptVM& vm);
 void BindPublishSymbol(engine::script::ScriptVM& vm);
 void BindSDKSymbol(engine::script::ScriptVM& vm);
 void BindNodeSymbol(engine::script::ScriptVM& vm);
+void BindScrollListUtil(engine::script::ScriptVM& vm);
+void BindScrollController(engine::script::ScriptVM& vm);
+void BindCellView(engine::script::ScriptVM& vm);
+void BindCutOutGraphic(engine::script::ScriptVM& vm);
+void BindSceneText(engine::script::ScriptVM& vm);
+void BindTextSpacing(engine::script::ScriptVM& vm);
+void BindPolygonBoundImage(engine::script::ScriptVM& vm);
 
 }  // namespace LuaFramework

@@ -1,0 +1,38 @@
+#include "game/ui/widgets/MyMask.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/render/Renderer.h"
+
+std::array<engine::Vector3, 4> MyMask::corners;
+
+engine::MaterialPropertyBlock& MyMask::block() {
+  static engine::MaterialPropertyBlock b;
+  return b;
+}
+
+engine::RectTransform* MyMask::rt() {
+  if (!_rt) _rt = engine::EnsureRectTransform(gameObject());
+  return _rt.get();
+}
+
+void MyMask::OnEnable() {
+  engine::Mask::OnEnable();
+  RebuildMats(transform());
+}
+
+void MyMask::OnRectTransformDimensionsChange() {
+  engine::Mask::OnRectTransformDimensionsChange();
+  RebuildMats(transform());
+}
+
+void MyMask::RebuildMats(engine::Transform* tr) {
+  if (!tr || !rt()) return;
+  corners = rt()->GetWorldCorners();
+  auto& b = block();
+  b.SetFloat("_MinX", corners[0].x);
+  b.SetFloat("_MinY", corners[0].y);
+  b.SetFloat("_MaxX", corners[2].x);
+  b.SetFloat("_MaxY", corners[2].y);
+  for (engine::Renderer* r : tr->gameObject()->GetComponentsInChildren<engine::Renderer>(false))
+    if (r->isActiveAndEnabled()) r->SetPropertyBlock(b);
+}

@@ -1,0 +1,34 @@
+#pragma once
+// MyMask: a UI mask that also clips world-space effects under it: it hands
+// its world rectangle to their materials as "_MinX", "_MinY", "_MaxX" and
+// "_MaxY" through one property block shared by every mask (the values a
+// renderer holds are those of the mask that rebuilt it last). Until the
+// engine has a particle layer, every active world renderer under the given
+// transform counts as an effect.
+
+#include "engine/core/TypeName.h"
+#include "engine/core/Vector.h"
+#include "engine/render/MaterialPropertyBlock.h"
+#include "engine/ui/Mask.h"
+#include "engine/ui/RectTransform.h"
+
+#include <array>
+
+class MyMask final : public engine::Mask {
+  ENGINE_TYPE(MyMask)
+
+ public:
+  MyMask() = default;
+
+  engine::RectTransform* rt();
+  static engine::MaterialPropertyBlock& block();
+  static std::array<engine::Vector3, 4> corners;
+
+  void RebuildMats(engine::Transform* tr);
+
+  void OnEnable() override;
+  void OnRectTransformDimensionsChange() override;
+
+ private:
+  engine::Ref<engine::RectTransform> _rt;
+};
