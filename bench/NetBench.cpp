@@ -11,6 +11,7 @@
 //     the socket command, Network.OnSocket) against a bare script call through
 //     the C API with the same two strings.
 
+#include "apps/devserver/GameServer.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -25,7 +26,6 @@
 #include "game/scripting/LuaManager.h"
 #include "game/startup/SocketCommand.h"
 #include "tests/support/LocalServer.h"
-#include "tests/support/net/GameTestServer.h"
 #include "tests/support/net/NodePeer.h"
 
 #include "bench/BenchSupport.h"
@@ -46,8 +46,8 @@ using LuaFramework::NetworkManager;
 constexpr int kRoundTrips = 2000;  // per iteration
 const std::string kMessage = "100|" + std::string(96, 'x');
 
-testing_support::GameTestServer& EchoServer() {
-  static testing_support::GameTestServer server;
+devserver::GameServer& EchoServer() {
+  static devserver::GameServer server;
   static bool started = [] {
     server.Start();
     return true;

@@ -3,7 +3,8 @@
 # lays out the content server's folder for content version 2 (the package plus
 # demo/server/update, published with bundler publish), starts the dev server,
 # boots the client on a fresh emulated device through the version check, the
-# extraction, the remote update and the scripts' start, then stops the server.
+# extraction, the remote update and the scripts' start; the scripts then log in,
+# talk to the game and mine servers and end the run. Then it stops the server.
 # Exits with the client's status.
 #   tools/demo.sh [BUILD_DIR]
 set -euo pipefail
@@ -34,7 +35,7 @@ cp demo/server/check/check.now "$out/server/check/"
 
 echo "== starting the dev server"
 "$BUILD_DIR/apps/devserver/devserver" --check "$out/server/check" --content "$out/server/content" \
-  >"$out/devserver.log" 2>&1 &
+  --game 0 --mine 0 >"$out/devserver.log" 2>&1 &
 server=$!
 stop_server() {
   if kill -0 "$server" 2>/dev/null; then
@@ -51,12 +52,15 @@ for _ in $(seq 100); do
   sleep 0.05
 done
 [ -n "$port" ] || { echo "the dev server did not start" >&2; cat "$out/devserver.log" >&2; exit 1; }
-echo "   check and content servers on 127.0.0.1:$port"
+game_port=$(sed -n 's/^game server listening on 127.0.0.1 port //p' "$out/devserver.log")
+mine_port=$(sed -n 's/^mine server listening on 127.0.0.1 port //p' "$out/devserver.log")
+echo "   check and content servers on 127.0.0.1:$port, game server on :$game_port, mine server on :$mine_port"
 
 echo "== booting demo.apk"
 status=0
 "$BUILD_DIR/apps/client/client" --package "$out/demo.apk" --device "$out/device" \
   --set "CheckHost=127.0.0.1:$port" --set "ContentUrl=http://127.0.0.1:$port/" \
+  --set "GameHost=127.0.0.1:$game_port" --set "MineHost=127.0.0.1:$mine_port" \
   --seconds 30 --log-json "$out/log.jsonl" || status=$?
 stop_server
 trap - EXIT

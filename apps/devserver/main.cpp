@@ -1,19 +1,28 @@
 // devserver: the development servers on 127.0.0.1 in one process.
 //
 //   devserver [--port N] [--check DIR] [--content DIR] [--fault RULE]...
+//             [--game PORT] [--mine PORT]
 //
 // --check DIR serves DIR under "/417/" (the check server: /417/check.now);
 // --content DIR serves DIR under "/" (the content server: the manifest and
 // the versioned files v<version>/<name>@<md5>). Faults (FaultRules.h) make a
-// path fail for tests. Prints "devserver listening on 127.0.0.1 port N" once
-// ready; SIGINT or SIGTERM stops it cleanly (exit 0). Bad usage exits 2.
+// path fail for tests. --game starts the game server (HTTP /login setting the
+// "SESSION" cookie, WebSocket "/ws"; GameServer.h) and --mine the mine server
+// (framed gzip TCP, echoing; MineServer.h) on their own ports (0: any free
+// one). Prints "devserver listening on 127.0.0.1 port N" once ready, after
+// "game server listening on 127.0.0.1 port N" and "mine server listening on
+// 127.0.0.1 port N" for the servers asked for; SIGINT or SIGTERM stops it
+// cleanly (exit 0). Bad usage exits 2.
 
 #include "apps/devserver/FolderEndpoint.h"
+#include "apps/devserver/GameServer.h"
 #include "apps/devserver/HttpServer.h"
+#include "apps/devserver/MineServer.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -26,7 +35,9 @@ void OnSignal(int) {
 }
 
 int Usage(const std::string& why) {
-  std::fprintf(stderr, "devserver: %s\nusage: devserver [--port N] [--check DIR] [--content DIR] [--fault RULE]...\n",
+  std::fprintf(stderr,
+               "devserver: %s\nusage: devserver [--port N] [--check DIR] [--content DIR] [--fault RULE]... "
+               "[--game PORT] [--mine PORT]\n",
                why.c_str());
   return 2;
 }
@@ -36,13 +47,24 @@ int Usage(const std::string& why) {
 int main(int argc, char** argv) {
   devserver::HttpServer server;
   int port = 0;
+  int gamePort = -1, minePort = -1;
+  auto portOf = [](const std::string& value, int* out) {
+    char* end = nullptr;
+    long n = std::strtol(value.c_str(), &end, 10);
+    if (value.empty() || *end || n < 0 || n > 65535) return false;
+    *out = static_cast<int>(n);
+    return true;
+  };
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (i + 1 >= argc) return Usage("missing value for " + arg);
     std::string value = argv[++i];
     if (arg == "--port") {
-      port = std::atoi(value.c_str());
-      if (port < 0 || port > 65535) return Usage("bad port " + value);
+      if (!portOf(value, &port)) return Usage("bad port " + value);
+    } else if (arg == "--game") {
+      if (!portOf(value, &gamePort)) return Usage("bad port " + value);
+    } else if (arg == "--mine") {
+      if (!portOf(value, &minePort)) return Usage("bad port " + value);
     } else if (arg == "--check") {
       server.AddEndpoint(std::make_unique<devserver::FolderEndpoint>("/417/", value));
     } else if (arg == "--content") {
@@ -59,6 +81,23 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "devserver: %s\n", error.c_str());
     return 1;
   }
+  std::unique_ptr<devserver::GameServer> game;
+  std::unique_ptr<devserver::MineServer> mine;
+  try {
+    if (gamePort >= 0) {
+      game = std::make_unique<devserver::GameServer>();
+      game->Start(gamePort);
+      std::printf("game server listening on 127.0.0.1 port %d\n", game->port());
+    }
+    if (minePort >= 0) {
+      mine = std::make_unique<devserver::MineServer>();
+      mine->Start(minePort);
+      std::printf("mine server listening on 127.0.0.1 port %d\n", mine->port());
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "devserver: %s\n", e.what());
+    return 1;
+  }
   g_server = &server;
   struct sigaction action {};
   action.sa_handler = OnSignal;
@@ -68,6 +107,8 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   server.Run();
   g_server = nullptr;
+  if (game) game->Stop();
+  if (mine) mine->Stop();
   std::printf("devserver stopped\n");
   return 0;
 }

@@ -26,6 +26,7 @@ std::map<std::string, std::string>& Values() {
       {BuildSettings::kCheckHost, CLIENT_CHECK_HOST},
       {BuildSettings::kContentUrl, CLIENT_CONTENT_URL},
       {BuildSettings::kGameHost, CLIENT_GAME_HOST},
+      {BuildSettings::kMineHost, CLIENT_MINE_HOST},
   };
   return values;
 }

@@ -50,6 +50,8 @@ class BuildSettings {
   static constexpr const char* kContentUrl = "ContentUrl";
   // "GameHost": host[:port] of the game server.
   static constexpr const char* kGameHost = "GameHost";
+  // "MineHost": host:port of the mine server.
+  static constexpr const char* kMineHost = "MineHost";
 
   static const std::string& Get(const std::string& name);
   // False when no build setting has that name.

@@ -4,6 +4,7 @@
 
 #include "engine/script/ScriptClass.h"
 #include "game/framework/AppConst.h"
+#include "game/framework/BuildSettings.h"
 #include "game/scripting/bind/LuaBinder.h"
 
 namespace LuaFramework {
@@ -34,6 +35,9 @@ void BindAppConst(engine::script::ScriptVM& vm) {
       .StaticProperty("AppDataPath", &PathRoot<&AppConst::AppDataPath>)
       .StaticProperty("AppContentUrl", &PathRoot<&AppConst::AppContentUrl>)
       .StaticProperty("AppDataUrl", &PathRoot<&AppConst::AppDataUrl>)
+      // The game and mine server addresses (build settings; read-only).
+      .StaticProperty("GameHost", [] { return BuildSettings::Get(BuildSettings::kGameHost); })
+      .StaticProperty("MineHost", [] { return BuildSettings::Get(BuildSettings::kMineHost); })
       .StaticVariable("PubVer", &AppConst::PubVer)
       .StaticVariable("WebUrl", &AppConst::WebUrl)
       .StaticVariable("CheckUrl", &AppConst::CheckUrl)

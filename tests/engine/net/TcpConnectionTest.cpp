@@ -1,17 +1,17 @@
 // The TCP client's completions: refused connects, ordered writes, the end of
 // stream, and a local close ending a pending read.
 
+#include "apps/devserver/MineServer.h"
 #include "engine/net/Gzip.h"
 #include "engine/net/IoService.h"
 #include "engine/net/TcpConnection.h"
-#include "tests/support/net/MineTestServer.h"
 
 #include <gtest/gtest.h>
 
 #include <future>
 
+using devserver::MineServer;
 using engine::net::TcpConnection;
-using testing_support::MineTestServer;
 
 namespace {
 
@@ -51,7 +51,7 @@ ReadResult ReadOnce(const std::shared_ptr<TcpConnection>& c, std::vector<uint8_t
 TEST(TcpConnectionTest, ConnectingToAClosedPortReportsTheError) {
   int port;
   {
-    MineTestServer server;
+    MineServer server;
     server.Start();
     port = server.port();
   }
@@ -61,7 +61,7 @@ TEST(TcpConnectionTest, ConnectingToAClosedPortReportsTheError) {
 }
 
 TEST(TcpConnectionTest, WritesGoOutInCallOrderAndTheEndOfStreamReadsAsZero) {
-  MineTestServer server;  // echoes each frame
+  MineServer server;  // echoes each frame
   server.Start();
   auto c = TcpConnection::Create();
   ASSERT_EQ(ConnectAndWait(c, server.port()), "");
@@ -91,7 +91,7 @@ TEST(TcpConnectionTest, WritesGoOutInCallOrderAndTheEndOfStreamReadsAsZero) {
 }
 
 TEST(TcpConnectionTest, ALocalCloseEndsAPendingReadWithAnError) {
-  MineTestServer server;
+  MineServer server;
   server.Start();
   auto c = TcpConnection::Create();
   ASSERT_EQ(ConnectAndWait(c, server.port()), "");

@@ -2,6 +2,8 @@
 // script-facing members, the HTTP read and its session cookie, the per-frame
 // dispatch to Network.OnSocket, and teardown.
 
+#include "apps/devserver/GameServer.h"
+#include "apps/devserver/MineServer.h"
 #include "engine/net/WebSocket.h"
 #include "engine/script/ScriptFunction.h"
 #include "engine/web/WebRequest.h"
@@ -9,15 +11,13 @@
 #include "game/net/WebSockClient.h"
 #include "tests/game/scripting/ScriptingFixture.h"
 #include "tests/support/LocalServer.h"
-#include "tests/support/net/GameTestServer.h"
-#include "tests/support/net/MineTestServer.h"
 
 #include <chrono>
 #include <thread>
 
 using namespace LuaFramework;
-using testing_support::GameTestServer;
-using testing_support::MineTestServer;
+using devserver::GameServer;
+using devserver::MineServer;
 using testing_support::StepUntil;
 
 namespace {
@@ -66,7 +66,7 @@ class NetworkManagerTest : public testing_support::ScriptingFixture {
 
   LuaManager* lua = nullptr;
   NetworkManager* net = nullptr;
-  GameTestServer server;
+  GameServer server;
 };
 
 TEST_F(NetworkManagerTest, TheScriptEntryPointsAreCalledThroughTheNetworkModule) {
@@ -135,7 +135,7 @@ TEST_F(NetworkManagerTest, OfTwoSessionCookiesTheLastOneIsKept) {
 TEST_F(NetworkManagerTest, AFailedReadReachesTheCallbackWithItsStatusAndText) {
   int closedPort;
   {
-    GameTestServer gone;
+    GameServer gone;
     gone.Start();
     closedPort = gone.port();
   }
@@ -177,7 +177,7 @@ TEST_F(NetworkManagerTest, AReadWhoseCallbackWasReleasedCallsNothing) {
 }
 
 TEST_F(NetworkManagerTest, EventsOfBothConnectionsReachOnSocketInArrivalOrderWithinOneFrame) {
-  MineTestServer mine;
+  MineServer mine;
   mine.Start();
   Run(lua,
       "net:SendConnect('" + server.Address() + "'); net:ConnectMine('127.0.0.1', " + std::to_string(mine.port()) + ")");
@@ -225,7 +225,7 @@ TEST_F(NetworkManagerTest, SendingOnClosedConnectionsIsDroppedSilently) {
 }
 
 TEST_F(NetworkManagerTest, TeardownClosesBothConnectionsAndEmptiesTheQueue) {
-  MineTestServer mine;
+  MineServer mine;
   mine.Start();
   Run(lua,
       "net:SendConnect('" + server.Address() + "'); net:ConnectMine('127.0.0.1', " + std::to_string(mine.port()) + ")");

@@ -2,21 +2,21 @@
 // broken), the connection events of mode 1, and the cipher per direction,
 // against the mine test server on loopback.
 
+#include "apps/devserver/MineServer.h"
 #include "engine/net/Gzip.h"
 #include "game/net/NetworkManager.h"
 #include "game/net/SocketClient.h"
 #include "tests/support/TestEngine.h"
-#include "tests/support/net/MineTestServer.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
 
+using devserver::MineServer;
 using LuaFramework::NetworkManager;
 using LuaFramework::SocketEvent;
 using LuaFramework::SocketStatus;
-using testing_support::MineTestServer;
 
 namespace {
 
@@ -151,7 +151,7 @@ TEST_F(SocketClientTest, AHeaderAnnouncingTheBoundStillWaitsForItsBody) {
 
 class MineConnectionTest : public SocketClientTest {
  protected:
-  void Connect(MineTestServer& server) {
+  void Connect(MineServer& server) {
     int before = server.connections();
     client->ConnectServer("127.0.0.1", server.port());
     // The client may see its connect complete before the server's accept has run.
@@ -163,7 +163,7 @@ class MineConnectionTest : public SocketClientTest {
 };
 
 TEST_F(MineConnectionTest, AMessageGoesOutAndItsEchoIsQueued) {
-  MineTestServer server;
+  MineServer server;
   server.Start();
   Connect(server);
   client->SendMessage(3001, "{\"mine\":\"矿\"}");
@@ -172,9 +172,9 @@ TEST_F(MineConnectionTest, AMessageGoesOutAndItsEchoIsQueued) {
 }
 
 TEST_F(MineConnectionTest, FramesSplitAcrossWritesOfTheServerArriveWhole) {
-  MineTestServer::Options options;
+  MineServer::Options options;
   options.echo = false;
-  MineTestServer server(options);
+  MineServer server(options);
   server.Start();
   Connect(server);
   std::vector<uint8_t> a = Frame(1, "one"), b = Frame(2, "two");
@@ -191,20 +191,20 @@ TEST_F(MineConnectionTest, FramesSplitAcrossWritesOfTheServerArriveWhole) {
 TEST_F(MineConnectionTest, EachWayTheConnectionEndsQueuesOneEvent) {
   struct Case {
     const char* name;
-    std::function<void(MineTestServer&)> end;
+    std::function<void(MineServer&)> end;
     SocketEvent event;
   };
   std::vector<Case> cases = {
-      {"the server closes", [](MineTestServer& s) { s.CloseClients(); }, {"50105", "bytesRead < 1"}},
+      {"the server closes", [](MineServer& s) { s.CloseClients(); }, {"50105", "bytesRead < 1"}},
       {"a negative length",
-       [](MineTestServer& s) {
+       [](MineServer& s) {
          std::vector<uint8_t> bytes = Header(4, -5);
          bytes.push_back(0);
          s.SendRaw(bytes);
        },
        {"50104", "frame length -5 out of range (0 to 16777216)"}},
       {"a body that is not gzip",
-       [](MineTestServer& s) {
+       [](MineServer& s) {
          std::vector<uint8_t> bytes = Header(4, 3);
          bytes.insert(bytes.end(), {'x', 'y', 'z'});
          s.SendRaw(bytes);
@@ -213,9 +213,9 @@ TEST_F(MineConnectionTest, EachWayTheConnectionEndsQueuesOneEvent) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    MineTestServer::Options options;
+    MineServer::Options options;
     options.echo = false;
-    MineTestServer server(options);
+    MineServer server(options);
     server.Start();
     Connect(server);
     c.end(server);
@@ -235,7 +235,7 @@ TEST_F(MineConnectionTest, EachWayTheConnectionEndsQueuesOneEvent) {
 TEST_F(MineConnectionTest, AClosedPortQueuesTheConnectFailure) {
   int port;
   {
-    MineTestServer server;
+    MineServer server;
     server.Start();
     port = server.port();
   }
@@ -247,7 +247,7 @@ TEST_F(MineConnectionTest, AClosedPortQueuesTheConnectFailure) {
 }
 
 TEST_F(MineConnectionTest, ConnectingWhileConnectedOnlyLogsTheStatusLine) {
-  MineTestServer server;
+  MineServer server;
   server.Start();
   Connect(server);
   client->ConnectServer("127.0.0.1", server.port());
@@ -258,7 +258,7 @@ TEST_F(MineConnectionTest, ConnectingWhileConnectedOnlyLogsTheStatusLine) {
 }
 
 TEST_F(MineConnectionTest, ALocalCloseQueuesNothingAndSendingAfterItIsDropped) {
-  MineTestServer server;
+  MineServer server;
   server.Start();
   Connect(server);
   client->Close();
@@ -270,7 +270,7 @@ TEST_F(MineConnectionTest, ALocalCloseQueuesNothingAndSendingAfterItIsDropped) {
 }
 
 TEST_F(MineConnectionTest, AConnectionClosedWhileConnectingQueuesNothing) {
-  MineTestServer server;
+  MineServer server;
   server.Start();
   client->ConnectServer("127.0.0.1", server.port());
   client->Close();
@@ -280,9 +280,9 @@ TEST_F(MineConnectionTest, AConnectionClosedWhileConnectingQueuesNothing) {
 }
 
 TEST_F(MineConnectionTest, BytesLeftFromAnEarlierConnectionDoNotPrefixTheNextOne) {
-  MineTestServer::Options options;
+  MineServer::Options options;
   options.echo = false;
-  MineTestServer first(options), second(options);
+  MineServer first(options), second(options);
   first.Start();
   second.Start();
   Connect(first);
@@ -298,10 +298,10 @@ TEST_F(MineConnectionTest, BytesLeftFromAnEarlierConnectionDoNotPrefixTheNextOne
 
 TEST_F(MineConnectionTest, EachDirectionRunsThroughItsOwnCipher) {
   std::vector<uint8_t> up = {'u', 'p', 'k', 'e', 'y'}, down = {'d', 'o', 'w', 'n'};
-  MineTestServer::Options options;
+  MineServer::Options options;
   options.inboundKey = up;
   options.outboundKey = down;
-  MineTestServer server(options);
+  MineServer server(options);
   server.Start();
   client->SetSecurity(true, &up);
   client->SetSecurity(false, &down);
@@ -313,7 +313,7 @@ TEST_F(MineConnectionTest, EachDirectionRunsThroughItsOwnCipher) {
 
 TEST_F(MineConnectionTest, ModeZeroUsesTheGameCodes) {
   client->OnRegister(0);
-  MineTestServer server;
+  MineServer server;
   server.Start();
   client->ConnectServer("127.0.0.1", server.port());
   EXPECT_EQ(WaitEvents(1), (std::vector<SocketEvent>{{"50101", std::nullopt}}));

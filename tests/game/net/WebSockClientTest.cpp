@@ -2,11 +2,11 @@
 // server: framing of what arrives, the one loss event of every kind of end,
 // and the log lines of each rule.
 
+#include "apps/devserver/GameServer.h"
 #include "engine/net/WebSocket.h"
 #include "game/net/NetworkManager.h"
 #include "game/net/WebSockClient.h"
 #include "tests/support/LocalServer.h"
-#include "tests/support/net/GameTestServer.h"
 #include "tests/support/net/NodePeer.h"
 
 #include <gtest/gtest.h>
@@ -14,9 +14,9 @@
 #include <chrono>
 #include <thread>
 
+using devserver::GameServer;
 using LuaFramework::NetworkManager;
 using LuaFramework::SocketEvent;
-using testing_support::GameTestServer;
 using testing_support::LocalServer;
 using testing_support::NodePeer;
 using testing_support::StepUntil;
@@ -70,7 +70,7 @@ class WebSockClientTest : public ::testing::TestWithParam<Peer> {
   }
 
   testing_support::TestEngine engine;
-  GameTestServer ours;
+  GameServer ours;
   std::unique_ptr<LocalServer> npm;
   std::string address;
   WebSockClient client;
@@ -90,7 +90,7 @@ TEST_P(WebSockClientTest, AFrameIsSplitAtItsFirstBar) {
 
 TEST(WebSockClientFramingTest, AFrameWithoutABarQueuesNothing) {
   testing_support::TestEngine engine;
-  GameTestServer server;
+  GameServer server;
   server.Start();
   WebSockClient client;
   client.OnRegister();

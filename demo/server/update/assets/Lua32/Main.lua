@@ -1,6 +1,18 @@
--- The demo game's scripts as the package ships them (content version 2, from the content server).
+-- The demo game's scripts as the content server ships them (content version 2).
+-- Once the resources are up they log in over HTTP, open the game connection,
+-- exchange a few frames, open the mine connection, exchange a message, print
+-- what they received, close both and end the demo.
 Game = {version = "2"}
 Network = {}
+
+local function Manager()
+  return GameObject.Find("GameManager"):GetComponent("NetworkManager")
+end
+
+local function Split(address)
+  local host, port = string.match(address, "^(.*):(%d+)$")
+  return host, tonumber(port)
+end
 
 function Main()
   print("[demo] Main: scripts of content version " .. Game.version)
@@ -8,19 +20,59 @@ end
 
 function Game.OnInitOK()
   print("[demo] Game.OnInitOK: resources ready, data in " .. LuaFramework.AppConst.AppDataPath)
-  -- The demo ends once the scripts are up; the frame still runs Network.Start.
-  Engine.Application.Quit(0)
 end
 
 function Game.OnDestroy()
   print("[demo] Game.OnDestroy")
 end
 
+-- Every connection event and message, in arrival order, once per frame.
+Network.log = {}
+
 function Network.Start()
-  print("[demo] Network.Start")
+  print("[demo] Network.Start: logging in at " .. LuaFramework.AppConst.GameHost)
+  local url = "http://" .. LuaFramework.AppConst.GameHost .. "/login?user=demo"
+  Manager():HttpRead(url, function(status, text)
+    print("[demo] login answered " .. tostring(status) .. " " .. tostring(text))
+    Network.loggedIn = status == 200
+  end)
+  coroutine.start(Network.Play)
+end
+
+function Network.Play()
+  local manager = Manager()
+  coroutine.wait(0.1)
+  while Network.loggedIn == nil do coroutine.step() end
+  if not Network.loggedIn then
+    print("[demo] login failed")
+    Engine.Application.Quit(1)
+    return
+  end
+  -- The session cookie is recorded after the login callback: connect a frame later.
+  manager:SendConnect(LuaFramework.AppConst.GameHost)
+  while not Network.gameOpen do coroutine.step() end
+  manager:SendMessage("whoami", "")
+  manager:SendMessage("101", "hello from the demo")
+  manager:SendMessage("push", "2")
+  coroutine.wait(0.5)
+
+  local host, port = Split(LuaFramework.AppConst.MineHost)
+  manager:ConnectMine(host, port)
+  while not Network.mineOpen do coroutine.step() end
+  manager:SendMineMessage(7, "dig at 12,7")
+  coroutine.wait(0.5)
+
+  manager:CloseMine()
+  manager:CloseConnect()
+  coroutine.wait(0.3)
+  print("[demo] received: " .. table.concat(Network.log, "; "))
+  Engine.Application.Quit(0)
 end
 
 function Network.OnSocket(code, payload)
+  table.insert(Network.log, tostring(code) .. (payload and (" " .. payload) or ""))
+  if code == "50101" then Network.gameOpen = true end
+  if code == "50106" then Network.mineOpen = true end
   print("[demo] Network.OnSocket " .. tostring(code) .. " " .. tostring(payload))
 end
 

@@ -1,4 +1,4 @@
-#include "tests/support/net/MineTestServer.h"
+#include "apps/devserver/MineServer.h"
 
 #include "engine/net/Gzip.h"
 #include "game/net/AC4.h"
@@ -12,7 +12,7 @@
 #include <deque>
 #include <thread>
 
-namespace testing_support {
+namespace devserver {
 
 namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
@@ -20,7 +20,7 @@ using boost::system::error_code;
 
 class MineConnection;
 
-struct MineTestServer::Impl {
+struct MineServer::Impl {
   explicit Impl(Options o) : options(std::move(o)) {}
   Options options;
   asio::io_context io{1};
@@ -40,7 +40,7 @@ struct MineTestServer::Impl {
 
 class MineConnection : public std::enable_shared_from_this<MineConnection> {
  public:
-  MineConnection(MineTestServer::Impl* server, tcp::socket socket) : server_(server), socket_(std::move(socket)) {
+  MineConnection(MineServer::Impl* server, tcp::socket socket) : server_(server), socket_(std::move(socket)) {
     if (!server->options.inboundKey.empty()) {
       in_ = std::make_unique<AC4>();
       in_->SetParameter(server->options.inboundKey.data(), server->options.inboundKey.size());
@@ -106,7 +106,7 @@ class MineConnection : public std::enable_shared_from_this<MineConnection> {
     });
   }
 
-  MineTestServer::Impl* server_;
+  MineServer::Impl* server_;
   tcp::socket socket_;
   std::array<uint8_t, 65536> chunk_{};
   std::vector<uint8_t> pending_;
@@ -114,7 +114,7 @@ class MineConnection : public std::enable_shared_from_this<MineConnection> {
   std::unique_ptr<AC4> in_, out_;
 };
 
-void MineTestServer::Impl::Accept() {
+void MineServer::Impl::Accept() {
   acceptor.async_accept([this](error_code ec, tcp::socket socket) {
     if (ec) return;
     socket.set_option(tcp::no_delay(true), ec);
@@ -130,11 +130,11 @@ void MineTestServer::Impl::Accept() {
   });
 }
 
-MineTestServer::MineTestServer(Options options) : impl_(std::make_unique<Impl>(std::move(options))) {}
+MineServer::MineServer(Options options) : impl_(std::make_unique<Impl>(std::move(options))) {}
 
-MineTestServer::~MineTestServer() { Stop(); }
+MineServer::~MineServer() { Stop(); }
 
-void MineTestServer::Start(int port) {
+void MineServer::Start(int port) {
   tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), static_cast<uint16_t>(port));
   impl_->acceptor.open(endpoint.protocol());
   impl_->acceptor.set_option(asio::socket_base::reuse_address(true));
@@ -145,7 +145,7 @@ void MineTestServer::Start(int port) {
   impl_->thread = std::thread([impl = impl_.get()] { impl->io.run(); });
 }
 
-void MineTestServer::Stop() {
+void MineServer::Stop() {
   if (!impl_->thread.joinable()) return;
   asio::post(impl_->io, [impl = impl_.get()] {
     for (auto& c : impl->clients) c->Close();
@@ -157,33 +157,33 @@ void MineTestServer::Stop() {
   impl_->clients.clear();
 }
 
-int MineTestServer::port() const { return impl_->port; }
+int MineServer::port() const { return impl_->port; }
 
-void MineTestServer::Send(int32_t code, const std::string& text) { SendRaw(SocketClient::BuildFrame(code, text)); }
+void MineServer::Send(int32_t code, const std::string& text) { SendRaw(SocketClient::BuildFrame(code, text)); }
 
-void MineTestServer::SendRaw(std::vector<uint8_t> bytes) {
+void MineServer::SendRaw(std::vector<uint8_t> bytes) {
   asio::post(impl_->io, [impl = impl_.get(), bytes = std::move(bytes)] {
     for (auto& c : impl->clients) c->Write(bytes);
   });
 }
 
-void MineTestServer::CloseClients() {
+void MineServer::CloseClients() {
   asio::post(impl_->io, [impl = impl_.get()] {
     for (auto& c : impl->clients) c->Close();
   });
 }
 
-std::vector<std::pair<int32_t, std::string>> MineTestServer::Received() const {
+std::vector<std::pair<int32_t, std::string>> MineServer::Received() const {
   std::lock_guard lock(impl_->mutex);
   return impl_->received;
 }
 
-int MineTestServer::connections() const {
+int MineServer::connections() const {
   std::lock_guard lock(impl_->mutex);
   return impl_->accepted;
 }
 
-bool MineTestServer::WaitFor(const std::function<bool()>& pred, double seconds) const {
+bool MineServer::WaitFor(const std::function<bool()>& pred, double seconds) const {
   auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   for (;;) {
     if (pred()) return true;
@@ -193,4 +193,4 @@ bool MineTestServer::WaitFor(const std::function<bool()>& pred, double seconds) 
   }
 }
 
-}  // namespace testing_support
+}  // namespace devserver

@@ -1,5 +1,5 @@
 #pragma once
-// GameTestServer: the game server's two faces on one loopback port, for tests,
+// GameServer: the game server's two faces on one loopback port, for tests,
 // benchmarks and the development server.
 //
 // HTTP:
@@ -24,14 +24,14 @@
 #include <string>
 #include <vector>
 
-namespace testing_support {
+namespace devserver {
 
-class GameTestServer {
+class GameServer {
  public:
-  GameTestServer();
-  ~GameTestServer();
-  GameTestServer(const GameTestServer&) = delete;
-  GameTestServer& operator=(const GameTestServer&) = delete;
+  GameServer();
+  ~GameServer();
+  GameServer(const GameServer&) = delete;
+  GameServer& operator=(const GameServer&) = delete;
 
   void Start(int port = 0);
   void Stop();
@@ -55,4 +55,4 @@ class GameTestServer {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace testing_support
+}  // namespace devserver

@@ -1,5 +1,5 @@
 #pragma once
-// MineTestServer: a mine server on loopback speaking the framed gzip protocol
+// MineServer: a mine server on loopback speaking the framed gzip protocol
 // (little-endian code and length, gzip body), each direction optionally
 // enciphered with RC4 keyed per connection. With echo on, every frame it
 // receives is sent back unchanged; tests push frames or raw bytes themselves.
@@ -14,20 +14,20 @@
 #include <utility>
 #include <vector>
 
-namespace testing_support {
+namespace devserver {
 
-class MineTestServer {
+class MineServer {
  public:
   struct Options {
     bool echo = true;
     std::vector<uint8_t> inboundKey;   // deciphers what clients send; empty: plain
     std::vector<uint8_t> outboundKey;  // enciphers what the server sends; empty: plain
   };
-  explicit MineTestServer(Options options);
-  MineTestServer() : MineTestServer(Options{}) {}
-  ~MineTestServer();
-  MineTestServer(const MineTestServer&) = delete;
-  MineTestServer& operator=(const MineTestServer&) = delete;
+  explicit MineServer(Options options);
+  MineServer() : MineServer(Options{}) {}
+  ~MineServer();
+  MineServer(const MineServer&) = delete;
+  MineServer& operator=(const MineServer&) = delete;
 
   void Start(int port = 0);
   void Stop();
@@ -49,4 +49,4 @@ class MineTestServer {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace testing_support
+}  // namespace devserver

@@ -1,7 +1,7 @@
-// Beast's WebSocket stream is costly to compile: this is the only test file
+// Beast's WebSocket stream is costly to compile: this is the only server file
 // that includes it.
 
-#include "tests/support/net/GameTestServer.h"
+#include "apps/devserver/GameServer.h"
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/strand.hpp>
@@ -13,7 +13,7 @@
 #include <deque>
 #include <thread>
 
-namespace testing_support {
+namespace devserver {
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -57,7 +57,7 @@ class WsSession;
 
 // Sessions point at the server without owning it: they live in the I/O
 // context's handlers, which the server's context destroys when it goes.
-struct GameTestServer::Impl {
+struct GameServer::Impl {
   asio::io_context io{1};
   tcp::acceptor acceptor{io};
   std::thread thread;
@@ -81,7 +81,7 @@ struct GameTestServer::Impl {
 
 class WsSession : public std::enable_shared_from_this<WsSession> {
  public:
-  WsSession(GameTestServer::Impl* server, tcp::socket socket) : server_(server), ws_(std::move(socket)) {}
+  WsSession(GameServer::Impl* server, tcp::socket socket) : server_(server), ws_(std::move(socket)) {}
 
   void Run(http::request<http::string_body> request) {
     session_ = SessionCookie(request[http::field::cookie]);
@@ -156,8 +156,8 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
     });
   }
 
-  friend struct GameTestServer::Impl;
-  GameTestServer::Impl* server_;
+  friend struct GameServer::Impl;
+  GameServer::Impl* server_;
   websocket::stream<beast::tcp_stream> ws_;
   beast::flat_buffer buffer_;
   std::deque<std::string> writes_;
@@ -166,7 +166,7 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
  public:
-  HttpSession(GameTestServer::Impl* server, tcp::socket socket) : server_(server), stream_(std::move(socket)) {}
+  HttpSession(GameServer::Impl* server, tcp::socket socket) : server_(server), stream_(std::move(socket)) {}
 
   void Run() {
     request_ = {};
@@ -214,13 +214,13 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     });
   }
 
-  GameTestServer::Impl* server_;
+  GameServer::Impl* server_;
   beast::tcp_stream stream_;
   beast::flat_buffer buffer_;
   http::request<http::string_body> request_;
 };
 
-void GameTestServer::Impl::Accept() {
+void GameServer::Impl::Accept() {
   acceptor.async_accept(asio::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
     if (ec) return;
     std::make_shared<HttpSession>(this, std::move(socket))->Run();
@@ -228,11 +228,11 @@ void GameTestServer::Impl::Accept() {
   });
 }
 
-GameTestServer::GameTestServer() : impl_(std::make_unique<Impl>()) {}
+GameServer::GameServer() : impl_(std::make_unique<Impl>()) {}
 
-GameTestServer::~GameTestServer() { Stop(); }
+GameServer::~GameServer() { Stop(); }
 
-void GameTestServer::Start(int port) {
+void GameServer::Start(int port) {
   tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), static_cast<uint16_t>(port));
   impl_->acceptor.open(endpoint.protocol());
   impl_->acceptor.set_option(asio::socket_base::reuse_address(true));
@@ -243,7 +243,7 @@ void GameTestServer::Start(int port) {
   impl_->thread = std::thread([impl = impl_.get()] { impl->io.run(); });
 }
 
-void GameTestServer::Stop() {
+void GameServer::Stop() {
   if (!impl_->thread.joinable()) return;
   impl_->io.stop();
   impl_->thread.join();
@@ -251,31 +251,31 @@ void GameTestServer::Stop() {
   impl_->acceptor.close(ignored);
 }
 
-int GameTestServer::port() const { return impl_->port; }
+int GameServer::port() const { return impl_->port; }
 
-std::string GameTestServer::HttpUrl(const std::string& pathAndQuery) const {
+std::string GameServer::HttpUrl(const std::string& pathAndQuery) const {
   return "http://127.0.0.1:" + std::to_string(impl_->port) + pathAndQuery;
 }
 
-std::string GameTestServer::Address() const { return "127.0.0.1:" + std::to_string(impl_->port); }
+std::string GameServer::Address() const { return "127.0.0.1:" + std::to_string(impl_->port); }
 
-void GameTestServer::Push(const std::string& frame) {
+void GameServer::Push(const std::string& frame) {
   std::lock_guard lock(impl_->mutex);
   for (auto& weak : impl_->open)
     if (auto ws = weak.lock()) ws->Send(frame);
 }
 
-std::vector<std::string> GameTestServer::Sessions() const {
+std::vector<std::string> GameServer::Sessions() const {
   std::lock_guard lock(impl_->mutex);
   return impl_->sessions;
 }
 
-std::vector<std::string> GameTestServer::Received() const {
+std::vector<std::string> GameServer::Received() const {
   std::lock_guard lock(impl_->mutex);
   return impl_->received;
 }
 
-bool GameTestServer::WaitFor(const std::function<bool()>& pred, double seconds) const {
+bool GameServer::WaitFor(const std::function<bool()>& pred, double seconds) const {
   auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   for (;;) {
     if (pred()) return true;
@@ -285,4 +285,4 @@ bool GameTestServer::WaitFor(const std::function<bool()>& pred, double seconds) 
   }
 }
 
-}  // namespace testing_support
+}  // namespace devserver
