@@ -1,5 +1,12 @@
 #include "engine/script/ClassRegistry.h"
 
+#include "engine/core/Log.h"
+#include "engine/script/ScriptError.h"
+#include "engine/script/ScriptRef.h"
+#include "engine/script/ScriptVM.h"
+
+#include <fmt/format.h>
+
 #include <new>
 #include <stdexcept>
 
@@ -48,8 +55,24 @@ int CallGetter(lua_State* L, const Callable& getter, const ClassInfo* cls) {
 }
 
 // __index of instances: methods and constants, then property getters, up the
-// class chain. Unknown names read as nil.
+// class chain; numbers go to the nearest indexer. Unknown names read as nil.
 int InstanceIndex(lua_State* L) {
+  if (lua_type(L, 2) == LUA_TNUMBER) {
+    for (const ClassInfo* c = UpClass(L); c; c = c->base) {
+      if (!c->indexer) continue;
+      lua_settop(L, 2);
+      if (!c->indexer->Check(L)) {
+        if (IsDead(L, 1)) {
+          lua_pushfstring(L, "%s: the object has been destroyed", ClassName(c));
+          return Raise(L);
+        }
+        break;
+      }
+      return RunCallable(L, *c->indexer);
+    }
+    lua_pushnil(L);
+    return 1;
+  }
   for (const ClassInfo* c = UpClass(L); c; c = c->base) {
     RawLookup(L, c->table);
     if (!lua_isnil(L, -1)) return 1;
@@ -156,6 +179,17 @@ int StaticNewIndex(lua_State* L) {
   return RunCallable(L, *target.setter);
 }
 
+// __len of a class with a length: Lua passes the operand twice.
+int Length(lua_State* L) {
+  const auto* fn = static_cast<const Callable*>(lua_touserdata(L, lua_upvalueindex(1)));
+  lua_settop(L, 1);
+  if (!fn->Check(L)) {
+    lua_pushliteral(L, "attempt to get length of a destroyed object");
+    return Raise(L);
+  }
+  return RunCallable(L, *fn);
+}
+
 int ClassToString(lua_State* L) {
   lua_pushstring(L, ClassName(UpClass(L)));
   return 1;
@@ -244,6 +278,18 @@ int RunCallable(lua_State* L, const Callable& fn) {
   bool failed = false;
   try {
     results = fn.Call(L);
+  } catch (const ScriptError& e) {
+    // A script error of this VM passing through: raised on as the value it
+    // was, its traceback kept in the log rather than pasted into the message.
+    const ScriptRef* value = e.value().get();
+    if (value && value->vm() && value->vm() == ScriptVM::From(L)) {
+      value->Push(L);
+      if (!e.traceback().empty())
+        Log::Warning(fmt::format("Script error passing through native code: {0}\n{1}", e.message(), e.traceback()));
+    } else {
+      lua_pushstring(L, e.what());
+    }
+    failed = true;
   } catch (const std::exception& e) {
     // Only C++ exceptions: LuaJIT's own error unwinding must pass untouched.
     lua_pushstring(L, e.what());
@@ -440,6 +486,20 @@ void ClassRegistry::AddSetter(ClassInfo& cls, std::string_view name, std::unique
   lua_pushlstring(L_, name.data(), name.size());
   lua_pushlightuserdata(L_, fn.get());
   lua_rawset(L_, -3);
+  lua_pop(L_, 1);
+  cls.accessors.push_back(std::move(fn));
+}
+
+void ClassRegistry::SetIndexer(ClassInfo& cls, std::unique_ptr<Callable> fn) {
+  cls.indexer = fn.get();
+  cls.accessors.push_back(std::move(fn));
+}
+
+void ClassRegistry::SetLength(ClassInfo& cls, std::unique_ptr<Callable> fn) {
+  lua_rawgeti(L_, LUA_REGISTRYINDEX, cls.meta);
+  lua_pushlightuserdata(L_, fn.get());
+  lua_pushcclosure(L_, Length, 1);
+  lua_setfield(L_, -2, "__len");
   lua_pop(L_, 1);
   cls.accessors.push_back(std::move(fn));
 }

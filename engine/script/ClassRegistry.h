@@ -97,6 +97,8 @@ struct ClassInfo {
   int staticSetters = LUA_NOREF;
   int enumValues = LUA_NOREF;
 
+  const Callable* indexer = nullptr;  // obj[number], when the class has one
+
   std::vector<std::unique_ptr<FunctionSet>> functions;
   std::vector<std::unique_ptr<Callable>> accessors;
 
@@ -131,6 +133,10 @@ class ClassRegistry {
   void AddConstructor(ClassInfo& cls, std::unique_ptr<Callable> fn);
   void AddGetter(ClassInfo& cls, std::string_view name, std::unique_ptr<Callable> fn, bool isStatic);
   void AddSetter(ClassInfo& cls, std::string_view name, std::unique_ptr<Callable> fn, bool isStatic);
+  // obj[n] for a number n: fn takes the object and the number.
+  void SetIndexer(ClassInfo& cls, std::unique_ptr<Callable> fn);
+  // #obj: fn takes the object.
+  void SetLength(ClassInfo& cls, std::unique_ptr<Callable> fn);
   // A read-only constant: the value on top of L's stack (popped).
   void AddConstant(ClassInfo& cls, std::string_view name);
   // Enumerations: a member, as the value box stored under its name.

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/script/ScriptArray.h"
 #include "engine/script/ScriptClass.h"
 #include "engine/script/ScriptRoutines.h"
 
@@ -158,9 +159,18 @@ void BindValues(ScriptVM& vm, lua_State* L) {
 
 }  // namespace
 
+void BindArrays(ScriptVM& vm) {
+  vm.Class<ScriptArray>("Engine.Array")
+      .Property("Length", [](const ScriptArray& a) { return a.size(); })
+      .Length([](const ScriptArray& a) { return a.size(); })
+      .Indexer([](const ScriptArray& a, double i) { return a.At(i); })
+      .Method("ToTable", [](const ScriptArray& a) { return a.items(); });
+}
+
 void OpenEngineModule(ScriptVM& vm) {
   BindObjects(vm);
   BindServices(vm);
+  BindArrays(vm);
   lua_State* L = vm.state();
   lua_getglobal(L, "Engine");
   lua_pushcfunction(L, IsNull);

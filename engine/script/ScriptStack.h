@@ -11,6 +11,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Vector.h"
 #include "engine/script/ClassRegistry.h"
+#include "engine/script/ScriptArray.h"
 #include "engine/script/ScriptFunction.h"
 #include "engine/script/ScriptTable.h"
 #include "engine/script/ScriptVM.h"
@@ -21,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -103,7 +105,15 @@ struct Stack<bool> {
 template <class T>
 struct Stack<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
   static constexpr bool kValue = true;
-  static bool Is(lua_State* L, int i) { return lua_type(L, i) == LUA_TNUMBER; }
+  // An integer parameter takes only finite numbers that fit once truncated
+  // toward zero; anything else fails the call like a wrong type.
+  static bool Is(lua_State* L, int i) {
+    if (lua_type(L, i) != LUA_TNUMBER) return false;
+    if constexpr (std::is_integral_v<T>)
+      return FitsInteger<T>(lua_tonumber(L, i));
+    else
+      return true;
+  }
   static T Get(lua_State* L, int i) { return static_cast<T>(lua_tonumber(L, i)); }
   static int Push(lua_State* L, T v) {
     lua_pushnumber(L, static_cast<lua_Number>(v));
@@ -116,13 +126,13 @@ template <class T>
 struct Stack<T, std::enable_if_t<std::is_enum_v<T>>> {
   static constexpr bool kValue = true;
   static bool Is(lua_State* L, int i) {
-    if (lua_type(L, i) == LUA_TNUMBER) return true;
+    if (lua_type(L, i) == LUA_TNUMBER) return FitsInteger<std::underlying_type_t<T>>(lua_tonumber(L, i));
     const Box* box = TestBox(L, i);
     return box && box->kind == Box::kEnum && box->cls->type == typeid(T);
   }
   static T Get(lua_State* L, int i) {
     if (const Box* box = TestBox(L, i)) return static_cast<T>(box->enumValue);
-    return static_cast<T>(static_cast<int64_t>(lua_tonumber(L, i)));
+    return static_cast<T>(static_cast<std::underlying_type_t<T>>(lua_tonumber(L, i)));
   }
   static int Push(lua_State* L, T v) {
     const ClassInfo* cls = detail::Classes(L).Find(typeid(T));
@@ -310,6 +320,25 @@ struct Stack<std::vector<T>, std::enable_if_t<!std::is_same_v<T, uint8_t>>> {
       Stack<T>::Push(L, items[k]);
       lua_rawseti(L, -2, static_cast<int>(k + 1));
     }
+    return 1;
+  }
+};
+
+// Array handles (ScriptArray.h): the script class Engine.Array.
+template <>
+struct Stack<ScriptArray> {
+  static constexpr bool kValue = true;
+  static bool Is(lua_State* L, int i) {
+    const Box* box = TestBox(L, i);
+    return box && ClassRegistry::NativeAs(*box, typeid(ScriptArray));
+  }
+  static ScriptArray Get(lua_State* L, int i) {
+    return *static_cast<ScriptArray*>(ClassRegistry::NativeAs(*TestBox(L, i), typeid(ScriptArray)));
+  }
+  static int Push(lua_State* L, ScriptArray array) {
+    const ClassInfo* cls = detail::Classes(L).Find(typeid(ScriptArray));
+    if (!cls) throw std::logic_error("type not registered with the script VM: Engine.Array");
+    detail::Classes(L).PushNative(L, std::make_shared<ScriptArray>(std::move(array)), *cls);
     return 1;
   }
 };

@@ -75,6 +75,20 @@ int IndexHelper(lua_State* L) {
   return 1;
 }
 
+// Restores a stack's top when a call ends, however it ends.
+class StackGuard {
+ public:
+  explicit StackGuard(lua_State* L) : L_(L), base_(lua_gettop(L)) {}
+  ~StackGuard() { lua_settop(L_, base_); }
+  StackGuard(const StackGuard&) = delete;
+  StackGuard& operator=(const StackGuard&) = delete;
+  int base() const { return base_; }
+
+ private:
+  lua_State* L_;
+  int base_;
+};
+
 // print writes one info line to the engine log.
 int Print(lua_State* L) {
   int n = lua_gettop(L);
@@ -163,6 +177,8 @@ void ScriptVM::CloseNow() {
   lua_State* L = L_;
   // References released from here on (finalizers included) find the VM gone.
   L_ = nullptr;
+  paths_.clear();
+  cachedPaths_ = 0;
   anchor_->L = nullptr;
   anchor_->vm = nullptr;
   if (held > 0) Log::Warning(fmt::format("Script VM closed with {0} script references still held", held));
@@ -233,13 +249,17 @@ void ScriptVM::CallUnderHandler(lua_State* L, int handler, int nargs, int nresul
 }
 
 void ScriptVM::RaiseCallFailure(lua_State* L, int status, int handler) {
+  // Kept before the text is taken: lua_tostring turns a number into a string in place.
+  auto value = std::make_shared<const ScriptRef>(ScriptRef::Capture(L, -1));
   std::string message = ErrorText(L, -1);
   lua_settop(L, handler - 1);
   // Only a runtime error went through the handler; anything else has no
   // traceback of its own.
   std::string traceback = TakeTraceback();
   if (status != LUA_ERRRUN) traceback.clear();
-  throw ScriptError(std::move(message), std::move(traceback));
+  ScriptError error(std::move(message), std::move(traceback));
+  error.SetValue(std::move(value));
+  throw error;
 }
 
 void ScriptVM::DoFile(std::string_view name) {
@@ -281,91 +301,164 @@ void ScriptVM::Start() {
   lua_settop(L_, base);
 }
 
-int ScriptVM::PushPath(lua_State* L, std::string_view path) const {
-  size_t dot = FindDot(path);
-  std::string_view part = path.substr(0, dot);
-  lua_pushlstring(L, part.data(), part.size());
-  lua_rawget(L, LUA_GLOBALSINDEX);
-  while (dot != std::string_view::npos) {
-    if (!lua_istable(L, -1)) {
-      lua_pop(L, 1);
-      lua_pushnil(L);
-      return LUA_TNIL;
-    }
-    size_t start = dot + 1;
-    dot = FindDot(path, start);
-    part = path.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
-    lua_pushlstring(L, part.data(), part.size());
-    lua_rawget(L, -2);
-    lua_remove(L, -2);
+const std::vector<int>& ScriptVM::Segments(std::string_view module, std::string_view function) {
+  auto outer = paths_.find(module);
+  if (outer != paths_.end()) {
+    auto inner = outer->second.find(function);
+    if (inner != outer->second.end()) return inner->second;
   }
+  // Scripts may build paths of their own: the cache stays bounded.
+  if (cachedPaths_ >= kMaxCachedPaths) ForgetPaths();
+  std::vector<int> refs;
+  bool valid = !function.empty();
+  auto add = [&](std::string_view part) {
+    for (size_t start = 0; valid;) {
+      size_t dot = FindDot(part, start);
+      std::string_view segment =
+          part.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+      if (segment.empty()) {
+        valid = false;
+        break;
+      }
+      lua_pushlstring(L_, segment.data(), segment.size());
+      refs.push_back(luaL_ref(L_, LUA_REGISTRYINDEX));
+      if (dot == std::string_view::npos) break;
+      start = dot + 1;
+    }
+  };
+  if (!module.empty()) add(module);
+  add(function);
+  if (!valid) {
+    for (int ref : refs) luaL_unref(L_, LUA_REGISTRYINDEX, ref);
+    refs.clear();
+  }
+  ++cachedPaths_;
+  if (outer == paths_.end()) outer = paths_.emplace(std::string(module), engine::StringMap<std::vector<int>>()).first;
+  return outer->second.emplace(std::string(function), std::move(refs)).first->second;
+}
+
+void ScriptVM::ForgetPaths() {
+  if (L_)
+    for (const auto& [module, functions] : paths_)
+      for (const auto& [function, refs] : functions)
+        for (int ref : refs) luaL_unref(L_, LUA_REGISTRYINDEX, ref);
+  paths_.clear();
+  cachedPaths_ = 0;
+}
+
+void ScriptVM::IndexTop(lua_State* L, int key) {
+  int type = lua_type(L, -1);
+  if (type == LUA_TTABLE) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, key);
+    lua_rawget(L, -2);
+    // Found, or a plain table: what an ordinary read gives.
+    if (!lua_isnil(L, -1) || !lua_getmetatable(L, -2)) {
+      lua_remove(L, -2);
+      return;
+    }
+    lua_pop(L, 2);
+  } else if (type != LUA_TUSERDATA) {
+    lua_pop(L, 1);
+    lua_pushnil(L);
+    return;
+  }
+  // Through the metatable: __index may run script code, so under a protected
+  // call; a read that raises (a strict global table) names nothing.
+  lua_rawgeti(L, LUA_REGISTRYINDEX, indexRef_);
+  lua_insert(L, -2);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, key);
+  if (lua_pcall(L, 2, 1, 0) != 0) {
+    lua_pop(L, 1);
+    lua_pushnil(L);
+  }
+}
+
+int ScriptVM::PushPath(lua_State* L, const std::vector<int>& segments) {
+  if (segments.empty()) {
+    lua_pushnil(L);
+    return LUA_TNIL;
+  }
+  lua_pushvalue(L, LUA_GLOBALSINDEX);
+  for (int key : segments) IndexTop(L, key);
   return lua_type(L, -1);
 }
 
-void ScriptVM::LogMiss(const char* what, std::string_view path) const {
-  Log::Warning(fmt::format("Lua {0} {1} not found", what, path));
+void ScriptVM::LogMiss(const char* what, std::string_view module, std::string_view function) const {
+  if (module.empty())
+    Log::Warning(fmt::format("Lua {0} {1} not found", what, function));
+  else if (module == ".")
+    Log::Warning(fmt::format("Lua {0} .{1} not found", what, function));
+  else
+    Log::Warning(fmt::format("Lua {0} {1}.{2} not found", what, module, function));
 }
 
-ScriptFunction ScriptVM::GetFunction(std::string_view path, bool logMiss) const {
+namespace {
+// A dotted path as module and function: "A.B.f" is ("A.B", "f"), "f" is
+// ("", "f") (a global); ".f" names nothing and keeps its dot in the module.
+std::pair<std::string_view, std::string_view> SplitPath(std::string_view path) {
+  size_t dot = FindLastDot(path);
+  if (dot == std::string_view::npos) return {std::string_view(), path};
+  if (dot == 0) return {path.substr(0, 1), path.substr(1)};
+  return {path.substr(0, dot), path.substr(dot + 1)};
+}
+}  // namespace
+
+template <class R>
+R ScriptVM::Lookup(std::string_view path, int type, const char* what, bool logMiss) {
   if (!open()) return {};
-  ScriptFunction fn;
-  if (PushPath(L_, path) == LUA_TFUNCTION) fn = ScriptFunction::FromStack(L_, -1);
-  lua_pop(L_, 1);
-  if (!fn && logMiss) LogMiss("function", path);
-  return fn;
+  auto [module, function] = SplitPath(path);
+  R found;
+  {
+    Entry entry(*this);
+    StackGuard guard(L_);
+    if (PushPath(L_, Segments(module, function)) == type) found = R::FromStack(L_, -1);
+  }
+  if (!found && logMiss) LogMiss(what, module, function);
+  return found;
 }
 
-ScriptTable ScriptVM::GetTable(std::string_view path, bool logMiss) const {
-  if (!open()) return {};
-  ScriptTable table;
-  if (PushPath(L_, path) == LUA_TTABLE) table = ScriptTable::FromStack(L_, -1);
-  lua_pop(L_, 1);
-  if (!table && logMiss) LogMiss("table", path);
-  return table;
+ScriptFunction ScriptVM::GetFunction(std::string_view path, bool logMiss) {
+  return Lookup<ScriptFunction>(path, LUA_TFUNCTION, "function", logMiss);
+}
+
+ScriptTable ScriptVM::GetTable(std::string_view path, bool logMiss) {
+  return Lookup<ScriptTable>(path, LUA_TTABLE, "table", logMiss);
 }
 
 std::optional<std::vector<ScriptValue>> ScriptVM::CallFunction(std::string_view path, std::span<const ScriptValue> args,
                                                                bool logMiss) {
-  size_t dot = FindLastDot(path);
-  if (dot == std::string_view::npos) return CallFunction(std::string_view(), path, args, logMiss);
-  return CallFunction(path.substr(0, dot), path.substr(dot + 1), args, logMiss);
+  auto [module, function] = SplitPath(path);
+  return CallPath(module, function, args, logMiss);
 }
 
 std::optional<std::vector<ScriptValue>> ScriptVM::CallFunction(std::string_view module, std::string_view function,
                                                                std::span<const ScriptValue> args, bool logMiss) {
+  // No module is no table: ".f" names nothing, not the global f.
+  if (module.empty()) module = ".";
+  return CallPath(module, function, args, logMiss);
+}
+
+std::optional<std::vector<ScriptValue>> ScriptVM::CallPath(std::string_view module, std::string_view function,
+                                                           std::span<const ScriptValue> args, bool logMiss) {
   if (!open()) return std::nullopt;
-  if (FindDot(function) != std::string_view::npos)
-    return CallFunction(module.empty() ? std::string(function) : fmt::format("{}.{}", module, function), args, logMiss);
-  std::vector<ScriptValue> results;
+  std::optional<std::vector<ScriptValue>> results;
   {
     Entry entry(*this);
     lua_State* L = L_;
-    int base = lua_gettop(L);
+    StackGuard guard(L);
+    int base = guard.base();
     ReserveStack(L, args.size() + 4);
-    // Handler, module table, function, arguments: the handler goes first so
-    // nothing has to be moved under the function afterwards.
+    // The handler goes first so nothing has to be moved under the function.
     lua_rawgeti(L, LUA_REGISTRYINDEX, tracebackRef_);
-    bool found = false;
-    if (module.empty()) {
-      lua_pushvalue(L, LUA_GLOBALSINDEX);
-      found = true;
-    } else {
-      found = PushPath(L, module) == LUA_TTABLE;
-    }
-    if (found) {
-      lua_pushlstring(L, function.data(), function.size());
-      lua_rawget(L, -2);
-      found = lua_isfunction(L, -1);
-    }
-    if (!found) {
+    if (PushPath(L, Segments(module, function)) != LUA_TFUNCTION) {
       lua_settop(L, base);
-      if (logMiss) LogMiss("function", module.empty() ? std::string(function) : fmt::format("{}.{}", module, function));
+      if (logMiss) LogMiss("function", module, function);
       return std::nullopt;
     }
     PushArgs(L, base, args);
     CallUnderHandler(L, base + 1, static_cast<int>(args.size()), LUA_MULTRET);
-    CollectResults(L, base + 3, &results);
-    lua_settop(L, base);
+    results.emplace();
+    CollectResults(L, base + 2, &*results);
   }
   return results;
 }

@@ -13,6 +13,7 @@
 // script code is running (a script asking to close its own VM): the close then
 // waits until the outermost call into the VM has returned. Main thread only.
 
+#include "engine/core/StringMap.h"
 #include "engine/script/ScriptFunction.h"
 #include "engine/script/ScriptRef.h"
 #include "engine/script/ScriptTable.h"
@@ -89,15 +90,20 @@ class ScriptVM {
   bool started() const { return started_; }
 
   // Lookups by dotted path: "Game.OnInitOK" is field OnInitOK of the global
-  // table Game. Raw reads: no script code runs. A miss is logged unless logMiss
-  // is false; the result is then empty.
-  ScriptFunction GetFunction(std::string_view path, bool logMiss = true) const;
-  ScriptTable GetTable(std::string_view path, bool logMiss = true) const;
+  // table Game, read as scripts read it (a module whose functions come through
+  // its metatable's __index is found; such a read runs under a protected call,
+  // and one that raises counts as a miss). A path with an empty part (".f",
+  // "A..f") names nothing. A miss is logged unless logMiss is false; the
+  // result is then empty. The interned parts of each path are kept while the
+  // VM lives.
+  ScriptFunction GetFunction(std::string_view path, bool logMiss = true);
+  ScriptTable GetTable(std::string_view path, bool logMiss = true);
   // Looks a function up and calls it with args; nothing when it is missing.
   // Throws ScriptError.
   std::optional<std::vector<ScriptValue>> CallFunction(std::string_view path, std::span<const ScriptValue> args,
                                                        bool logMiss = true);
-  // The same for module + "." + function, without building the path.
+  // The same for module + "." + function, without building the path. An empty
+  // module names nothing (it is not the global table).
   std::optional<std::vector<ScriptValue>> CallFunction(std::string_view module, std::string_view function,
                                                        std::span<const ScriptValue> args, bool logMiss = true);
 
@@ -179,15 +185,29 @@ class ScriptVM {
   // on failure restores the stack below the handler and throws ScriptError.
   void CallUnderHandler(lua_State* L, int handler, int nargs, int nresults);
   [[noreturn]] void RaiseCallFailure(lua_State* L, int status, int handler);
-  // Pushes the value at a dotted path (or nil) and returns its Lua type.
-  int PushPath(lua_State* L, std::string_view path) const;
-  void LogMiss(const char* what, std::string_view path) const;
+  // The registry references of the interned parts of module.function (module
+  // empty: a global); empty when the path names nothing.
+  const std::vector<int>& Segments(std::string_view module, std::string_view function);
+  void ForgetPaths();
+  // Replaces the value on top of L's stack with its field key (a registry
+  // reference), as an ordinary read does; nil for values that have no fields.
+  void IndexTop(lua_State* L, int key);
+  // Pushes the value the segments name (nil for none) and returns its Lua type.
+  int PushPath(lua_State* L, const std::vector<int>& segments);
+  template <class R>
+  R Lookup(std::string_view path, int type, const char* what, bool logMiss);
+  std::optional<std::vector<ScriptValue>> CallPath(std::string_view module, std::string_view function,
+                                                   std::span<const ScriptValue> args, bool logMiss);
+  void LogMiss(const char* what, std::string_view module, std::string_view function) const;
 
   lua_State* L_ = nullptr;
   detail::VmAnchor* anchor_ = nullptr;
   std::unique_ptr<ClassRegistry> classes_;
   std::unique_ptr<ScriptLoader> loader_;
   std::unique_ptr<ScriptRoutines> routines_;
+  static constexpr size_t kMaxCachedPaths = 4096;
+  engine::StringMap<engine::StringMap<std::vector<int>>> paths_;
+  size_t cachedPaths_ = 0;
   int tracebackRef_ = -1;
   int indexRef_ = -1;
   std::string traceback_;

@@ -117,18 +117,6 @@ void LuaManager::StartLooper() {
   _loop = engine::Ref<engine::script::FrameBeat>(loop);
 }
 
-std::optional<std::vector<ScriptValue>> LuaManager::CallFunction(std::string_view funcName,
-                                                                 std::span<const ScriptValue> args) {
-  if (!_lua || !_lua->open()) return std::nullopt;
-  return _lua->CallFunction(funcName, args);
-}
-
-std::optional<std::vector<ScriptValue>> LuaManager::CallFunction(std::string_view module, std::string_view func,
-                                                                 std::span<const ScriptValue> args) {
-  if (!_lua || !_lua->open()) return std::nullopt;
-  return _lua->CallFunction(module, func, args);
-}
-
 ScriptFunction LuaManager::GetFunction(std::string_view fullName) {
   return _lua ? _lua->GetFunction(fullName) : ScriptFunction();
 }

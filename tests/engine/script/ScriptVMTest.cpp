@@ -116,7 +116,10 @@ TEST_F(ScriptVMTest, LookupsByDottedPathFindFunctionsAndTablesAndLogTheirMisses)
   vm.DoString(R"(
     Game = {value = 3, Sub = {Deep = function() end}}
     function Game.OnInitOK() end
-    function Top() end)");
+    function Top() end
+    Base = {Inherited = function() end}
+    Derived = setmetatable({}, {__index = Base})
+    Proxy = setmetatable({}, {__index = function(_, k) return k == 'Sub' and Game.Sub or nil end}))");
   struct Case {
     const char* path;
     bool table;
@@ -133,6 +136,14 @@ TEST_F(ScriptVMTest, LookupsByDottedPathFindFunctionsAndTablesAndLogTheirMisses)
       {"Game", true, true, nullptr},
       {"Game.Sub", true, true, nullptr},
       {"Game.OnInitOK", true, false, "Lua table Game.OnInitOK not found"},
+      {"Derived.Inherited", false, true, nullptr},
+      {"Proxy.Sub.Deep", false, true, nullptr},
+      {"Proxy.Sub", true, true, nullptr},
+      {"Proxy.Other", true, false, "Lua table Proxy.Other not found"},
+      {".Top", false, false, "Lua function .Top not found"},
+      {"Game..OnInitOK", false, false, "Lua function Game..OnInitOK not found"},
+      {"Game.", true, false, "Lua table Game. not found"},
+      {"", false, false, "Lua function  not found"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -150,7 +161,7 @@ TEST_F(ScriptVMTest, LookupsByDottedPathFindFunctionsAndTablesAndLogTheirMisses)
   EXPECT_EQ(vm.top(), 0);
 }
 
-TEST_F(ScriptVMTest, LookupsAreRawSoAStrictGlobalTableRaisesNothing) {
+TEST_F(ScriptVMTest, ALookupThatRaisesIsAMissSoAStrictGlobalTableRaisesNothing) {
   vm.DoString("setmetatable(_G, {__index = function(_, k) error('undefined global ' .. k) end})");
   EXPECT_FALSE(vm.GetFunction("Undefined.Thing"));
   EXPECT_FALSE(vm.CallFunction("Undefined.Thing", {}));
@@ -208,6 +219,25 @@ TEST_F(ScriptVMTest, CallFunctionAnswersNothingForAMissingFunction) {
   vm.DoString("function Network.OnSocket(code, data) return code .. ':' .. tostring(data) end");
   EXPECT_EQ(vm.CallFunction("Network", "OnSocket", std::vector<ScriptValue>{"101", nullptr}),
             std::vector<ScriptValue>{"101:nil"});
+}
+
+TEST_F(ScriptVMTest, CallFunctionFindsInheritedFunctionsAndAnEmptyModuleNamesNothing) {
+  vm.DoString(R"(
+    Base = {} function Base.Who(x) return 'base ' .. x end
+    Panel = setmetatable({}, {__index = Base})
+    function Top() return 'global' end)");
+  EXPECT_EQ(vm.CallFunction("Panel", "Who", std::vector<ScriptValue>{"a"}), std::vector<ScriptValue>{"base a"});
+  EXPECT_EQ(vm.CallFunction("Panel.Who", std::vector<ScriptValue>{"b"}), std::vector<ScriptValue>{"base b"});
+  EXPECT_EQ(vm.CallFunction("Top", {}), std::vector<ScriptValue>{"global"});
+  engine.log().Clear();
+  EXPECT_FALSE(vm.CallFunction("", "Top", {}));
+  EXPECT_FALSE(vm.CallFunction(".Top", {}));
+  EXPECT_EQ(engine.log().Texts(LogLevel::Warning),
+            (std::vector<std::string>{"Lua function .Top not found", "Lua function .Top not found"}));
+  vm.DoString("function Base.Who() return 'replaced' end");
+  EXPECT_EQ(vm.CallFunction("Panel", "Who", {}), std::vector<ScriptValue>{"replaced"})
+      << "the path is kept, not the function it found";
+  EXPECT_EQ(vm.top(), 0);
 }
 
 TEST_F(ScriptVMTest, AReferenceReleasesItsRegistrySlotExactlyOnce) {
