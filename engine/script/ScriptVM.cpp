@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/script/ClassRegistry.h"
 #include "engine/script/EngineModule.h"
+#include "engine/script/PathCache.h"
 #include "engine/script/ScriptLoader.h"
 #include "engine/script/ScriptRoutines.h"
 #include "engine/script/ScriptStack.h"
@@ -54,20 +55,6 @@ int TracebackHandler(lua_State* L) {
   vm->SetTraceback(std::string(text, n));
   lua_pop(L, 1);
   return 1;
-}
-
-// Positions of '.' in the short names of dotted paths: a plain loop beats a
-// library call here.
-size_t FindDot(std::string_view s, size_t from = 0) {
-  for (size_t i = from; i < s.size(); ++i)
-    if (s[i] == '.') return i;
-  return std::string_view::npos;
-}
-
-size_t FindLastDot(std::string_view s) {
-  for (size_t i = s.size(); i-- > 0;)
-    if (s[i] == '.') return i;
-  return std::string_view::npos;
 }
 
 int IndexHelper(lua_State* L) {
@@ -144,6 +131,7 @@ ScriptVM::ScriptVM() {
     loader_ = std::make_unique<ScriptLoader>();
     loader_->Install(L_);
     routines_ = std::make_unique<ScriptRoutines>(*this);
+    paths_ = std::make_unique<PathCache>(L_);
     OpenEngineModule(*this);
     lua_settop(L_, 0);
   } catch (...) {
@@ -177,8 +165,7 @@ void ScriptVM::CloseNow() {
   lua_State* L = L_;
   // References released from here on (finalizers included) find the VM gone.
   L_ = nullptr;
-  paths_.clear();
-  cachedPaths_ = 0;
+  paths_->Abandon();
   anchor_->L = nullptr;
   anchor_->vm = nullptr;
   if (held > 0) Log::Warning(fmt::format("Script VM closed with {0} script references still held", held));
@@ -301,71 +288,11 @@ void ScriptVM::Start() {
   lua_settop(L_, base);
 }
 
-const std::vector<int>& ScriptVM::Segments(std::string_view module, std::string_view function) {
-  auto outer = paths_.find(module);
-  if (outer != paths_.end()) {
-    auto inner = outer->second.find(function);
-    if (inner != outer->second.end()) return inner->second;
-  }
-  // Scripts may build paths of their own: the cache stays bounded.
-  if (cachedPaths_ >= kMaxCachedPaths) ForgetPaths();
-  std::vector<int> refs;
-  bool valid = !function.empty();
-  auto add = [&](std::string_view part) {
-    for (size_t start = 0; valid;) {
-      size_t dot = FindDot(part, start);
-      std::string_view segment =
-          part.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
-      if (segment.empty()) {
-        valid = false;
-        break;
-      }
-      lua_pushlstring(L_, segment.data(), segment.size());
-      refs.push_back(luaL_ref(L_, LUA_REGISTRYINDEX));
-      if (dot == std::string_view::npos) break;
-      start = dot + 1;
-    }
-  };
-  if (!module.empty()) add(module);
-  add(function);
-  if (!valid) {
-    for (int ref : refs) luaL_unref(L_, LUA_REGISTRYINDEX, ref);
-    refs.clear();
-  }
-  ++cachedPaths_;
-  if (outer == paths_.end()) outer = paths_.emplace(std::string(module), engine::StringMap<std::vector<int>>()).first;
-  return outer->second.emplace(std::string(function), std::move(refs)).first->second;
-}
-
-void ScriptVM::ForgetPaths() {
-  if (L_)
-    for (const auto& [module, functions] : paths_)
-      for (const auto& [function, refs] : functions)
-        for (int ref : refs) luaL_unref(L_, LUA_REGISTRYINDEX, ref);
-  paths_.clear();
-  cachedPaths_ = 0;
-}
-
-void ScriptVM::IndexTop(lua_State* L, int key) {
-  int type = lua_type(L, -1);
-  if (type == LUA_TTABLE) {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, key);
-    lua_rawget(L, -2);
-    // Found, or a plain table: what an ordinary read gives.
-    if (!lua_isnil(L, -1) || !lua_getmetatable(L, -2)) {
-      lua_remove(L, -2);
-      return;
-    }
-    lua_pop(L, 2);
-  } else if (type != LUA_TUSERDATA) {
-    lua_pop(L, 1);
-    lua_pushnil(L);
-    return;
-  }
+void ScriptVM::IndexSlow(lua_State* L, int container, int key) {
   // Through the metatable: __index may run script code, so under a protected
   // call; a read that raises (a strict global table) names nothing.
   lua_rawgeti(L, LUA_REGISTRYINDEX, indexRef_);
-  lua_insert(L, -2);
+  lua_pushvalue(L, container);
   lua_rawgeti(L, LUA_REGISTRYINDEX, key);
   if (lua_pcall(L, 2, 1, 0) != 0) {
     lua_pop(L, 1);
@@ -373,47 +300,51 @@ void ScriptVM::IndexTop(lua_State* L, int key) {
   }
 }
 
-int ScriptVM::PushPath(lua_State* L, const std::vector<int>& segments) {
-  if (segments.empty()) {
-    lua_pushnil(L);
-    return LUA_TNIL;
+int ScriptVM::PushPath(lua_State* L, int base, const PathCache::Path& path) {
+  // Each part's value is pushed above its container, which stays below (the
+  // caller's stack guard drops them): raw reads first, which is what an
+  // ordinary read gives when the field is there or the table has no
+  // metatable; the metatable only on a miss.
+  int type = LUA_TNIL;
+  int container = LUA_GLOBALSINDEX;
+  for (int key : path.parts) {
+    if (container == LUA_GLOBALSINDEX || type == LUA_TTABLE) {
+      lua_rawgeti(L, LUA_REGISTRYINDEX, key);
+      lua_rawget(L, container);
+      type = lua_type(L, -1);
+      if (type == LUA_TNIL && lua_getmetatable(L, container)) {
+        lua_pop(L, 2);
+        IndexSlow(L, container, key);
+        type = lua_type(L, -1);
+      }
+    } else if (type == LUA_TUSERDATA) {
+      IndexSlow(L, container, key);
+      type = lua_type(L, -1);
+    } else {
+      lua_pushnil(L);
+      return LUA_TNIL;
+    }
+    container = ++base;
   }
-  lua_pushvalue(L, LUA_GLOBALSINDEX);
-  for (int key : segments) IndexTop(L, key);
-  return lua_type(L, -1);
+  if (path.parts.empty()) lua_pushnil(L);
+  return type;
 }
 
-void ScriptVM::LogMiss(const char* what, std::string_view module, std::string_view function) const {
-  if (module.empty())
-    Log::Warning(fmt::format("Lua {0} {1} not found", what, function));
-  else if (module == ".")
-    Log::Warning(fmt::format("Lua {0} .{1} not found", what, function));
-  else
-    Log::Warning(fmt::format("Lua {0} {1}.{2} not found", what, module, function));
+void ScriptVM::LogMiss(const char* what, const std::string& name) const {
+  Log::Warning(fmt::format("Lua {0} {1} not found", what, name));
 }
-
-namespace {
-// A dotted path as module and function: "A.B.f" is ("A.B", "f"), "f" is
-// ("", "f") (a global); ".f" names nothing and keeps its dot in the module.
-std::pair<std::string_view, std::string_view> SplitPath(std::string_view path) {
-  size_t dot = FindLastDot(path);
-  if (dot == std::string_view::npos) return {std::string_view(), path};
-  if (dot == 0) return {path.substr(0, 1), path.substr(1)};
-  return {path.substr(0, dot), path.substr(dot + 1)};
-}
-}  // namespace
 
 template <class R>
 R ScriptVM::Lookup(std::string_view path, int type, const char* what, bool logMiss) {
   if (!open()) return {};
-  auto [module, function] = SplitPath(path);
   R found;
+  const PathCache::Path& p = paths_->Whole(path);
   {
     Entry entry(*this);
     StackGuard guard(L_);
-    if (PushPath(L_, Segments(module, function)) == type) found = R::FromStack(L_, -1);
+    if (PushPath(L_, guard.base(), p) == type) found = R::FromStack(L_, -1);
   }
-  if (!found && logMiss) LogMiss(what, module, function);
+  if (!found && logMiss) LogMiss(what, p.name);
   return found;
 }
 
@@ -425,41 +356,25 @@ ScriptTable ScriptVM::GetTable(std::string_view path, bool logMiss) {
   return Lookup<ScriptTable>(path, LUA_TTABLE, "table", logMiss);
 }
 
-std::optional<std::vector<ScriptValue>> ScriptVM::CallFunction(std::string_view path, std::span<const ScriptValue> args,
-                                                               bool logMiss) {
-  auto [module, function] = SplitPath(path);
-  return CallPath(module, function, args, logMiss);
-}
-
-std::optional<std::vector<ScriptValue>> ScriptVM::CallFunction(std::string_view module, std::string_view function,
-                                                               std::span<const ScriptValue> args, bool logMiss) {
-  // No module is no table: ".f" names nothing, not the global f.
-  if (module.empty()) module = ".";
-  return CallPath(module, function, args, logMiss);
-}
-
-std::optional<std::vector<ScriptValue>> ScriptVM::CallPath(std::string_view module, std::string_view function,
+std::optional<std::vector<ScriptValue>> ScriptVM::CallPath(const PathCache::Path& path,
                                                            std::span<const ScriptValue> args, bool logMiss) {
-  if (!open()) return std::nullopt;
   std::optional<std::vector<ScriptValue>> results;
-  {
-    Entry entry(*this);
-    lua_State* L = L_;
-    StackGuard guard(L);
-    int base = guard.base();
-    ReserveStack(L, args.size() + 4);
-    // The handler goes first so nothing has to be moved under the function.
-    lua_rawgeti(L, LUA_REGISTRYINDEX, tracebackRef_);
-    if (PushPath(L, Segments(module, function)) != LUA_TFUNCTION) {
-      lua_settop(L, base);
-      if (logMiss) LogMiss("function", module, function);
-      return std::nullopt;
-    }
-    PushArgs(L, base, args);
-    CallUnderHandler(L, base + 1, static_cast<int>(args.size()), LUA_MULTRET);
-    results.emplace();
-    CollectResults(L, base + 2, &*results);
+  Entry entry(*this);
+  lua_State* L = L_;
+  StackGuard guard(L);
+  int base = guard.base();
+  ReserveStack(L, args.size() + 4);
+  // The handler goes first so nothing has to be moved under the function.
+  lua_rawgeti(L, LUA_REGISTRYINDEX, tracebackRef_);
+  if (PushPath(L, base + 1, path) != LUA_TFUNCTION) {
+    if (logMiss) LogMiss("function", path.name);
+    return results;
   }
+  int first = base + 1 + static_cast<int>(path.parts.size());  // the function; its containers sit below it
+  PushArgs(L, base, args);
+  CallUnderHandler(L, base + 1, static_cast<int>(args.size()), LUA_MULTRET);
+  results.emplace();
+  CollectResults(L, first, &*results);
   return results;
 }
 

@@ -13,7 +13,7 @@
 // script code is running (a script asking to close its own VM): the close then
 // waits until the outermost call into the VM has returned. Main thread only.
 
-#include "engine/core/StringMap.h"
+#include "engine/script/PathCache.h"
 #include "engine/script/ScriptFunction.h"
 #include "engine/script/ScriptRef.h"
 #include "engine/script/ScriptTable.h"
@@ -101,11 +101,17 @@ class ScriptVM {
   // Looks a function up and calls it with args; nothing when it is missing.
   // Throws ScriptError.
   std::optional<std::vector<ScriptValue>> CallFunction(std::string_view path, std::span<const ScriptValue> args,
-                                                       bool logMiss = true);
+                                                       bool logMiss = true) {
+    if (!open()) return std::nullopt;
+    return CallPath(paths_->Whole(path), args, logMiss);
+  }
   // The same for module + "." + function, without building the path. An empty
   // module names nothing (it is not the global table).
   std::optional<std::vector<ScriptValue>> CallFunction(std::string_view module, std::string_view function,
-                                                       std::span<const ScriptValue> args, bool logMiss = true);
+                                                       std::span<const ScriptValue> args, bool logMiss = true) {
+    if (!open()) return std::nullopt;
+    return CallPath(paths_->Member(module, function), args, logMiss);
+  }
 
   // Script errors that the layer catches itself (in routines, frame beats,
   // event handlers, engine hooks) are logged through ReportError; a host may
@@ -185,29 +191,24 @@ class ScriptVM {
   // on failure restores the stack below the handler and throws ScriptError.
   void CallUnderHandler(lua_State* L, int handler, int nargs, int nresults);
   [[noreturn]] void RaiseCallFailure(lua_State* L, int status, int handler);
-  // The registry references of the interned parts of module.function (module
-  // empty: a global); empty when the path names nothing.
-  const std::vector<int>& Segments(std::string_view module, std::string_view function);
-  void ForgetPaths();
-  // Replaces the value on top of L's stack with its field key (a registry
-  // reference), as an ordinary read does; nil for values that have no fields.
-  void IndexTop(lua_State* L, int key);
-  // Pushes the value the segments name (nil for none) and returns its Lua type.
-  int PushPath(lua_State* L, const std::vector<int>& segments);
+  // Pushes field key (a registry reference) of the value at container, read
+  // through its metatable; nil when the read raises.
+  void IndexSlow(lua_State* L, int container, int key);
+  // Pushes the value a path names (nil for none), leaving the tables it went
+  // through below it, and returns its Lua type. base: L's top.
+  int PushPath(lua_State* L, int base, const PathCache::Path& path);
   template <class R>
   R Lookup(std::string_view path, int type, const char* what, bool logMiss);
-  std::optional<std::vector<ScriptValue>> CallPath(std::string_view module, std::string_view function,
-                                                   std::span<const ScriptValue> args, bool logMiss);
-  void LogMiss(const char* what, std::string_view module, std::string_view function) const;
+  std::optional<std::vector<ScriptValue>> CallPath(const PathCache::Path& path, std::span<const ScriptValue> args,
+                                                   bool logMiss);
+  void LogMiss(const char* what, const std::string& name) const;
 
   lua_State* L_ = nullptr;
   detail::VmAnchor* anchor_ = nullptr;
   std::unique_ptr<ClassRegistry> classes_;
   std::unique_ptr<ScriptLoader> loader_;
   std::unique_ptr<ScriptRoutines> routines_;
-  static constexpr size_t kMaxCachedPaths = 4096;
-  engine::StringMap<engine::StringMap<std::vector<int>>> paths_;
-  size_t cachedPaths_ = 0;
+  std::unique_ptr<PathCache> paths_;
   int tracebackRef_ = -1;
   int indexRef_ = -1;
   std::string traceback_;

@@ -104,7 +104,7 @@ class ScriptValue {
 
   std::optional<bool> AsBool() const;
   std::optional<double> AsNumber() const;
-  const std::string* AsString() const;
+  const std::string* AsString() const { return std::get_if<std::string>(&v_); }
   std::optional<Vector2> AsVector2() const;
   std::optional<Vector3> AsVector3() const;
   std::optional<Color> AsColor() const;
