@@ -1,7 +1,8 @@
 #pragma once
 // ScriptVM: one Lua virtual machine (LuaJIT) with the engine's binding layer.
 //
-//   ScriptVM vm;                       // standard libraries, loader, "Engine" module
+//   ScriptVM::Ptr owner = ScriptVM::Create();   // standard libraries, loader, "Engine" module
+//   ScriptVM& vm = *owner;
 //   vm.OpenLibs();                     // bit operations, "cjson" and "cjson.safe"
 //   vm.Class<Counter>("Game.Counter").Method("Add", &Counter::Add);   // ScriptClass.h
 //   vm.AddSearchPath(dir);             // where script files are looked up
@@ -11,7 +12,9 @@
 // Every entry into script code runs under a protected call with a traceback
 // handler; a script error becomes a ScriptError. The VM may be closed while
 // script code is running (a script asking to close its own VM): the close then
-// waits until the outermost call into the VM has returned. Main thread only.
+// waits until the outermost call into the VM has returned, and so does the
+// release of its owner (ScriptVM::Ptr, the only way to hold one). Main thread
+// only. The binding layer's internals are in ScriptInternal.h.
 
 #include "engine/script/PathCache.h"
 #include "engine/script/ScriptFunction.h"
@@ -32,6 +35,7 @@ struct lua_State;
 namespace engine::script {
 
 class ClassRegistry;
+class ValueStack;
 class ScriptLoader;
 class ScriptRoutines;
 template <class T>
@@ -40,19 +44,24 @@ template <class E>
 class EnumBuilder;
 
 class ScriptVM {
+  struct Deleter {
+    void operator()(ScriptVM* vm) const;
+    static void Free(ScriptVM* vm);
+  };
+
  public:
-  // Creates the VM with LuaJIT's standard libraries, the layer's file loader and
-  // print, and the engine module ("Engine": objects, transforms, vectors, colours,
+  // The one way to own a VM: dropping the owner closes the VM and frees it once
+  // no script code of it runs any more (at once when none does), so a script
+  // that makes its owner let go (closing its own VM) keeps running to its end.
+  using Ptr = std::unique_ptr<ScriptVM, Deleter>;
+
+  // A VM with LuaJIT's standard libraries, the layer's file loader and print,
+  // and the engine module ("Engine": objects, transforms, vectors, colours,
   // time, application, log, script routines). Throws ScriptError when the VM
   // cannot be created.
-  ScriptVM();
-  ~ScriptVM();
+  static Ptr Create();
   ScriptVM(const ScriptVM&) = delete;
   ScriptVM& operator=(const ScriptVM&) = delete;
-
-  // Ends a VM owned by the caller: closes it, and frees it once no script code
-  // of it is running any more (at once when none is).
-  static void Dispose(std::unique_ptr<ScriptVM> vm);
 
   // Closes the VM (deferred while script code runs, see above): script routines
   // stop, every reference into the VM dies, and the number of references still
@@ -99,7 +108,7 @@ class ScriptVM {
   ScriptFunction GetFunction(std::string_view path, bool logMiss = true);
   ScriptTable GetTable(std::string_view path, bool logMiss = true);
   // Looks a function up and calls it with args; nothing when it is missing.
-  // Throws ScriptError.
+  // Throws ScriptError. Inline: the socket events of every frame come here.
   std::optional<std::vector<ScriptValue>> CallFunction(std::string_view path, std::span<const ScriptValue> args,
                                                        bool logMiss = true) {
     if (!open()) return std::nullopt;
@@ -135,62 +144,27 @@ class ScriptVM {
   ClassRegistry& classes() { return *classes_; }
   ScriptRoutines& routines() { return *routines_; }
 
-  // ---- binding layer internals ----
+ private:
+  // The binding layer's access (ScriptInternal.h).
+  friend class VmInternals;
+  friend class ScriptEntry;
 
-  // The VM that owns L (any of its threads), or null.
-  static ScriptVM* From(lua_State* L);
-  detail::VmAnchor* anchor() const { return anchor_; }
-  // Pushes a value onto L's stack.
-  void Push(lua_State* L, const ScriptValue& value);
-  // Makes room for slots more values on L's stack; throws ScriptError when it cannot.
-  void ReserveStack(lua_State* L, size_t slots);
-  // Appends the values from first up to the top of L's stack.
-  void CollectResults(lua_State* L, int first, std::vector<ScriptValue>* out);
-  // Pushes the arguments of a call; on failure restores the stack to base.
-  void PushArgs(lua_State* L, int base, std::span<const ScriptValue> args);
-  // The value at idx of L's stack.
-  ScriptValue ToValue(lua_State* L, int idx);
+  ScriptVM();
+  ~ScriptVM();
+
+  void CloseNow();
+  // The outermost entry is gone: performs a requested close, frees a released VM.
+  void Leave();
   // Calls the function below nargs arguments on top of L's stack under the
   // traceback handler; leaves nresults results (LUA_MULTRET: all). Throws
-  // ScriptError with the stack restored below the function. Callers hold an
-  // Entry for as long as they use the stack.
+  // ScriptError with the stack restored below the function.
   void ProtectedCall(lua_State* L, int nargs, int nresults);
-  // Loads a chunk and leaves it on the stack; false with the message pushed
-  // instead.
-  bool LoadChunk(lua_State* L, std::string_view code, const std::string& chunkName);
-  // The traceback of the last error caught by the traceback handler.
-  std::string TakeTraceback();
-  void SetTraceback(std::string traceback);
-  // Calls the function fn refers to (see ScriptFunction::Invoke).
-  std::vector<ScriptValue> Invoke(const ScriptRef& fn, std::span<const ScriptValue> args, int results);
-  // table[key] with metamethods, under a protected call. With asFunction set,
-  // a function result is stored there instead of being returned.
-  ScriptValue Index(const ScriptRef& table, std::string_view key, ScriptFunction* asFunction);
-
-  // Marks script code running; the outermost one performs a requested close
-  // (and frees a disposed VM) when it ends. Nothing of the VM may be touched
-  // after the outermost Entry is gone.
-  class Entry {
-   public:
-    explicit Entry(ScriptVM& vm) : vm_(vm) { ++vm_.depth_; }
-    ~Entry() {
-      if (--vm_.depth_ == 0 && (vm_.closeRequested_ || vm_.disposed_)) vm_.Leave();
-    }
-    Entry(const Entry&) = delete;
-    Entry& operator=(const Entry&) = delete;
-
-   private:
-    ScriptVM& vm_;
-  };
-
- private:
-  void CloseNow();
-  // The outermost Entry is gone: performs a requested close, frees a disposed VM.
-  void Leave();
   // lua_pcall of the function above handler (the traceback handler's index);
   // on failure restores the stack below the handler and throws ScriptError.
   void CallUnderHandler(lua_State* L, int handler, int nargs, int nresults);
   [[noreturn]] void RaiseCallFailure(lua_State* L, int status, int handler);
+  std::vector<ScriptValue> Invoke(const ScriptRef& fn, std::span<const ScriptValue> args, int results);
+  ScriptValue Index(const ScriptRef& table, std::string_view key, ScriptFunction* asFunction);
   // Pushes field key (a registry reference) of the value at container, read
   // through its metatable; nil when the read raises.
   void IndexSlow(lua_State* L, int container, int key);
@@ -206,6 +180,7 @@ class ScriptVM {
   lua_State* L_ = nullptr;
   detail::VmAnchor* anchor_ = nullptr;
   std::unique_ptr<ClassRegistry> classes_;
+  std::unique_ptr<ValueStack> values_;
   std::unique_ptr<ScriptLoader> loader_;
   std::unique_ptr<ScriptRoutines> routines_;
   std::unique_ptr<PathCache> paths_;
@@ -214,7 +189,7 @@ class ScriptVM {
   std::string traceback_;
   int depth_ = 0;
   bool closeRequested_ = false;
-  bool disposed_ = false;
+  bool released_ = false;
   bool started_ = false;
 };
 

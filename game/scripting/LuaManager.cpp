@@ -33,9 +33,7 @@ std::function<void(ScriptVM&)>& SystemBindings() {
 }
 }  // namespace
 
-LuaManager::~LuaManager() {
-  if (_lua) ScriptVM::Dispose(std::move(_lua));
-}
+LuaManager::~LuaManager() = default;
 
 void LuaManager::AddBindings(std::function<void(ScriptVM&)> bind) { ExtraBindings().push_back(std::move(bind)); }
 
@@ -64,8 +62,8 @@ void LuaManager::OnDestroy() {
 void LuaManager::EnsureLuaState(const char* stage) {
   if (_lua && _lua->open()) return;
   try {
-    if (_lua) ScriptVM::Dispose(std::move(_lua));
-    _lua = std::make_unique<ScriptVM>();
+    _lua.reset();
+    _lua = ScriptVM::Create();
     OpenLibs();
     _lua->SetTop(0);
     auto started = std::chrono::steady_clock::now();
@@ -79,7 +77,7 @@ void LuaManager::EnsureLuaState(const char* stage) {
   } catch (const std::exception& e) {
     Log::Error(
         fmt::format("LuaManager init failed at {0}, luaResDir:{1}, error:{2}", stage, LuaConst::luaResDir(), e.what()));
-    if (_lua) ScriptVM::Dispose(std::move(_lua));
+    _lua.reset();
     throw;
   }
 }
@@ -139,7 +137,7 @@ void LuaManager::Close() {
     engine::Object::Destroy(loop);
   }
   _loop.reset();
-  if (_lua) ScriptVM::Dispose(std::move(_lua));
+  _lua.reset();
 }
 
 template <class Fn>

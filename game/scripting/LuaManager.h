@@ -100,7 +100,7 @@ class LuaManager : public Manager {
   template <class Fn>
   void EngineHook(const char* name, Fn&& fn);
 
-  std::unique_ptr<engine::script::ScriptVM> _lua;
+  engine::script::ScriptVM::Ptr _lua;
   engine::Ref<engine::script::FrameBeat> _loop;
   engine::script::ScriptFunction levelLoaded;
   engine::script::ScriptFunction appPause;

@@ -28,7 +28,8 @@ class EngineModuleTest : public ::testing::Test {
   EngineModuleTest() { ComponentRegistry::Instance().Register<Marker>(); }
   std::vector<ScriptValue> Run(const std::string& code) { return vm.DoString(code); }
   TestEngine engine;
-  ScriptVM vm;
+  ScriptVM::Ptr owner = ScriptVM::Create();
+  ScriptVM& vm = *owner;
 };
 
 TEST_F(EngineModuleTest, AnArrayHandleKeepsOneSlotPerElementEvenWhenTheLastIsMissing) {

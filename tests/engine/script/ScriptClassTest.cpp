@@ -96,7 +96,8 @@ class ScriptClassTest : public ::testing::Test {
   std::string ErrorOf(const std::string& code) { return testing_support::ScriptErrorOf(vm, code); }
 
   TestEngine engine;
-  ScriptVM vm;
+  ScriptVM::Ptr owner = ScriptVM::Create();
+  ScriptVM& vm = *owner;
 };
 
 TEST_F(ScriptClassTest, AModulePathPutsTheClassIntoItsModuleTable) {

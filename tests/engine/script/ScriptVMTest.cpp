@@ -21,7 +21,8 @@ class ScriptVMTest : public ::testing::Test {
  protected:
   std::string ErrorOf(const std::string& code) { return testing_support::ScriptErrorOf(vm, code); }
   TestEngine engine;
-  ScriptVM vm;
+  ScriptVM::Ptr owner = ScriptVM::Create();
+  ScriptVM& vm = *owner;
 };
 
 TEST_F(ScriptVMTest, TheNativeLibrariesAreReachableThroughRequire) {
@@ -261,7 +262,7 @@ TEST_F(ScriptVMTest, AReferenceReleasesItsRegistrySlotExactlyOnce) {
 }
 
 TEST_F(ScriptVMTest, ReferencesOutliveTheirVmSafelyAndTheCloseReportsThem) {
-  auto other = std::make_unique<ScriptVM>();
+  ScriptVM::Ptr other = ScriptVM::Create();
   other->DoString("function F() end  T = {}  function G() end");
   ScriptFunction f = other->GetFunction("F");
   ScriptTable t = other->GetTable("T");
@@ -301,14 +302,16 @@ TEST_F(ScriptVMTest, ATableReferenceReadsThroughMetamethodsAndWritesRaw) {
 }
 
 struct VmHolder {
-  std::unique_ptr<ScriptVM> vm;
+  ScriptVM::Ptr vm;
 };
 
 TEST(ScriptVMCloseTest, AScriptMayCloseItsOwnVmAndTheCloseWaitsForTheCallToReturn) {
   TestEngine engine;
   auto holder = std::make_shared<VmHolder>();
-  holder->vm = std::make_unique<ScriptVM>();
-  holder->vm->Class<VmHolder>("Host").Function("Close", [h = holder.get()] { ScriptVM::Dispose(std::move(h->vm)); });
+  holder->vm = ScriptVM::Create();
+  // The script makes its owner let go of the VM it runs in: the VM lives on
+  // until the script returns.
+  holder->vm->Class<VmHolder>("Host").Function("Close", [h = holder.get()] { h->vm.reset(); });
   ScriptVM* vm = holder->vm.get();
   vm->DoString("function F() end");
   ScriptFunction f = vm->GetFunction("F");
