@@ -14,7 +14,7 @@ size_t FindDot(std::string_view s, size_t from = 0) {
 
 }  // namespace
 
-const PathCache::Path& PathCache::Lookup(std::string_view a, std::string_view b, bool member) {
+const PathCache::Path& PathCache::Lookup(std::string_view a, std::string_view b, bool member, bool idle) {
   if (member) {
     auto outer = members_.find(a);
     if (outer != members_.end())
@@ -23,7 +23,11 @@ const PathCache::Path& PathCache::Lookup(std::string_view a, std::string_view b,
     return *it->second;
   }
   // Scripts may build paths of their own: the cache stays bounded.
-  if (count_ >= kMaxPaths) Clear();
+  bool full = count_ >= kMaxPaths;
+  if (full && idle) {
+    Clear();
+    full = false;
+  }
   auto path = std::make_unique<Path>();
   path->member = member;
   path->a = std::string(a);
@@ -39,8 +43,12 @@ const PathCache::Path& PathCache::Lookup(std::string_view a, std::string_view b,
     path->name = path->a;
     Intern(*path, a);
   }
-  ++count_;
   const Path& kept = *path;
+  if (full) {
+    overflow_.push_back(std::move(path));
+    return kept;
+  }
+  ++count_;
   if (member)
     members_[path->a].emplace(path->b, std::move(path));
   else
@@ -72,6 +80,7 @@ void PathCache::Clear() {
   for (const auto& [text, path] : whole_) release(*path);
   for (const auto& [module, functions] : members_)
     for (const auto& [function, path] : functions) release(*path);
+  for (const auto& path : overflow_) release(*path);
   Abandon();
 }
 
@@ -79,6 +88,7 @@ void PathCache::Abandon() {
   recent_.fill(Recent{});
   whole_.clear();
   members_.clear();
+  overflow_.clear();
   count_ = 0;
 }
 

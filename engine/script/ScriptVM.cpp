@@ -168,8 +168,6 @@ void ScriptVM::CloseNow() {
   anchor_ = nullptr;
 }
 
-bool ScriptVM::open() const { return L_ && !closeRequested_; }
-
 lua_State* ScriptVM::state() const { return L_; }
 
 ScriptVM* VmInternals::From(lua_State* L) {
@@ -328,7 +326,7 @@ template <class R>
 R ScriptVM::Lookup(std::string_view path, int type, const char* what, bool logMiss) {
   if (!open()) return {};
   R found;
-  const PathCache::Path& p = paths_->Whole(path);
+  const PathCache::Path& p = paths_->Whole(path, depth_ == 0);
   {
     ScriptEntry entry(*this);
     StackGuard guard(L_);
@@ -361,10 +359,16 @@ std::optional<std::vector<ScriptValue>> ScriptVM::CallPath(const PathCache::Path
     return results;
   }
   int first = base + 1 + static_cast<int>(path.parts.size());  // the function; its containers sit below it
-  values_->PushArgs(L, base, args);
+  // Strings, the common arguments, straight; the rest through the conversion.
+  for (const ScriptValue& a : args) {
+    if (const std::string* text = a.AsString())
+      lua_pushlstring(L, text->data(), text->size());
+    else
+      values_->Push(L, a);
+  }
   CallUnderHandler(L, base + 1, static_cast<int>(args.size()), LUA_MULTRET);
   results.emplace();
-  values_->CollectResults(L, first, &*results);
+  if (lua_gettop(L) >= first) values_->CollectResults(L, first, &*results);
   return results;
 }
 

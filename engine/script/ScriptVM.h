@@ -68,7 +68,7 @@ class ScriptVM {
   // held is written to the log.
   void Close();
   // Open and not asked to close.
-  bool open() const;
+  bool open() const { return L_ && !closeRequested_; }
   // The main Lua state; null once closed.
   lua_State* state() const;
 
@@ -112,14 +112,14 @@ class ScriptVM {
   std::optional<std::vector<ScriptValue>> CallFunction(std::string_view path, std::span<const ScriptValue> args,
                                                        bool logMiss = true) {
     if (!open()) return std::nullopt;
-    return CallPath(paths_->Whole(path), args, logMiss);
+    return CallPath(paths_->Whole(path, depth_ == 0), args, logMiss);
   }
   // The same for module + "." + function, without building the path. An empty
   // module names nothing (it is not the global table).
   std::optional<std::vector<ScriptValue>> CallFunction(std::string_view module, std::string_view function,
                                                        std::span<const ScriptValue> args, bool logMiss = true) {
     if (!open()) return std::nullopt;
-    return CallPath(paths_->Member(module, function), args, logMiss);
+    return CallPath(paths_->Member(module, function, depth_ == 0), args, logMiss);
   }
 
   // Script errors that the layer catches itself (in routines, frame beats,

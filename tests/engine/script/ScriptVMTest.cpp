@@ -241,6 +241,24 @@ TEST_F(ScriptVMTest, CallFunctionFindsInheritedFunctionsAndAnEmptyModuleNamesNot
   EXPECT_EQ(vm.top(), 0);
 }
 
+TEST_F(ScriptVMTest, AFloodOfPathsDuringALookupLeavesThePathInUseIntact) {
+  // The kept paths are bounded; a lookup running script code (here through
+  // __index) may meet more new paths than the bound while its own is in use.
+  struct Flood {};
+  vm.Class<Flood>("Test.Flood").Function("Run", [this](int n) {
+    for (int i = 0; i < n; ++i) vm.GetFunction("Flood.f" + std::to_string(i), false);
+  });
+  vm.DoString(R"(
+    Proxy = setmetatable({}, {__index = function(_, k) Test.Flood.Run(5000) return nil end})
+    function Proxy2() return 'still found' end)");
+  engine.log().Clear();
+  EXPECT_FALSE(vm.GetFunction("Proxy.missing"));
+  EXPECT_EQ(engine.log().Texts(LogLevel::Warning), std::vector<std::string>{"Lua function Proxy.missing not found"});
+  EXPECT_FALSE(vm.CallFunction("Proxy", "missing", {}));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(vm.CallFunction("Proxy2", {}), std::vector<ScriptValue>{"still found"});
+  EXPECT_EQ(vm.top(), 0);
+}
+
 TEST_F(ScriptVMTest, AReferenceReleasesItsRegistrySlotExactlyOnce) {
   vm.DoString("function F() return 1 end  T = {}");
   ScriptFunction f = vm.GetFunction("F");
