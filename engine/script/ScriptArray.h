@@ -11,6 +11,8 @@
 #include "engine/script/ScriptValue.h"
 
 #include <cstddef>
+#include <ranges>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -20,10 +22,13 @@ class ScriptArray {
  public:
   ScriptArray() = default;
   explicit ScriptArray(std::vector<ScriptValue> items) : items_(std::move(items)) {}
-  // Any elements a ScriptValue can hold: engine object pointers, numbers, strings...
-  template <class T>
-  requires(!std::is_same_v<T, ScriptValue>) explicit ScriptArray(const std::vector<T>& items)
-      : items_(items.begin(), items.end()) {}
+  // Any range of what a ScriptValue can hold (engine object pointers, numbers,
+  // strings...): a vector, a span.
+  template <std::ranges::input_range R>
+  requires(!std::is_same_v<std::remove_cvref_t<R>, std::vector<ScriptValue>> &&
+           std::is_constructible_v<ScriptValue,
+                                   std::ranges::range_reference_t<const R>>) explicit ScriptArray(const R& items)
+      : items_(std::ranges::begin(items), std::ranges::end(items)) {}
 
   size_t size() const { return items_.size(); }
   const std::vector<ScriptValue>& items() const { return items_; }
