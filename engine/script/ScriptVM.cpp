@@ -159,7 +159,7 @@ void ScriptVM::CloseNow() {
   lua_State* L = L_;
   // References released from here on (finalizers included) find the VM gone.
   L_ = nullptr;
-  paths_->Abandon();
+  if (paths_) paths_->Abandon();
   anchor_->L = nullptr;
   anchor_->vm = nullptr;
   if (held > 0) Log::Warning(fmt::format("Script VM closed with {0} script references still held", held));
