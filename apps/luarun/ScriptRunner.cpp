@@ -45,7 +45,6 @@ bool ScriptRunner::StartScripts(std::string* error) {
     *error = "the startup sequence created no script manager";
     return false;
   }
-  lua->GetLuaState()->AddSearchPathFirst(scriptDir_);
   try {
     lua->InitStart();
     if (engine::script::ScriptVM* vm = lua->GetLuaState()) {
@@ -59,6 +58,11 @@ bool ScriptRunner::StartScripts(std::string* error) {
 }
 
 bool ScriptRunner::Boot(engine::Engine& engine, std::string* error) {
+  // Every VM the script manager builds searches the script directory first,
+  // the one a script rebuilds after closing its own (Close, then InitStart)
+  // included; the manager builds its first while the boot scene loads.
+  LuaFramework::LuaManager::AddBindings(
+      [dir = scriptDir_](engine::script::ScriptVM& vm) { vm.AddSearchPathFirst(dir); });
   return LoadBootScene(engine, error) && StartScripts(error);
 }
 

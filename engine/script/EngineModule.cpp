@@ -6,7 +6,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/script/ScriptArray.h"
 #include "engine/script/ScriptClass.h"
+#include "engine/script/ScriptInternal.h"
 #include "engine/script/ScriptRoutines.h"
 
 #include <fmt/format.h>
@@ -24,7 +26,7 @@ int FindScript(lua_State* L) {
   const char* name = luaL_checkstring(L, 1);
   bool found = false;
   {
-    auto path = ScriptVM::From(L)->FindFile(name);
+    auto path = VmInternals::From(L)->FindFile(name);
     if (path) {
       lua_pushlstring(L, path->data(), path->size());
       found = true;
@@ -139,28 +141,37 @@ void BindServices(ScriptVM& vm) {
 // Runs engine/values and makes its classes the metatables of the vectors and
 // colours native code pushes.
 void BindValues(ScriptVM& vm, lua_State* L) {
-  ScriptVM::Entry entry(vm);
+  ScriptEntry entry(vm);
   lua_getglobal(L, "require");
   lua_pushliteral(L, "engine/values");
-  vm.ProtectedCall(L, 1, 1);
+  VmInternals::ProtectedCall(vm, L, 1, 1);
   lua_getglobal(L, "Engine");
-  const std::pair<const char*, ClassRegistry::ValueKind> kinds[] = {{"Vector2", ClassRegistry::ValueKind::Vector2},
-                                                                    {"Vector3", ClassRegistry::ValueKind::Vector3},
-                                                                    {"Color", ClassRegistry::ValueKind::Color}};
+  const std::pair<const char*, ObjectPusher::ValueKind> kinds[] = {{"Vector2", ObjectPusher::ValueKind::Vector2},
+                                                                   {"Vector3", ObjectPusher::ValueKind::Vector3},
+                                                                   {"Color", ObjectPusher::ValueKind::Color}};
   for (const auto& [name, kind] : kinds) {
     lua_getfield(L, -2, name);
     lua_pushvalue(L, -1);
     lua_setfield(L, -3, name);
-    vm.classes().SetValueMeta(kind, luaL_ref(L, LUA_REGISTRYINDEX));
+    vm.classes().objects().SetValueMeta(kind, luaL_ref(L, LUA_REGISTRYINDEX));
   }
   lua_pop(L, 2);
 }
 
 }  // namespace
 
+void BindArrays(ScriptVM& vm) {
+  vm.Class<ScriptArray>("Engine.Array")
+      .Property("Length", [](const ScriptArray& a) { return a.size(); })
+      .Length([](const ScriptArray& a) { return a.size(); })
+      .Indexer([](const ScriptArray& a, double i) { return a.At(i); })
+      .Method("ToTable", [](const ScriptArray& a) { return a.items(); });
+}
+
 void OpenEngineModule(ScriptVM& vm) {
   BindObjects(vm);
   BindServices(vm);
+  BindArrays(vm);
   lua_State* L = vm.state();
   lua_getglobal(L, "Engine");
   lua_pushcfunction(L, IsNull);

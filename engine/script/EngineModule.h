@@ -17,6 +17,7 @@
 //   Engine.Application  platform, identifier, version, persistentDataPath, streamingAssetsPath,
 //                       targetFrameRate (writable), isQuitting; Quit([exitCode])
 //   Engine.Log          Info(text), Warning(text), Error(text)
+//   Engine.Array        array handles (ScriptArray): Length, #arr, arr[i] from 1, ToTable()
 //   Engine.IsNull(v)    true for nil and for an engine object that has been destroyed
 //   Engine.FindScript(name)   the file a script name resolves to, or nil
 //   Engine.ReportError(text)  logs a script error caught by script code of the layer

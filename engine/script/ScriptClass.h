@@ -200,6 +200,19 @@ class ClassBuilder {
         name, [member](const C& c) -> const V& { return c.*member; },
         [member](C& c, V v) { c.*member = std::move(v); });
   }
+  // obj[n] for a number n: getter takes the object and the number. Other keys
+  // read members as usual.
+  template <class G>
+  ClassBuilder& Indexer(G getter) {
+    classes_.SetIndexer(cls_, detail::MakeCallable(std::move(getter)));
+    return *this;
+  }
+  // #obj: f takes the object.
+  template <class F>
+  ClassBuilder& Length(F f) {
+    classes_.SetLength(cls_, detail::MakeCallable(std::move(f)));
+    return *this;
+  }
   // Class.name, read-only.
   template <class G>
   ClassBuilder& StaticProperty(std::string_view name, G getter) {
@@ -256,10 +269,8 @@ class EnumBuilder {
     static_assert(std::is_enum_v<E>);
     cls_.isEnum = true;
     classes_.Publish(cls_, scriptName);
-    classes_.AddFunction(cls_, "IntToEnum", detail::MakeCallable([](double n) {
-                           return static_cast<E>(static_cast<std::underlying_type_t<E>>(n));
-                         }),
-                         false);
+    classes_.AddFunction(cls_, "IntToEnum",
+                         detail::MakeCallable([](std::underlying_type_t<E> n) { return static_cast<E>(n); }), false);
     classes_.AddFunction(cls_, "ToInt",
                          detail::MakeCallable([](E e) { return static_cast<double>(static_cast<int64_t>(e)); }), true);
   }

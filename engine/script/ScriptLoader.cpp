@@ -1,6 +1,7 @@
 #include "engine/script/ScriptLoader.h"
 
 #include "engine/core/FileUtil.h"
+#include "engine/script/ScriptInternal.h"
 #include "engine/script/ScriptVM.h"
 #include "engine/script/SupportScripts.h"
 
@@ -84,7 +85,6 @@ std::optional<std::string> ScriptLoader::Find(std::string_view name) const {
 }
 
 bool ScriptLoader::Load(lua_State* L, std::string_view name, std::string* error) const {
-  ScriptVM* vm = ScriptVM::From(L);
   if (auto path = Find(name)) {
     auto code = fs::ReadFile(*path);
     if (!code) {
@@ -94,9 +94,9 @@ bool ScriptLoader::Load(lua_State* L, std::string_view name, std::string* error)
     // Errors and tracebacks name the script as the scripts name it, not by the
     // device path (which Lua would cut short anyway).
     std::string chunk = name.front() == '/' ? std::string(name) : std::string(StripExtension(name)) + ".lua";
-    if (vm->LoadChunk(L, *code, "@" + chunk)) return true;
+    if (VmInternals::LoadChunk(L, *code, "@" + chunk)) return true;
   } else if (auto support = FindSupportScript(StripExtension(name))) {
-    if (vm->LoadChunk(L, *support, "@" + std::string(StripExtension(name)) + ".lua")) return true;
+    if (VmInternals::LoadChunk(L, *support, "@" + std::string(StripExtension(name)) + ".lua")) return true;
   } else {
     *error = "no script '" + std::string(name) + "' on the search path";
     return false;

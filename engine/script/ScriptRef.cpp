@@ -1,6 +1,7 @@
 #include "engine/script/ScriptRef.h"
 
 #include "engine/script/ScriptFunction.h"
+#include "engine/script/ScriptInternal.h"
 #include "engine/script/ScriptTable.h"
 #include "engine/script/ScriptVM.h"
 
@@ -16,11 +17,11 @@ void DropAnchor(VmAnchor* anchor) {
 }  // namespace detail
 
 ScriptRef::ScriptRef(lua_State* L, int idx) {
-  ScriptVM* vm = ScriptVM::From(L);
-  if (!vm || !vm->anchor() || lua_isnoneornil(L, idx)) return;
+  ScriptVM* vm = VmInternals::From(L);
+  if (!vm || !VmInternals::Anchor(*vm) || lua_isnoneornil(L, idx)) return;
   lua_pushvalue(L, idx);
   ref_ = luaL_ref(L, LUA_REGISTRYINDEX);
-  anchor_ = vm->anchor();
+  anchor_ = VmInternals::Anchor(*vm);
   detail::RetainAnchor(anchor_);
   ++anchor_->liveRefs;
 }
@@ -52,7 +53,7 @@ void ScriptRef::Release() {
 ScriptVM* ScriptRef::vm() const { return live() ? anchor_->vm : nullptr; }
 
 void ScriptRef::Push(lua_State* L) const {
-  if (live() && anchor_->vm == ScriptVM::From(L))
+  if (live() && anchor_->vm == VmInternals::From(L))
     lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
   else
     lua_pushnil(L);
@@ -75,7 +76,7 @@ ScriptFunction ScriptFunction::FromStack(lua_State* L, int idx) {
 
 std::vector<ScriptValue> ScriptFunction::Invoke(std::span<const ScriptValue> args, int results) const {
   if (!live()) return {};
-  return anchor_->vm->Invoke(*this, args, results);
+  return VmInternals::Invoke(*anchor_->vm, *this, args, results);
 }
 
 ScriptTable ScriptTable::FromStack(lua_State* L, int idx) {
@@ -85,12 +86,12 @@ ScriptTable ScriptTable::FromStack(lua_State* L, int idx) {
 
 ScriptValue ScriptTable::Get(std::string_view key) const {
   if (!live()) return {};
-  return anchor_->vm->Index(*this, key, nullptr);
+  return VmInternals::Index(*anchor_->vm, *this, key, nullptr);
 }
 
 ScriptFunction ScriptTable::GetFunction(std::string_view key) const {
   ScriptFunction fn;
-  if (live()) anchor_->vm->Index(*this, key, &fn);
+  if (live()) VmInternals::Index(*anchor_->vm, *this, key, &fn);
   return fn;
 }
 
@@ -101,7 +102,7 @@ ScriptValue ScriptTable::RawGet(std::string_view key) const {
   lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
   lua_pushlstring(L, key.data(), key.size());
   lua_rawget(L, -2);
-  ScriptValue value = anchor_->vm->ToValue(L, -1);
+  ScriptValue value = VmInternals::Values(*anchor_->vm).ToValue(L, -1);
   lua_settop(L, base);
   return value;
 }
@@ -113,7 +114,7 @@ void ScriptTable::RawSet(std::string_view key, const ScriptValue& value) const {
   lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
   lua_pushlstring(L, key.data(), key.size());
   try {
-    anchor_->vm->Push(L, value);
+    VmInternals::Values(*anchor_->vm).Push(L, value);
   } catch (...) {
     lua_settop(L, base);
     throw;

@@ -39,6 +39,9 @@ class ScriptRef {
   ScriptRef& operator=(const ScriptRef&) = delete;
   ~ScriptRef() { Release(); }
 
+  // Any value at idx of L's stack (empty for nil).
+  static ScriptRef Capture(lua_State* L, int idx) { return ScriptRef(L, idx); }
+
   // Present, not released, and its VM still open.
   bool live() const;
   explicit operator bool() const { return live(); }

@@ -1,6 +1,7 @@
 #include "engine/script/ScriptRoutines.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/script/ScriptInternal.h"
 #include "engine/script/ScriptRef.h"
 #include "engine/script/ScriptVM.h"
 
@@ -34,7 +35,7 @@ void ScriptRoutines::Forget(lua_State* co, uint64_t serial) {
 }
 
 void ScriptRoutines::Resume(lua_State* co, int nargs) {
-  ScriptVM::Entry entry(vm_);
+  ScriptEntry entry(vm_);
   lua_State* L = vm_.state();
   if (!L) return;
   int status = lua_resume(co, nargs);
@@ -77,7 +78,7 @@ Routine ScriptRoutines::Await(ThreadRef thread, lua_State* co, uint64_t serial, 
 int ScriptRoutines::Schedule(lua_State* L, WaitKind kind, double amount) {
   lua_State* co = lua_tothread(L, 1);
   if (!co) return luaL_error(L, "a script routine wait needs the coroutine that waits");
-  ScriptRoutines& self = ScriptVM::From(L)->routines();
+  ScriptRoutines& self = VmInternals::From(L)->routines();
   Component* host = self.host_.get();
   if (!host) return luaL_error(L, "script routines have no host component");
   if (!host->gameObject() || !host->gameObject()->activeInHierarchy())
@@ -99,7 +100,7 @@ int ScriptRoutines::LuaStart(lua_State* L) {
   lua_State* co = lua_newthread(L);
   lua_insert(L, 1);
   lua_xmove(L, co, nargs + 1);
-  ScriptVM::From(L)->routines().Resume(co, nargs);
+  VmInternals::From(L)->routines().Resume(co, nargs);
   return 1;
 }
 
@@ -119,7 +120,7 @@ int ScriptRoutines::LuaEndOfFrame(lua_State* L) { return Schedule(L, WaitKind::E
 int ScriptRoutines::LuaStop(lua_State* L) {
   lua_State* co = lua_tothread(L, 1);
   if (!co) return 0;
-  ScriptRoutines& self = ScriptVM::From(L)->routines();
+  ScriptRoutines& self = VmInternals::From(L)->routines();
   auto it = self.waiting_.find(co);
   if (it == self.waiting_.end()) return 0;
   RoutineHandle handle = it->second.handle;

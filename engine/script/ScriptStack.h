@@ -11,6 +11,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Vector.h"
 #include "engine/script/ClassRegistry.h"
+#include "engine/script/ScriptArray.h"
 #include "engine/script/ScriptFunction.h"
 #include "engine/script/ScriptTable.h"
 #include "engine/script/ScriptVM.h"
@@ -21,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -37,7 +39,11 @@ struct Stack {
 
 namespace detail {
 
-inline ClassRegistry& Classes(lua_State* L) { return ScriptVM::From(L)->classes(); }
+// The class registry of the VM that owns L, and the VM's value conversion
+// (ValueStack.cpp).
+ClassRegistry& Classes(lua_State* L);
+void PushValue(lua_State* L, const ScriptValue& value);
+ScriptValue ReadValue(lua_State* L, int idx);
 
 inline int AbsIndex(lua_State* L, int idx) {
   return idx > 0 || idx <= LUA_REGISTRYINDEX ? idx : lua_gettop(L) + idx + 1;
@@ -103,7 +109,15 @@ struct Stack<bool> {
 template <class T>
 struct Stack<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
   static constexpr bool kValue = true;
-  static bool Is(lua_State* L, int i) { return lua_type(L, i) == LUA_TNUMBER; }
+  // An integer parameter takes only finite numbers that fit once truncated
+  // toward zero; anything else fails the call like a wrong type.
+  static bool Is(lua_State* L, int i) {
+    if (lua_type(L, i) != LUA_TNUMBER) return false;
+    if constexpr (std::is_integral_v<T>)
+      return FitsInteger<T>(lua_tonumber(L, i));
+    else
+      return true;
+  }
   static T Get(lua_State* L, int i) { return static_cast<T>(lua_tonumber(L, i)); }
   static int Push(lua_State* L, T v) {
     lua_pushnumber(L, static_cast<lua_Number>(v));
@@ -116,18 +130,18 @@ template <class T>
 struct Stack<T, std::enable_if_t<std::is_enum_v<T>>> {
   static constexpr bool kValue = true;
   static bool Is(lua_State* L, int i) {
-    if (lua_type(L, i) == LUA_TNUMBER) return true;
+    if (lua_type(L, i) == LUA_TNUMBER) return FitsInteger<std::underlying_type_t<T>>(lua_tonumber(L, i));
     const Box* box = TestBox(L, i);
     return box && box->kind == Box::kEnum && box->cls->type == typeid(T);
   }
   static T Get(lua_State* L, int i) {
     if (const Box* box = TestBox(L, i)) return static_cast<T>(box->enumValue);
-    return static_cast<T>(static_cast<int64_t>(lua_tonumber(L, i)));
+    return static_cast<T>(static_cast<std::underlying_type_t<T>>(lua_tonumber(L, i)));
   }
   static int Push(lua_State* L, T v) {
     const ClassInfo* cls = detail::Classes(L).Find(typeid(T));
     if (cls && cls->isEnum)
-      detail::Classes(L).PushEnum(L, *cls, static_cast<int64_t>(v));
+      detail::Classes(L).objects().PushEnum(L, *cls, static_cast<int64_t>(v));
     else
       lua_pushnumber(L, static_cast<lua_Number>(static_cast<int64_t>(v)));
     return 1;
@@ -213,7 +227,7 @@ struct Stack<Vector2> {
   }
   static int Push(lua_State* L, Vector2 v) {
     float f[2] = {v.x, v.y};
-    detail::Classes(L).PushValueTable(L, ClassRegistry::ValueKind::Vector2, f, 2);
+    detail::Classes(L).objects().PushValueTable(L, ObjectPusher::ValueKind::Vector2, f, 2);
     return 1;
   }
 };
@@ -234,7 +248,7 @@ struct Stack<Vector3> {
   }
   static int Push(lua_State* L, Vector3 v) {
     float f[3] = {v.x, v.y, v.z};
-    detail::Classes(L).PushValueTable(L, ClassRegistry::ValueKind::Vector3, f, 3);
+    detail::Classes(L).objects().PushValueTable(L, ObjectPusher::ValueKind::Vector3, f, 3);
     return 1;
   }
 };
@@ -255,7 +269,7 @@ struct Stack<Color> {
   }
   static int Push(lua_State* L, Color c) {
     float f[4] = {c.r, c.g, c.b, c.a};
-    detail::Classes(L).PushValueTable(L, ClassRegistry::ValueKind::Color, f, 4);
+    detail::Classes(L).objects().PushValueTable(L, ObjectPusher::ValueKind::Color, f, 4);
     return 1;
   }
 };
@@ -314,15 +328,34 @@ struct Stack<std::vector<T>, std::enable_if_t<!std::is_same_v<T, uint8_t>>> {
   }
 };
 
+// Array handles (ScriptArray.h): the script class Engine.Array.
+template <>
+struct Stack<ScriptArray> {
+  static constexpr bool kValue = true;
+  static bool Is(lua_State* L, int i) {
+    const Box* box = TestBox(L, i);
+    return box && ObjectPusher::NativeAs(*box, typeid(ScriptArray));
+  }
+  static ScriptArray Get(lua_State* L, int i) {
+    return *static_cast<ScriptArray*>(ObjectPusher::NativeAs(*TestBox(L, i), typeid(ScriptArray)));
+  }
+  static int Push(lua_State* L, ScriptArray array) {
+    const ClassInfo* cls = detail::Classes(L).Find(typeid(ScriptArray));
+    if (!cls) throw std::logic_error("type not registered with the script VM: Engine.Array");
+    detail::Classes(L).objects().PushNative(L, std::make_shared<ScriptArray>(std::move(array)), *cls);
+    return 1;
+  }
+};
+
 // Any value.
 template <>
 struct Stack<ScriptValue> {
   static constexpr bool kValue = true;
   static constexpr bool kOptional = true;
   static bool Is(lua_State*, int) { return true; }
-  static ScriptValue Get(lua_State* L, int i) { return ScriptVM::From(L)->ToValue(L, i); }
+  static ScriptValue Get(lua_State* L, int i) { return detail::ReadValue(L, i); }
   static int Push(lua_State* L, const ScriptValue& v) {
-    ScriptVM::From(L)->Push(L, v);
+    detail::PushValue(L, v);
     return 1;
   }
 };
@@ -341,8 +374,7 @@ struct Stack<ScriptArgs> {
   static bool Is(lua_State*, int) { return true; }
   static ScriptArgs Get(lua_State* L, int i) {
     ScriptArgs args;
-    ScriptVM* vm = ScriptVM::From(L);
-    for (int k = i, top = lua_gettop(L); k <= top; ++k) args.values.push_back(vm->ToValue(L, k));
+    for (int k = i, top = lua_gettop(L); k <= top; ++k) args.values.push_back(detail::ReadValue(L, k));
     return args;
   }
 };
@@ -411,7 +443,7 @@ struct Stack<T*, std::enable_if_t<std::is_class_v<T>>> {
     if constexpr (detail::kIsEngine<U>)
       return detail::ObjectIsA<U>(*box);
     else
-      return ClassRegistry::NativeAs(*box, typeid(U)) != nullptr;
+      return ObjectPusher::NativeAs(*box, typeid(U)) != nullptr;
   }
   // After Is: nil, or one of the layer's boxes.
   static T* Get(lua_State* L, int i) {
@@ -420,11 +452,11 @@ struct Stack<T*, std::enable_if_t<std::is_class_v<T>>> {
     if constexpr (detail::kIsEngine<U>)
       return detail::ObjectAs<U>(*box);
     else
-      return static_cast<U*>(ClassRegistry::NativeAs(*box, typeid(U)));
+      return static_cast<U*>(ObjectPusher::NativeAs(*box, typeid(U)));
   }
   static int Push(lua_State* L, T* obj) {
     static_assert(detail::kIsEngine<U>, "native objects are pushed as std::shared_ptr");
-    detail::Classes(L).PushObject(L, const_cast<U*>(obj), typeid(U));
+    detail::Classes(L).objects().PushObject(L, const_cast<U*>(obj), typeid(U));
     return 1;
   }
 };
@@ -448,7 +480,7 @@ struct Stack<T&, std::enable_if_t<std::is_class_v<T>>> {
     if constexpr (detail::kIsEngine<U>)
       return detail::ObjectAs<U>(*box) != nullptr;
     else
-      return ClassRegistry::NativeAs(*box, typeid(U)) != nullptr;
+      return ObjectPusher::NativeAs(*box, typeid(U)) != nullptr;
   }
   static T& Get(lua_State* L, int i) { return *Stack<T*>::Get(L, i); }
 };
@@ -463,13 +495,13 @@ struct Stack<std::shared_ptr<T>,
   static std::shared_ptr<T> Get(lua_State* L, int i) {
     const Box* box = TestBox(L, i);
     if (!box) return nullptr;
-    void* p = ClassRegistry::NativeAs(*box, typeid(T));
+    void* p = ObjectPusher::NativeAs(*box, typeid(T));
     return p ? std::shared_ptr<T>(box->native, static_cast<T*>(p)) : nullptr;
   }
   static int Push(lua_State* L, const std::shared_ptr<T>& ptr) {
     const ClassInfo* cls = detail::Classes(L).Find(typeid(T));
     if (!cls) throw std::logic_error(std::string("type not registered with the script VM: ") + typeid(T).name());
-    detail::Classes(L).PushNative(L, std::const_pointer_cast<std::remove_cv_t<T>>(ptr), *cls);
+    detail::Classes(L).objects().PushNative(L, std::const_pointer_cast<std::remove_cv_t<T>>(ptr), *cls);
     return 1;
   }
 };

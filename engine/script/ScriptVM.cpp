@@ -3,9 +3,11 @@
 #include "engine/core/Log.h"
 #include "engine/script/ClassRegistry.h"
 #include "engine/script/EngineModule.h"
+#include "engine/script/PathCache.h"
+#include "engine/script/ScriptInternal.h"
 #include "engine/script/ScriptLoader.h"
 #include "engine/script/ScriptRoutines.h"
-#include "engine/script/ScriptStack.h"
+#include "engine/script/ValueStack.h"
 
 #include <fmt/format.h>
 #include <lua.hpp>
@@ -24,11 +26,6 @@ char g_vmKey;
 std::function<void(const std::string&)>& ErrorObserver() {
   static std::function<void(const std::string&)> observer;
   return observer;
-}
-
-std::vector<std::unique_ptr<ScriptVM>>& Retired() {
-  static std::vector<std::unique_ptr<ScriptVM>> retired;
-  return retired;
 }
 
 // An error outside every protected call: LuaJIT lets a C++ exception carry it
@@ -51,29 +48,29 @@ int TracebackHandler(lua_State* L) {
   luaL_traceback(L, L, nullptr, 1);
   size_t n = 0;
   const char* text = lua_tolstring(L, -1, &n);
-  vm->SetTraceback(std::string(text, n));
+  VmInternals::SetTraceback(*vm, std::string(text, n));
   lua_pop(L, 1);
   return 1;
-}
-
-// Positions of '.' in the short names of dotted paths: a plain loop beats a
-// library call here.
-size_t FindDot(std::string_view s, size_t from = 0) {
-  for (size_t i = from; i < s.size(); ++i)
-    if (s[i] == '.') return i;
-  return std::string_view::npos;
-}
-
-size_t FindLastDot(std::string_view s) {
-  for (size_t i = s.size(); i-- > 0;)
-    if (s[i] == '.') return i;
-  return std::string_view::npos;
 }
 
 int IndexHelper(lua_State* L) {
   lua_gettable(L, 1);
   return 1;
 }
+
+// Restores a stack's top when a call ends, however it ends.
+class StackGuard {
+ public:
+  explicit StackGuard(lua_State* L) : L_(L), base_(lua_gettop(L)) {}
+  ~StackGuard() { lua_settop(L_, base_); }
+  StackGuard(const StackGuard&) = delete;
+  StackGuard& operator=(const StackGuard&) = delete;
+  int base() const { return base_; }
+
+ private:
+  lua_State* L_;
+  int base_;
+};
 
 // print writes one info line to the engine log.
 int Print(lua_State* L) {
@@ -98,14 +95,7 @@ int Print(lua_State* L) {
 
 void ScriptVM::Leave() {
   if (closeRequested_) CloseNow();
-  if (disposed_) {
-    auto& retired = Retired();
-    auto it = std::find_if(retired.begin(), retired.end(), [&](const auto& p) { return p.get() == this; });
-    if (it != retired.end()) {
-      std::unique_ptr<ScriptVM> doomed = std::move(*it);
-      retired.erase(it);  // frees this VM: nothing may follow
-    }
-  }
+  if (released_) Deleter::Free(this);  // nothing may follow
 }
 
 ScriptVM::ScriptVM() {
@@ -127,9 +117,11 @@ ScriptVM::ScriptVM() {
     lua_setglobal(L_, "print");
 
     classes_ = std::make_unique<ClassRegistry>(L_);
+    values_ = std::make_unique<ValueStack>(*classes_);
     loader_ = std::make_unique<ScriptLoader>();
     loader_->Install(L_);
     routines_ = std::make_unique<ScriptRoutines>(*this);
+    paths_ = std::make_unique<PathCache>(L_);
     OpenEngineModule(*this);
     lua_settop(L_, 0);
   } catch (...) {
@@ -140,13 +132,17 @@ ScriptVM::ScriptVM() {
 
 ScriptVM::~ScriptVM() { CloseNow(); }
 
-void ScriptVM::Dispose(std::unique_ptr<ScriptVM> vm) {
-  if (!vm) return;
+ScriptVM::Ptr ScriptVM::Create() { return Ptr(new ScriptVM()); }
+
+void ScriptVM::Deleter::operator()(ScriptVM* vm) const {
   vm->Close();
-  if (vm->depth_ == 0) return;  // freed here, on leaving
-  vm->disposed_ = true;
-  Retired().push_back(std::move(vm));
+  if (vm->depth_ == 0)
+    Free(vm);
+  else
+    vm->released_ = true;  // freed by the outermost entry, on leaving
 }
+
+void ScriptVM::Deleter::Free(ScriptVM* vm) { delete vm; }
 
 void ScriptVM::Close() {
   if (depth_ > 0) {
@@ -163,6 +159,7 @@ void ScriptVM::CloseNow() {
   lua_State* L = L_;
   // References released from here on (finalizers included) find the VM gone.
   L_ = nullptr;
+  if (paths_) paths_->Abandon();
   anchor_->L = nullptr;
   anchor_->vm = nullptr;
   if (held > 0) Log::Warning(fmt::format("Script VM closed with {0} script references still held", held));
@@ -171,11 +168,9 @@ void ScriptVM::CloseNow() {
   anchor_ = nullptr;
 }
 
-bool ScriptVM::open() const { return L_ && !closeRequested_; }
-
 lua_State* ScriptVM::state() const { return L_; }
 
-ScriptVM* ScriptVM::From(lua_State* L) {
+ScriptVM* VmInternals::From(lua_State* L) {
   lua_pushlightuserdata(L, &g_vmKey);
   lua_rawget(L, LUA_REGISTRYINDEX);
   auto* vm = static_cast<ScriptVM*>(lua_touserdata(L, -1));
@@ -185,7 +180,7 @@ ScriptVM* ScriptVM::From(lua_State* L) {
 
 void ScriptVM::OpenLibs() {
   if (!L_) return;
-  Entry entry(*this);
+  ScriptEntry entry(*this);
   lua_pushcfunction(L_, luaopen_bit);
   ProtectedCall(L_, 0, 0);
   lua_getfield(L_, LUA_REGISTRYINDEX, "_LOADED");
@@ -212,13 +207,9 @@ const std::vector<std::string>& ScriptVM::searchPath() const { return loader_->e
 
 std::optional<std::string> ScriptVM::FindFile(std::string_view name) const { return loader_->Find(name); }
 
-bool ScriptVM::LoadChunk(lua_State* L, std::string_view code, const std::string& chunkName) {
+bool VmInternals::LoadChunk(lua_State* L, std::string_view code, const std::string& chunkName) {
   return luaL_loadbuffer(L, code.data(), code.size(), chunkName.c_str()) == 0;
 }
-
-void ScriptVM::SetTraceback(std::string traceback) { traceback_ = std::move(traceback); }
-
-std::string ScriptVM::TakeTraceback() { return std::exchange(traceback_, std::string()); }
 
 void ScriptVM::ProtectedCall(lua_State* L, int nargs, int nresults) {
   int fn = lua_gettop(L) - nargs;
@@ -233,18 +224,22 @@ void ScriptVM::CallUnderHandler(lua_State* L, int handler, int nargs, int nresul
 }
 
 void ScriptVM::RaiseCallFailure(lua_State* L, int status, int handler) {
+  // Kept before the text is taken: lua_tostring turns a number into a string in place.
+  auto value = std::make_shared<const ScriptRef>(ScriptRef::Capture(L, -1));
   std::string message = ErrorText(L, -1);
   lua_settop(L, handler - 1);
   // Only a runtime error went through the handler; anything else has no
   // traceback of its own.
-  std::string traceback = TakeTraceback();
+  std::string traceback = std::exchange(traceback_, std::string());
   if (status != LUA_ERRRUN) traceback.clear();
-  throw ScriptError(std::move(message), std::move(traceback));
+  ScriptError error(std::move(message), std::move(traceback));
+  error.SetValue(std::move(value));
+  throw error;
 }
 
 void ScriptVM::DoFile(std::string_view name) {
   if (!L_) throw ScriptError("the script VM is closed");
-  Entry entry(*this);
+  ScriptEntry entry(*this);
   int base = lua_gettop(L_);
   std::string error;
   if (!loader_->Load(L_, name, &error)) throw ScriptError(std::move(error));
@@ -256,15 +251,15 @@ std::vector<ScriptValue> ScriptVM::DoString(std::string_view code, std::string_v
   if (!L_) throw ScriptError("the script VM is closed");
   std::vector<ScriptValue> results;
   {
-    Entry entry(*this);
+    ScriptEntry entry(*this);
     int base = lua_gettop(L_);
-    if (!LoadChunk(L_, code, "=" + std::string(chunkName))) {
+    if (!VmInternals::LoadChunk(L_, code, "=" + std::string(chunkName))) {
       std::string message = ErrorText(L_, -1);
       lua_settop(L_, base);
       throw ScriptError(std::move(message));
     }
     ProtectedCall(L_, 0, LUA_MULTRET);
-    CollectResults(L_, base + 1, &results);
+    values_->CollectResults(L_, base + 1, &results);
     lua_settop(L_, base);
   }
   return results;
@@ -273,7 +268,7 @@ std::vector<ScriptValue> ScriptVM::DoString(std::string_view code, std::string_v
 void ScriptVM::Start() {
   if (started_ || !L_) return;
   started_ = true;
-  Entry entry(*this);
+  ScriptEntry entry(*this);
   int base = lua_gettop(L_);
   lua_getglobal(L_, "require");
   lua_pushliteral(L_, "engine/base");
@@ -281,92 +276,99 @@ void ScriptVM::Start() {
   lua_settop(L_, base);
 }
 
-int ScriptVM::PushPath(lua_State* L, std::string_view path) const {
-  size_t dot = FindDot(path);
-  std::string_view part = path.substr(0, dot);
-  lua_pushlstring(L, part.data(), part.size());
-  lua_rawget(L, LUA_GLOBALSINDEX);
-  while (dot != std::string_view::npos) {
-    if (!lua_istable(L, -1)) {
-      lua_pop(L, 1);
+void ScriptVM::IndexSlow(lua_State* L, int container, int key) {
+  // Through the metatable: __index may run script code, so under a protected
+  // call; a read that raises (a strict global table) names nothing.
+  lua_rawgeti(L, LUA_REGISTRYINDEX, indexRef_);
+  lua_pushvalue(L, container);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, key);
+  if (lua_pcall(L, 2, 1, 0) != 0) {
+    lua_pop(L, 1);
+    lua_pushnil(L);
+  }
+}
+
+int ScriptVM::PushPath(lua_State* L, int base, const PathCache::Path& path) {
+  // Each part's value is pushed above its container, which stays below (the
+  // caller's stack guard drops them): raw reads first, which is what an
+  // ordinary read gives when the field is there or the table has no
+  // metatable; the metatable only on a miss.
+  int type = LUA_TNIL;
+  int container = LUA_GLOBALSINDEX;
+  for (int key : path.parts) {
+    if (container == LUA_GLOBALSINDEX || type == LUA_TTABLE) {
+      lua_rawgeti(L, LUA_REGISTRYINDEX, key);
+      lua_rawget(L, container);
+      type = lua_type(L, -1);
+      if (type == LUA_TNIL && lua_getmetatable(L, container)) {
+        lua_pop(L, 2);
+        IndexSlow(L, container, key);
+        type = lua_type(L, -1);
+      }
+    } else if (type == LUA_TUSERDATA) {
+      IndexSlow(L, container, key);
+      type = lua_type(L, -1);
+    } else {
       lua_pushnil(L);
       return LUA_TNIL;
     }
-    size_t start = dot + 1;
-    dot = FindDot(path, start);
-    part = path.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
-    lua_pushlstring(L, part.data(), part.size());
-    lua_rawget(L, -2);
-    lua_remove(L, -2);
+    container = ++base;
   }
-  return lua_type(L, -1);
+  if (path.parts.empty()) lua_pushnil(L);
+  return type;
 }
 
-void ScriptVM::LogMiss(const char* what, std::string_view path) const {
-  Log::Warning(fmt::format("Lua {0} {1} not found", what, path));
+void ScriptVM::LogMiss(const char* what, const std::string& name) const {
+  Log::Warning(fmt::format("Lua {0} {1} not found", what, name));
 }
 
-ScriptFunction ScriptVM::GetFunction(std::string_view path, bool logMiss) const {
+template <class R>
+R ScriptVM::Lookup(std::string_view path, int type, const char* what, bool logMiss) {
   if (!open()) return {};
-  ScriptFunction fn;
-  if (PushPath(L_, path) == LUA_TFUNCTION) fn = ScriptFunction::FromStack(L_, -1);
-  lua_pop(L_, 1);
-  if (!fn && logMiss) LogMiss("function", path);
-  return fn;
-}
-
-ScriptTable ScriptVM::GetTable(std::string_view path, bool logMiss) const {
-  if (!open()) return {};
-  ScriptTable table;
-  if (PushPath(L_, path) == LUA_TTABLE) table = ScriptTable::FromStack(L_, -1);
-  lua_pop(L_, 1);
-  if (!table && logMiss) LogMiss("table", path);
-  return table;
-}
-
-std::optional<std::vector<ScriptValue>> ScriptVM::CallFunction(std::string_view path, std::span<const ScriptValue> args,
-                                                               bool logMiss) {
-  size_t dot = FindLastDot(path);
-  if (dot == std::string_view::npos) return CallFunction(std::string_view(), path, args, logMiss);
-  return CallFunction(path.substr(0, dot), path.substr(dot + 1), args, logMiss);
-}
-
-std::optional<std::vector<ScriptValue>> ScriptVM::CallFunction(std::string_view module, std::string_view function,
-                                                               std::span<const ScriptValue> args, bool logMiss) {
-  if (!open()) return std::nullopt;
-  if (FindDot(function) != std::string_view::npos)
-    return CallFunction(module.empty() ? std::string(function) : fmt::format("{}.{}", module, function), args, logMiss);
-  std::vector<ScriptValue> results;
+  R found;
+  const PathCache::Path& p = paths_->Whole(path, depth_ == 0);
   {
-    Entry entry(*this);
-    lua_State* L = L_;
-    int base = lua_gettop(L);
-    ReserveStack(L, args.size() + 4);
-    // Handler, module table, function, arguments: the handler goes first so
-    // nothing has to be moved under the function afterwards.
-    lua_rawgeti(L, LUA_REGISTRYINDEX, tracebackRef_);
-    bool found = false;
-    if (module.empty()) {
-      lua_pushvalue(L, LUA_GLOBALSINDEX);
-      found = true;
-    } else {
-      found = PushPath(L, module) == LUA_TTABLE;
-    }
-    if (found) {
-      lua_pushlstring(L, function.data(), function.size());
-      lua_rawget(L, -2);
-      found = lua_isfunction(L, -1);
-    }
-    if (!found) {
-      lua_settop(L, base);
-      if (logMiss) LogMiss("function", module.empty() ? std::string(function) : fmt::format("{}.{}", module, function));
-      return std::nullopt;
-    }
-    PushArgs(L, base, args);
-    CallUnderHandler(L, base + 1, static_cast<int>(args.size()), LUA_MULTRET);
-    CollectResults(L, base + 3, &results);
-    lua_settop(L, base);
+    ScriptEntry entry(*this);
+    StackGuard guard(L_);
+    if (PushPath(L_, guard.base(), p) == type) found = R::FromStack(L_, -1);
   }
+  if (!found && logMiss) LogMiss(what, p.name);
+  return found;
+}
+
+ScriptFunction ScriptVM::GetFunction(std::string_view path, bool logMiss) {
+  return Lookup<ScriptFunction>(path, LUA_TFUNCTION, "function", logMiss);
+}
+
+ScriptTable ScriptVM::GetTable(std::string_view path, bool logMiss) {
+  return Lookup<ScriptTable>(path, LUA_TTABLE, "table", logMiss);
+}
+
+std::optional<std::vector<ScriptValue>> ScriptVM::CallPath(const PathCache::Path& path,
+                                                           std::span<const ScriptValue> args, bool logMiss) {
+  std::optional<std::vector<ScriptValue>> results;
+  ScriptEntry entry(*this);
+  lua_State* L = L_;
+  StackGuard guard(L);
+  int base = guard.base();
+  ValueStack::Reserve(L, args.size() + 4);
+  // The handler goes first so nothing has to be moved under the function.
+  lua_rawgeti(L, LUA_REGISTRYINDEX, tracebackRef_);
+  if (PushPath(L, base + 1, path) != LUA_TFUNCTION) {
+    if (logMiss) LogMiss("function", path.name);
+    return results;
+  }
+  int first = base + 1 + static_cast<int>(path.parts.size());  // the function; its containers sit below it
+  // Strings, the common arguments, straight; the rest through the conversion.
+  for (const ScriptValue& a : args) {
+    if (const std::string* text = a.AsString())
+      lua_pushlstring(L, text->data(), text->size());
+    else
+      values_->Push(L, a);
+  }
+  CallUnderHandler(L, base + 1, static_cast<int>(args.size()), LUA_MULTRET);
+  results.emplace();
+  if (lua_gettop(L) >= first) values_->CollectResults(L, first, &*results);
   return results;
 }
 
@@ -374,15 +376,15 @@ std::vector<ScriptValue> ScriptVM::Invoke(const ScriptRef& fn, std::span<const S
   std::vector<ScriptValue> out;
   if (!L_) return out;
   {
-    Entry entry(*this);
+    ScriptEntry entry(*this);
     lua_State* L = L_;
     int base = lua_gettop(L);
-    ReserveStack(L, args.size() + 3);
+    ValueStack::Reserve(L, args.size() + 3);
     lua_rawgeti(L, LUA_REGISTRYINDEX, tracebackRef_);
     fn.Push(L);
-    PushArgs(L, base, args);
+    values_->PushArgs(L, base, args);
     CallUnderHandler(L, base + 1, static_cast<int>(args.size()), results < 0 ? LUA_MULTRET : results);
-    CollectResults(L, base + 2, &out);
+    values_->CollectResults(L, base + 2, &out);
     lua_settop(L, base);
   }
   return out;
@@ -392,7 +394,7 @@ ScriptValue ScriptVM::Index(const ScriptRef& table, std::string_view key, Script
   ScriptValue value;
   if (!L_) return value;
   {
-    Entry entry(*this);
+    ScriptEntry entry(*this);
     lua_State* L = L_;
     int base = lua_gettop(L);
     lua_rawgeti(L, LUA_REGISTRYINDEX, indexRef_);
@@ -402,7 +404,7 @@ ScriptValue ScriptVM::Index(const ScriptRef& table, std::string_view key, Script
     if (asFunction)
       *asFunction = ScriptFunction::FromStack(L, -1);
     else
-      value = ToValue(L, -1);
+      value = values_->ToValue(L, -1);
     lua_settop(L, base);
   }
   return value;
@@ -427,91 +429,5 @@ size_t ScriptVM::memoryBytes() const {
 }
 
 size_t ScriptVM::liveReferences() const { return anchor_ ? anchor_->liveRefs : 0; }
-
-void ScriptVM::ReserveStack(lua_State* L, size_t slots) {
-  // LUA_MINSTACK slots are always there; beyond them the stack has to grow.
-  if (slots > LUA_MINSTACK && !lua_checkstack(L, static_cast<int>(slots))) throw ScriptError("script stack overflow");
-}
-
-void ScriptVM::CollectResults(lua_State* L, int first, std::vector<ScriptValue>* out) {
-  int top = lua_gettop(L);
-  if (top < first) return;
-  out->reserve(top - first + 1);
-  for (int i = first; i <= top; ++i) out->push_back(ToValue(L, i));
-}
-
-void ScriptVM::PushArgs(lua_State* L, int base, std::span<const ScriptValue> args) {
-  try {
-    for (const ScriptValue& a : args) Push(L, a);
-  } catch (...) {
-    lua_settop(L, base);
-    throw;
-  }
-}
-
-void ScriptVM::Push(lua_State* L, const ScriptValue& value) {
-  if (const std::string* s = value.AsString()) {  // the common argument
-    lua_pushlstring(L, s->data(), s->size());
-    return;
-  }
-  switch (value.type()) {
-    case ScriptType::Nil: lua_pushnil(L); return;
-    case ScriptType::Boolean: lua_pushboolean(L, *value.AsBool()); return;
-    case ScriptType::Number: lua_pushnumber(L, *value.AsNumber()); return;
-    case ScriptType::String: Stack<std::string>::Push(L, *value.AsString()); return;
-    case ScriptType::Vector2: Stack<Vector2>::Push(L, *value.AsVector2()); return;
-    case ScriptType::Vector3: Stack<Vector3>::Push(L, *value.AsVector3()); return;
-    case ScriptType::Color: Stack<Color>::Push(L, *value.AsColor()); return;
-    case ScriptType::Object: classes_->PushObject(L, value.AsObject(), typeid(Object)); return;
-    case ScriptType::Native: {
-      const NativeObject* native = value.AsNative();
-      const ClassInfo* cls = classes_->Find(native->type);
-      if (!cls) throw std::logic_error(std::string("type not registered with the script VM: ") + native->type.name());
-      classes_->PushNative(L, native->ptr, *cls);
-      return;
-    }
-    case ScriptType::Array: {
-      const auto& items = *value.AsArray();
-      lua_createtable(L, static_cast<int>(items.size()), 0);
-      for (size_t i = 0; i < items.size(); ++i) {
-        Push(L, items[i]);
-        lua_rawseti(L, -2, static_cast<int>(i + 1));
-      }
-      return;
-    }
-    case ScriptType::Table: (*value.AsTable())->Push(L); return;
-    case ScriptType::Function: (*value.AsFunction())->Push(L); return;
-  }
-  lua_pushnil(L);
-}
-
-ScriptValue ScriptVM::ToValue(lua_State* L, int idx) {
-  idx = detail::AbsIndex(L, idx);
-  switch (lua_type(L, idx)) {
-    case LUA_TBOOLEAN: return ScriptValue(lua_toboolean(L, idx) != 0);
-    case LUA_TNUMBER: return ScriptValue(lua_tonumber(L, idx));
-    case LUA_TSTRING: return ScriptValue(Stack<std::string>::Get(L, idx));
-    case LUA_TTABLE:
-      if (auto kind = classes_->ValueKindOf(L, idx)) {
-        switch (*kind) {
-          case ClassRegistry::ValueKind::Vector2: return ScriptValue(Stack<Vector2>::Get(L, idx));
-          case ClassRegistry::ValueKind::Vector3: return ScriptValue(Stack<Vector3>::Get(L, idx));
-          case ClassRegistry::ValueKind::Color: return ScriptValue(Stack<Color>::Get(L, idx));
-        }
-      }
-      return ScriptValue(std::make_shared<ScriptTable>(ScriptTable::FromStack(L, idx)));
-    case LUA_TFUNCTION: return ScriptValue(std::make_shared<ScriptFunction>(ScriptFunction::FromStack(L, idx)));
-    case LUA_TUSERDATA:
-      if (const Box* box = TestBox(L, idx)) {
-        switch (box->kind) {
-          case Box::kObject: return ScriptValue(box->object.get());
-          case Box::kNative: return ScriptValue(NativeObject{box->native, box->cls->type});
-          case Box::kEnum: return ScriptValue(static_cast<double>(box->enumValue));
-        }
-      }
-      return {};
-    default: return {};
-  }
-}
 
 }  // namespace engine::script

@@ -33,8 +33,6 @@ std::optional<double> ScriptValue::AsNumber() const {
   return std::nullopt;
 }
 
-const std::string* ScriptValue::AsString() const { return std::get_if<std::string>(&v_); }
-
 std::optional<Vector2> ScriptValue::AsVector2() const {
   if (const Vector2* v = std::get_if<Vector2>(&v_)) return *v;
   if (const Vector3* v = std::get_if<Vector3>(&v_)) return Vector2(v->x, v->y);

@@ -13,8 +13,10 @@
 #include "engine/core/Object.h"
 #include "engine/core/Vector.h"
 
+#include <cmath>
 #include <cstdint>
 #include <iosfwd>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +30,17 @@ namespace engine::script {
 
 class ScriptFunction;
 class ScriptTable;
+
+// A script number fits integer type I once truncated toward zero: finite and
+// inside I's range (casting anything else is undefined).
+template <class I>
+bool FitsInteger(double n) {
+  static_assert(std::is_integral_v<I>);
+  if (!std::isfinite(n)) return false;
+  double t = std::trunc(n);
+  const double limit = std::ldexp(1.0, std::numeric_limits<I>::digits);
+  return t >= (std::is_signed_v<I> ? -limit : 0.0) && t < limit;
+}
 
 enum class ScriptType { Nil, Boolean, Number, String, Vector2, Vector3, Color, Object, Native, Array, Table, Function };
 
@@ -91,7 +104,7 @@ class ScriptValue {
 
   std::optional<bool> AsBool() const;
   std::optional<double> AsNumber() const;
-  const std::string* AsString() const;
+  const std::string* AsString() const { return std::get_if<std::string>(&v_); }
   std::optional<Vector2> AsVector2() const;
   std::optional<Vector3> AsVector3() const;
   std::optional<Color> AsColor() const;
@@ -116,7 +129,8 @@ class ScriptValue {
 
   // Converts to R: numbers, booleans, strings, vectors, colours, engine object
   // pointers, std::optional of those (nullopt for nil), or ScriptValue itself.
-  // A value of another kind gives R's empty value.
+  // A value of another kind, or a number that does not fit an integer R,
+  // gives R's empty value.
   template <class R>
   R To() const;
 
@@ -150,7 +164,11 @@ R ScriptValue::To() const {
   } else if constexpr (std::is_same_v<R, bool>) {
     return Truthy();
   } else if constexpr (std::is_enum_v<R>) {
-    return static_cast<R>(static_cast<std::underlying_type_t<R>>(AsNumber().value_or(0)));
+    double n = AsNumber().value_or(0);
+    return FitsInteger<std::underlying_type_t<R>>(n) ? static_cast<R>(static_cast<std::underlying_type_t<R>>(n)) : R();
+  } else if constexpr (std::is_integral_v<R>) {
+    double n = AsNumber().value_or(0);
+    return FitsInteger<R>(n) ? static_cast<R>(n) : R();
   } else if constexpr (std::is_arithmetic_v<R>) {
     return static_cast<R>(AsNumber().value_or(0));
   } else if constexpr (std::is_same_v<R, std::string>) {

@@ -33,9 +33,7 @@ std::function<void(ScriptVM&)>& SystemBindings() {
 }
 }  // namespace
 
-LuaManager::~LuaManager() {
-  if (_lua) ScriptVM::Dispose(std::move(_lua));
-}
+LuaManager::~LuaManager() = default;
 
 void LuaManager::AddBindings(std::function<void(ScriptVM&)> bind) { ExtraBindings().push_back(std::move(bind)); }
 
@@ -64,8 +62,8 @@ void LuaManager::OnDestroy() {
 void LuaManager::EnsureLuaState(const char* stage) {
   if (_lua && _lua->open()) return;
   try {
-    if (_lua) ScriptVM::Dispose(std::move(_lua));
-    _lua = std::make_unique<ScriptVM>();
+    _lua.reset();
+    _lua = ScriptVM::Create();
     OpenLibs();
     _lua->SetTop(0);
     auto started = std::chrono::steady_clock::now();
@@ -79,7 +77,7 @@ void LuaManager::EnsureLuaState(const char* stage) {
   } catch (const std::exception& e) {
     Log::Error(
         fmt::format("LuaManager init failed at {0}, luaResDir:{1}, error:{2}", stage, LuaConst::luaResDir(), e.what()));
-    if (_lua) ScriptVM::Dispose(std::move(_lua));
+    _lua.reset();
     throw;
   }
 }
@@ -117,18 +115,6 @@ void LuaManager::StartLooper() {
   _loop = engine::Ref<engine::script::FrameBeat>(loop);
 }
 
-std::optional<std::vector<ScriptValue>> LuaManager::CallFunction(std::string_view funcName,
-                                                                 std::span<const ScriptValue> args) {
-  if (!_lua || !_lua->open()) return std::nullopt;
-  return _lua->CallFunction(funcName, args);
-}
-
-std::optional<std::vector<ScriptValue>> LuaManager::CallFunction(std::string_view module, std::string_view func,
-                                                                 std::span<const ScriptValue> args) {
-  if (!_lua || !_lua->open()) return std::nullopt;
-  return _lua->CallFunction(module, func, args);
-}
-
 ScriptFunction LuaManager::GetFunction(std::string_view fullName) {
   return _lua ? _lua->GetFunction(fullName) : ScriptFunction();
 }
@@ -151,7 +137,7 @@ void LuaManager::Close() {
     engine::Object::Destroy(loop);
   }
   _loop.reset();
-  if (_lua) ScriptVM::Dispose(std::move(_lua));
+  _lua.reset();
 }
 
 template <class Fn>

@@ -53,10 +53,17 @@ class LuaManager : public Manager {
   void InitStart();
   // Calls the function at a dotted path with args; its results, or nothing when
   // the VM is absent or the function is missing (logged). Throws ScriptError.
-  std::optional<std::vector<ScriptValue>> CallFunction(std::string_view funcName, std::span<const ScriptValue> args);
-  // The same for module + "." + func.
+  // Inline: the socket events of every frame come through here.
+  std::optional<std::vector<ScriptValue>> CallFunction(std::string_view funcName, std::span<const ScriptValue> args) {
+    if (!_lua) return std::nullopt;
+    return _lua->CallFunction(funcName, args);
+  }
+  // The same for module + "." + func (an empty module names nothing).
   std::optional<std::vector<ScriptValue>> CallFunction(std::string_view module, std::string_view func,
-                                                       std::span<const ScriptValue> args);
+                                                       std::span<const ScriptValue> args) {
+    if (!_lua) return std::nullopt;
+    return _lua->CallFunction(module, func, args);
+  }
   // Lookups by dotted path; empty when the VM is absent or the path does not
   // resolve (logged).
   engine::script::ScriptFunction GetFunction(std::string_view fullName);
@@ -93,7 +100,7 @@ class LuaManager : public Manager {
   template <class Fn>
   void EngineHook(const char* name, Fn&& fn);
 
-  std::unique_ptr<engine::script::ScriptVM> _lua;
+  engine::script::ScriptVM::Ptr _lua;
   engine::Ref<engine::script::FrameBeat> _loop;
   engine::script::ScriptFunction levelLoaded;
   engine::script::ScriptFunction appPause;

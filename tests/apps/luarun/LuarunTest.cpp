@@ -92,6 +92,23 @@ TEST_F(LuarunTest, TheScriptDirectoryIsSearchedBeforeTheDevicesScripts) {
   EXPECT_NE(r.out.find("[INFO] scripts device only\n"), std::string::npos) << r.out;
 }
 
+TEST_F(LuarunTest, AVmRebuiltAfterCloseStillFindsTheScriptDirectory) {
+  Script("Main.lua", R"(
+    function Main() print("main " .. require("Helper")) end
+    Game = {}
+    function Game.OnInitOK()
+      local mgr = Engine.GameObject.Find('GameManager'):GetComponent('LuaManager')
+      mgr:Close()
+      mgr:InitStart()
+    end)");
+  Script("Helper.lua", "return 'helper'");
+  Result r = Run("--fixed-dt 0.1 --frames 2");
+  EXPECT_EQ(r.status, 0) << r.err;
+  size_t first = r.out.find("[INFO] main helper\n");
+  ASSERT_NE(first, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("[INFO] main helper\n", first + 1), std::string::npos) << "the second VM ran Main: " << r.out;
+}
+
 TEST_F(LuarunTest, TheLogCanAlsoGoToAJsonLinesFile) {
   Script("Main.lua", "function Main() print('to the file') end");
   Result r = Run("--fixed-dt 0.1 --frames 1 --log-json " + (dir / "log.jsonl"));

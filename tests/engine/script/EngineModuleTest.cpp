@@ -5,7 +5,10 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeName.h"
+#include "engine/script/ScriptArray.h"
+#include "engine/script/ScriptClass.h"
 #include "engine/script/ScriptVM.h"
+#include "tests/support/ScriptTesting.h"
 #include "tests/support/TestEngine.h"
 
 #include <gtest/gtest.h>
@@ -25,8 +28,35 @@ class EngineModuleTest : public ::testing::Test {
   EngineModuleTest() { ComponentRegistry::Instance().Register<Marker>(); }
   std::vector<ScriptValue> Run(const std::string& code) { return vm.DoString(code); }
   TestEngine engine;
-  ScriptVM vm;
+  ScriptVM::Ptr owner = ScriptVM::Create();
+  ScriptVM& vm = *owner;
 };
+
+TEST_F(EngineModuleTest, AnArrayHandleKeepsOneSlotPerElementEvenWhenTheLastIsMissing) {
+  GameObject* a = GameObject::Create("A");
+  vm.Class<Marker>("Test.Marker")
+      .Function("Found",
+                [a] {
+                  return ScriptArray(std::vector<GameObject*>{a, nullptr});
+                })
+      .Function("Maybe", [](bool some) { return some ? std::optional<ScriptArray>(ScriptArray()) : std::nullopt; })
+      .Function("Count", [](const ScriptArray& arr) { return arr.size(); });
+  auto r = Run(R"(
+    local arr = Test.Marker.Found()
+    local t = arr:ToTable()
+    return arr.Length, #arr, arr[1].name, arr[2], arr[0], arr[3], arr[1.5], type(t), t[1].name,
+           Test.Marker.Maybe(true).Length, Test.Marker.Maybe(false), Test.Marker.Count(arr), tostring(arr):match('^Engine.Array'))");
+  EXPECT_EQ(r, (std::vector<ScriptValue>{2, 2, "A", nullptr, nullptr, nullptr, nullptr, "table", "A", 0, nullptr, 2,
+                                         "Engine.Array"}));
+  EXPECT_EQ(testing_support::ScriptErrorOf(vm, "local arr = Test.Marker.Found() arr[1] = 5"),
+            "Engine.Array has no member '1'");
+
+  Run("function Take(arr) return arr.Length, arr[2] end");
+  EXPECT_EQ(vm.GetFunction("Take").CallResults(std::make_shared<ScriptArray>(std::vector<ScriptValue>{"x", nullptr})),
+            (std::vector<ScriptValue>{2, nullptr}))
+      << "native code passes array handles to script functions too";
+  EXPECT_EQ(vm.top(), 0);
+}
 
 TEST_F(EngineModuleTest, GameObjectsAreFoundNamedActivatedAndWalked) {
   GameObject* root = GameObject::Create("Root");

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 using namespace engine;
@@ -94,7 +96,8 @@ class ScriptClassTest : public ::testing::Test {
   std::string ErrorOf(const std::string& code) { return testing_support::ScriptErrorOf(vm, code); }
 
   TestEngine engine;
-  ScriptVM vm;
+  ScriptVM::Ptr owner = ScriptVM::Create();
+  ScriptVM& vm = *owner;
 };
 
 TEST_F(ScriptClassTest, AModulePathPutsTheClassIntoItsModuleTable) {
@@ -230,9 +233,70 @@ TEST_F(ScriptClassTest, EnumerationsAreConstantTablesWithIntToEnum) {
   EXPECT_EQ(ErrorOf("Test.Mode.Fast = 1"), "Test.Mode.Fast is read-only");
 }
 
+TEST_F(ScriptClassTest, NumbersOutsideAnIntegerParameterRangeFailTheCallAndFractionsTruncate) {
+  vm.Class<Probe>("Test.Probe")
+      .Function("I32", [](int32_t n) { return n; })
+      .Function("U8", [](uint8_t n) { return n; })
+      .Function("I64", [](int64_t n) { return static_cast<double>(n); });
+  struct Case {
+    const char* call;
+    double result;  // NaN: the call fails
+  } cases[] = {
+      {"Test.Probe.I32(2.9)", 2},
+      {"Test.Probe.I32(-2.9)", -2},
+      {"Test.Probe.I32(2147483647)", 2147483647},
+      {"Test.Probe.I32(-2147483648)", -2147483648.0},
+      {"Test.Probe.I32(2147483647.5)", 2147483647},
+      {"Test.Probe.I32(2147483648)", NAN},
+      {"Test.Probe.I32(-2147483649)", NAN},
+      {"Test.Probe.I32(1e20)", NAN},
+      {"Test.Probe.I32(0/0)", NAN},
+      {"Test.Probe.I32(1/0)", NAN},
+      {"Test.Probe.I32(-1/0)", NAN},
+      {"Test.Probe.U8(255)", 255},
+      {"Test.Probe.U8(-0.5)", 0},
+      {"Test.Probe.U8(256)", NAN},
+      {"Test.Probe.U8(-1)", NAN},
+      {"Test.Probe.I64(-9223372036854775808)", -9223372036854775808.0},
+      {"Test.Probe.I64(9223372036854775808)", NAN},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.call);
+    if (std::isnan(c.result))
+      EXPECT_EQ(ErrorOf(c.call), "invalid arguments to method: Test.Probe." +
+                                     std::string(c.call).substr(11, std::string(c.call).find('(') - 11));
+    else
+      EXPECT_EQ(Run(std::string("return ") + c.call), std::vector<ScriptValue>{c.result});
+  }
+  EXPECT_EQ(Run("return tostring(Test.Mode.IntToEnum(2.5))"), std::vector<ScriptValue>{"Fast"});
+  for (const char* call : {"Test.Mode.IntToEnum(1e20)", "Test.Mode.IntToEnum(0/0)"}) {
+    SCOPED_TRACE(call);
+    EXPECT_EQ(ErrorOf(call), "invalid arguments to method: Test.Mode.IntToEnum");
+  }
+  vm.Class<Probe>("Test.Probe").Function("Twice", [](Mode m) { return m; });
+  EXPECT_EQ(ErrorOf("Test.Probe.Twice(1e20)"), "invalid arguments to method: Test.Probe.Twice");
+}
+
 TEST_F(ScriptClassTest, ANativeExceptionBecomesAScriptErrorTheScriptCanCatch) {
   EXPECT_EQ(Run("local ok, err = pcall(Test.Counter.Throw) return ok, err"),
             (std::vector<ScriptValue>{false, "native failure"}));
+  EXPECT_EQ(vm.top(), 0);
+}
+
+TEST_F(ScriptClassTest, AScriptErrorPassingThroughANativeCallKeepsItsValueAndLogsItsTraceback) {
+  vm.Class<Probe>("Test.Probe").Function("Through", [](ScriptFunction fn) { fn.Call(); });
+  auto r = Run(R"(
+    local value = {code = 7}
+    local ok1, e1 = pcall(Test.Probe.Through, function() error(value) end)
+    local ok2, e2 = pcall(Test.Probe.Through, function() error("lost", 0) end)
+    local ok3, e3 = pcall(Test.Probe.Through, function() Test.Probe.Through(function() error(value) end) end)
+    local ok4, e4 = pcall(Test.Probe.Through, function() error(42, 0) end)
+    return ok1, rawequal(e1, value), e2, rawequal(e3, value), e4)");
+  EXPECT_EQ(r, (std::vector<ScriptValue>{false, true, "lost", true, 42}));
+  auto warnings = engine.log().Texts(LogLevel::Warning);
+  ASSERT_FALSE(warnings.empty());
+  EXPECT_EQ(warnings.front().rfind("Script error passing through native code: ", 0), 0u) << warnings.front();
+  EXPECT_NE(warnings.front().find("stack traceback:"), std::string::npos) << "the inner traceback goes to the log";
   EXPECT_EQ(vm.top(), 0);
 }
 

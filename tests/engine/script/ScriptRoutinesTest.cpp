@@ -36,7 +36,8 @@ class ScriptRoutinesTest : public ::testing::Test {
   using Events_ = std::vector<std::string>;
 
   TestEngine engine;
-  ScriptVM vm;
+  ScriptVM::Ptr owner = ScriptVM::Create();
+  ScriptVM& vm = *owner;
   GameObject* hostObject;
   Behaviour* host;
 };

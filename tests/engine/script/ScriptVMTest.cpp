@@ -21,7 +21,8 @@ class ScriptVMTest : public ::testing::Test {
  protected:
   std::string ErrorOf(const std::string& code) { return testing_support::ScriptErrorOf(vm, code); }
   TestEngine engine;
-  ScriptVM vm;
+  ScriptVM::Ptr owner = ScriptVM::Create();
+  ScriptVM& vm = *owner;
 };
 
 TEST_F(ScriptVMTest, TheNativeLibrariesAreReachableThroughRequire) {
@@ -116,7 +117,10 @@ TEST_F(ScriptVMTest, LookupsByDottedPathFindFunctionsAndTablesAndLogTheirMisses)
   vm.DoString(R"(
     Game = {value = 3, Sub = {Deep = function() end}}
     function Game.OnInitOK() end
-    function Top() end)");
+    function Top() end
+    Base = {Inherited = function() end}
+    Derived = setmetatable({}, {__index = Base})
+    Proxy = setmetatable({}, {__index = function(_, k) return k == 'Sub' and Game.Sub or nil end}))");
   struct Case {
     const char* path;
     bool table;
@@ -133,6 +137,14 @@ TEST_F(ScriptVMTest, LookupsByDottedPathFindFunctionsAndTablesAndLogTheirMisses)
       {"Game", true, true, nullptr},
       {"Game.Sub", true, true, nullptr},
       {"Game.OnInitOK", true, false, "Lua table Game.OnInitOK not found"},
+      {"Derived.Inherited", false, true, nullptr},
+      {"Proxy.Sub.Deep", false, true, nullptr},
+      {"Proxy.Sub", true, true, nullptr},
+      {"Proxy.Other", true, false, "Lua table Proxy.Other not found"},
+      {".Top", false, false, "Lua function .Top not found"},
+      {"Game..OnInitOK", false, false, "Lua function Game..OnInitOK not found"},
+      {"Game.", true, false, "Lua table Game. not found"},
+      {"", false, false, "Lua function  not found"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -150,7 +162,7 @@ TEST_F(ScriptVMTest, LookupsByDottedPathFindFunctionsAndTablesAndLogTheirMisses)
   EXPECT_EQ(vm.top(), 0);
 }
 
-TEST_F(ScriptVMTest, LookupsAreRawSoAStrictGlobalTableRaisesNothing) {
+TEST_F(ScriptVMTest, ALookupThatRaisesIsAMissSoAStrictGlobalTableRaisesNothing) {
   vm.DoString("setmetatable(_G, {__index = function(_, k) error('undefined global ' .. k) end})");
   EXPECT_FALSE(vm.GetFunction("Undefined.Thing"));
   EXPECT_FALSE(vm.CallFunction("Undefined.Thing", {}));
@@ -210,6 +222,43 @@ TEST_F(ScriptVMTest, CallFunctionAnswersNothingForAMissingFunction) {
             std::vector<ScriptValue>{"101:nil"});
 }
 
+TEST_F(ScriptVMTest, CallFunctionFindsInheritedFunctionsAndAnEmptyModuleNamesNothing) {
+  vm.DoString(R"(
+    Base = {} function Base.Who(x) return 'base ' .. x end
+    Panel = setmetatable({}, {__index = Base})
+    function Top() return 'global' end)");
+  EXPECT_EQ(vm.CallFunction("Panel", "Who", std::vector<ScriptValue>{"a"}), std::vector<ScriptValue>{"base a"});
+  EXPECT_EQ(vm.CallFunction("Panel.Who", std::vector<ScriptValue>{"b"}), std::vector<ScriptValue>{"base b"});
+  EXPECT_EQ(vm.CallFunction("Top", {}), std::vector<ScriptValue>{"global"});
+  engine.log().Clear();
+  EXPECT_FALSE(vm.CallFunction("", "Top", {}));
+  EXPECT_FALSE(vm.CallFunction(".Top", {}));
+  EXPECT_EQ(engine.log().Texts(LogLevel::Warning),
+            (std::vector<std::string>{"Lua function .Top not found", "Lua function .Top not found"}));
+  vm.DoString("function Base.Who() return 'replaced' end");
+  EXPECT_EQ(vm.CallFunction("Panel", "Who", {}), std::vector<ScriptValue>{"replaced"})
+      << "the path is kept, not the function it found";
+  EXPECT_EQ(vm.top(), 0);
+}
+
+TEST_F(ScriptVMTest, AFloodOfPathsDuringALookupLeavesThePathInUseIntact) {
+  // The kept paths are bounded; a lookup running script code (here through
+  // __index) may meet more new paths than the bound while its own is in use.
+  struct Flood {};
+  vm.Class<Flood>("Test.Flood").Function("Run", [this](int n) {
+    for (int i = 0; i < n; ++i) vm.GetFunction("Flood.f" + std::to_string(i), false);
+  });
+  vm.DoString(R"(
+    Proxy = setmetatable({}, {__index = function(_, k) Test.Flood.Run(5000) return nil end})
+    function Proxy2() return 'still found' end)");
+  engine.log().Clear();
+  EXPECT_FALSE(vm.GetFunction("Proxy.missing"));
+  EXPECT_EQ(engine.log().Texts(LogLevel::Warning), std::vector<std::string>{"Lua function Proxy.missing not found"});
+  EXPECT_FALSE(vm.CallFunction("Proxy", "missing", {}));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(vm.CallFunction("Proxy2", {}), std::vector<ScriptValue>{"still found"});
+  EXPECT_EQ(vm.top(), 0);
+}
+
 TEST_F(ScriptVMTest, AReferenceReleasesItsRegistrySlotExactlyOnce) {
   vm.DoString("function F() return 1 end  T = {}");
   ScriptFunction f = vm.GetFunction("F");
@@ -231,7 +280,7 @@ TEST_F(ScriptVMTest, AReferenceReleasesItsRegistrySlotExactlyOnce) {
 }
 
 TEST_F(ScriptVMTest, ReferencesOutliveTheirVmSafelyAndTheCloseReportsThem) {
-  auto other = std::make_unique<ScriptVM>();
+  ScriptVM::Ptr other = ScriptVM::Create();
   other->DoString("function F() end  T = {}  function G() end");
   ScriptFunction f = other->GetFunction("F");
   ScriptTable t = other->GetTable("T");
@@ -271,14 +320,16 @@ TEST_F(ScriptVMTest, ATableReferenceReadsThroughMetamethodsAndWritesRaw) {
 }
 
 struct VmHolder {
-  std::unique_ptr<ScriptVM> vm;
+  ScriptVM::Ptr vm;
 };
 
 TEST(ScriptVMCloseTest, AScriptMayCloseItsOwnVmAndTheCloseWaitsForTheCallToReturn) {
   TestEngine engine;
   auto holder = std::make_shared<VmHolder>();
-  holder->vm = std::make_unique<ScriptVM>();
-  holder->vm->Class<VmHolder>("Host").Function("Close", [h = holder.get()] { ScriptVM::Dispose(std::move(h->vm)); });
+  holder->vm = ScriptVM::Create();
+  // The script makes its owner let go of the VM it runs in: the VM lives on
+  // until the script returns.
+  holder->vm->Class<VmHolder>("Host").Function("Close", [h = holder.get()] { h->vm.reset(); });
   ScriptVM* vm = holder->vm.get();
   vm->DoString("function F() end");
   ScriptFunction f = vm->GetFunction("F");

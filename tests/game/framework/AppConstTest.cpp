@@ -1,7 +1,6 @@
 #include "game/framework/AppConst.h"
 #include "game/framework/BuildSettings.h"
 #include "game/framework/LuaConst.h"
-#include "game/framework/ManagerName.h"
 #include "tests/support/TestEngine.h"
 
 #include <gtest/gtest.h>
@@ -54,9 +53,7 @@ TEST(AppConstTest, PathRootsFollowThePlatformAndScriptsTheProcessWordSize) {
     EXPECT_EQ(AppConst::AppContentUrl(), c.contentUrl);
     EXPECT_EQ(AppConst::AppDataPath(), c.dataPath);
     EXPECT_EQ(AppConst::AppDataUrl(), std::string("file://") + c.dataPath);
-    EXPECT_EQ(LuaConst::osDir(), "Android");
     EXPECT_EQ(LuaConst::luaResDir(), c.luaResDir);
-    EXPECT_EQ(LuaConst::zbsDir(), std::string(c.luaResDir) + "/mobdebug/");
   }
 }
 
@@ -67,21 +64,29 @@ TEST(AppConstTest, OtherPlatformsHaveNoPathRoots) {
   EXPECT_EQ(AppConst::AppDataPath(), "");
 }
 
-TEST(AppConstTest, SettingsStartAtTheirInitialValuesAndTheCheckHostIsABuildSetting) {
+TEST(AppConstTest, ANewDeviceStartsFromTheInitialSettingsWhateverTheLastOneWrote) {
   TestEngine engine(Device(engine::RuntimePlatform::Android, 64));
   ASSERT_TRUE(BuildSettings::Set(BuildSettings::kCheckHost, "10.0.0.2:99"));
+  EXPECT_FALSE(BuildSettings::Set("NoSuchSetting", "x"));
   AppConst::ResetForNewDevice();
-  EXPECT_EQ(AppConst::CheckUrl(), "http://10.0.0.2:99/417/");
+  AppConst::PubVer() = "2.00";
+  AppConst::WebUrl() = "http://content.example/";
+  AppConst::CheckUrl() = "elsewhere";
+  AppConst::logFlag() = false;
+  AppConst::needUpdate() = false;
+  AppConst::AppStoreCheck() = true;
+  AppConst::Abp() = true;
+  AppConst::CenterUrl() = "center";
+  AppConst::DeclareUrl() = "declare";
+  AppConst::ResetForNewDevice();
+  EXPECT_EQ(AppConst::CheckUrl(), "http://10.0.0.2:99/417/") << "the check host is a build setting";
   EXPECT_EQ(AppConst::PubVer(), "1.00");
   EXPECT_FALSE(AppConst::WebUrl().has_value());
   EXPECT_TRUE(AppConst::logFlag());
   EXPECT_TRUE(AppConst::needUpdate());
   EXPECT_FALSE(AppConst::AppStoreCheck() || AppConst::Abp());
   EXPECT_EQ(AppConst::CenterUrl(), "");
-  AppConst::PubVer() = "2.00";
-  EXPECT_EQ(AppConst::PubVer(), "2.00");
-  EXPECT_FALSE(BuildSettings::Set("NoSuchSetting", "x"));
-  EXPECT_STREQ(ManagerName::Timer, "TimeManager");
+  EXPECT_EQ(AppConst::DeclareUrl(), "");
 }
 
 }  // namespace

@@ -34,4 +34,15 @@ TEST_F(AppDataUtilBindingTest, ScriptsStoreReadSaveAndDeleteValues) {
   EXPECT_EQ(AppDataUtil::GetFloat("player/_save", "volume"), 0.5f);  // a protected file survives
 }
 
+TEST_F(AppDataUtilBindingTest, AnIntegerThatDoesNotFitFailsTheCallAndStoresNothing) {
+  LuaManager* lua = AddLuaManager();
+  for (const char* value : {"1e20", "0/0", "-1e20", "1/0"}) {
+    SCOPED_TRACE(value);
+    auto r = Run(lua, std::string("return pcall(AppDataUtil.SetInt, nil, 'k', ") + value + ")");
+    EXPECT_EQ(r, (std::vector<ScriptValue>{false, "invalid arguments to method: AppDataUtil.SetInt"}));
+  }
+  EXPECT_EQ(Run(lua, "AppDataUtil.SetInt(nil, 'k', -7.9) return AppDataUtil.GetInt(nil, 'k')"),
+            std::vector<ScriptValue>{-7});
+}
+
 }  // namespace

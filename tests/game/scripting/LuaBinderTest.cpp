@@ -49,28 +49,30 @@ TEST_F(LuaBinderTest, AppConstShowsFixedNumbersConstantsAndPathRoots) {
 
 TEST_F(LuaBinderTest, SettingsWrittenByScriptsAreWhatNativeCodeReads) {
   LuaManager* lua = AddLuaManager();
-  Run(lua, R"(
-    local A = LuaFramework.AppConst
-    A.WebUrl = 'http://content.example/'
-    A.CheckUrl = 'http://check.example/417/'
-    A.PubVer = '2.00'
-    A.logFlag = false
-    A.needUpdate = false
-    A.AppStoreCheck = true
-    A.Abp = true
-    A.CenterUrl = 'center'
-    A.DeclareUrl = 'declare')");
-  EXPECT_EQ(AppConst::WebUrl(), "http://content.example/");
-  EXPECT_EQ(AppConst::CheckUrl(), "http://check.example/417/");
-  EXPECT_EQ(AppConst::PubVer(), "2.00");
-  EXPECT_FALSE(AppConst::logFlag());
-  EXPECT_FALSE(AppConst::needUpdate());
-  EXPECT_TRUE(AppConst::AppStoreCheck());
-  EXPECT_TRUE(AppConst::Abp());
-  EXPECT_EQ(AppConst::CenterUrl(), "center");
-  EXPECT_EQ(AppConst::DeclareUrl(), "declare");
-  Run(lua, "LuaFramework.AppConst.WebUrl = nil");
-  EXPECT_EQ(AppConst::WebUrl(), std::nullopt);
+  struct Case {
+    const char* field;
+    const char* script;  // the value as scripts write it
+    ScriptValue (*native)();
+    ScriptValue expected;
+  } cases[] = {
+      {"WebUrl", "'http://content.example/'", [] { return ScriptValue(AppConst::WebUrl()); },
+       "http://content.example/"},
+      {"WebUrl", "nil", [] { return ScriptValue(AppConst::WebUrl()); }, nullptr},
+      {"CheckUrl", "'http://check.example/417/'", [] { return ScriptValue(AppConst::CheckUrl()); },
+       "http://check.example/417/"},
+      {"PubVer", "'2.00'", [] { return ScriptValue(AppConst::PubVer()); }, "2.00"},
+      {"logFlag", "false", [] { return ScriptValue(AppConst::logFlag()); }, false},
+      {"needUpdate", "false", [] { return ScriptValue(AppConst::needUpdate()); }, false},
+      {"AppStoreCheck", "true", [] { return ScriptValue(AppConst::AppStoreCheck()); }, true},
+      {"Abp", "true", [] { return ScriptValue(AppConst::Abp()); }, true},
+      {"CenterUrl", "'center'", [] { return ScriptValue(AppConst::CenterUrl()); }, "center"},
+      {"DeclareUrl", "'declare'", [] { return ScriptValue(AppConst::DeclareUrl()); }, "declare"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " = " + c.script);
+    Run(lua, std::string("LuaFramework.AppConst.") + c.field + " = " + c.script);
+    EXPECT_EQ(c.native(), c.expected);
+  }
   EXPECT_EQ(ErrorOf(lua, "LuaFramework.AppConst.logFlag = 'no'"), "invalid value for LuaFramework.AppConst.logFlag");
 }
 
@@ -91,36 +93,41 @@ TEST_F(LuaBinderTest, FrameworkClassesAreEngineComponentsThatCompareAndPrint) {
                                          "table", "table", "table", "table", true}));
 }
 
-class LuaBinderIosTest : public testing_support::ScriptingFixture {
- protected:
-  static engine::DeviceSettings Ios() {
-    engine::DeviceSettings d;
-    d.platform = engine::RuntimePlatform::IPhonePlayer;
-    return d;
-  }
-  LuaBinderIosTest() : ScriptingFixture(Ios()) {}
+struct PlatformCase {
+  const char* name;
+  engine::RuntimePlatform platform;
+  bool pathRoots;
+  const char* subPath;
+  const char* contentScheme;
 };
 
-TEST_F(LuaBinderIosTest, PathRootsFollowThePlatform) {
-  LuaManager* lua = AddLuaManager();
-  EXPECT_EQ(Run(lua, "return LuaFramework.AppConst.SubPath, LuaFramework.AppConst.AppContentUrl"),
-            (std::vector<ScriptValue>{"iOS", "file://" + AppConst::AppContentPath()}));
-}
-
-class LuaBinderDesktopTest : public testing_support::ScriptingFixture {
+class LuaBinderPlatformTest : public testing_support::ScriptingFixture,
+                              public ::testing::WithParamInterface<PlatformCase> {
  protected:
-  static engine::DeviceSettings Desktop() {
+  static engine::DeviceSettings On(engine::RuntimePlatform platform) {
     engine::DeviceSettings d;
-    d.platform = engine::RuntimePlatform::LinuxPlayer;
+    d.platform = platform;
     return d;
   }
-  LuaBinderDesktopTest() : ScriptingFixture(Desktop()) {}
+  LuaBinderPlatformTest() : ScriptingFixture(On(GetParam().platform)) {}
 };
 
-TEST_F(LuaBinderDesktopTest, PathRootsAreAbsentOnAnotherPlatform) {
+TEST_P(LuaBinderPlatformTest, PathRootsFollowThePlatformAndAreAbsentElsewhere) {
+  const PlatformCase& c = GetParam();
   LuaManager* lua = AddLuaManager();
-  EXPECT_EQ(Run(lua, "return LuaFramework.AppConst.SubPath, LuaFramework.AppConst.AppDataPath"),
-            (std::vector<ScriptValue>{nullptr, nullptr}));
+  auto r = Run(lua, "local A = LuaFramework.AppConst return A.SubPath, A.AppContentUrl, A.AppDataPath");
+  if (c.pathRoots)
+    EXPECT_EQ(r, (std::vector<ScriptValue>{c.subPath, c.contentScheme + AppConst::AppContentPath(),
+                                           AppConst::AppDataPath()}));
+  else
+    EXPECT_EQ(r, (std::vector<ScriptValue>{nullptr, nullptr, nullptr}));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Platforms, LuaBinderPlatformTest,
+    ::testing::Values(PlatformCase{"Android", engine::RuntimePlatform::Android, true, "Android", "jar:file://"},
+                      PlatformCase{"iOS", engine::RuntimePlatform::IPhonePlayer, true, "iOS", "file://"},
+                      PlatformCase{"Linux", engine::RuntimePlatform::LinuxPlayer, false, nullptr, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -41,8 +41,10 @@ TEST_F(UtilTest, AMissingFunctionIsLoggedAndYieldsNothingWithoutAnException) {
   StartScripts("Network = {}");
   EXPECT_FALSE(Util::CallMethod("Network", "Nope"));
   EXPECT_FALSE(Util::CallMethod("Nobody", "Nope"));
+  EXPECT_FALSE(Util::CallMethod("", "print")) << "no module is not the global table";
   EXPECT_EQ(Lines(LogLevel::Warning),
-            (std::vector<std::string>{"Lua function Network.Nope not found", "Lua function Nobody.Nope not found"}));
+            (std::vector<std::string>{"Lua function Network.Nope not found", "Lua function Nobody.Nope not found",
+                                      "Lua function .print not found"}));
 }
 
 TEST_F(UtilTest, AScriptErrorSurfacesAsAnExceptionToTheNativeCaller) {
@@ -62,11 +64,12 @@ TEST_F(UtilTest, DottedModulesAndFunctionsJoinIntoOnePath) {
 }
 
 TEST_F(UtilTest, ScriptsCallMethodThemselvesAndGetTheResultsAsAnArray) {
-  LuaManager* lua = StartScripts("M = {} function M.Sum(a, b) return a + b, 'done' end");
+  LuaManager* lua = StartScripts("M = {} function M.Sum(a, b) return a + b, 'done', nil end");
   EXPECT_EQ(Run(lua, R"(
     local r = LuaFramework.Util.CallMethod('M', 'Sum', 2, 3)
-    return #r, r[1], r[2], LuaFramework.Util.CallMethod('M', 'Missing'), type(LuaFramework.Util.New()))"),
-            (std::vector<ScriptValue>{2, 5, "done", nullptr, "userdata"}));
+    return #r, r.Length, r[1], r[2], r[3], LuaFramework.Util.CallMethod('M', 'Missing'), type(LuaFramework.Util.New()))"),
+            (std::vector<ScriptValue>{3, 3, 5, "done", nullptr, nullptr, "userdata"}))
+      << "a nil result keeps its slot";
 }
 
 TEST_F(UtilTest, ARoutineMayCallThroughTheConventionWhileItRuns) {
