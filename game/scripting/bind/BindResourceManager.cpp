@@ -3,11 +3,13 @@
 // empty and the loader refuses them with its argument error, raised as a script error); a callback is a script function
 // that the manager calls at most once and releases once the request is over.
 
+#include "engine/script/ScriptArray.h"
 #include "engine/script/ScriptClass.h"
 #include "engine/script/ScriptFunction.h"
 #include "game/resources/ResourceManager.h"
 #include "game/scripting/bind/LuaBinder.h"
 
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -30,10 +32,11 @@ std::vector<std::string> L(const Names& n) { return n.value_or(std::vector<std::
 // name, empty where nothing came.
 template <class T>
 ScriptValue ArrayToScript(std::span<T* const> items) {
-  ScriptValue::Array out;
+  // An array handle: one element per asked name, a missing asset keeping its slot.
+  std::vector<ScriptValue> out;
   out.reserve(items.size());
   for (T* o : items) out.emplace_back(static_cast<engine::Object*>(o));
-  return ScriptValue(std::move(out));
+  return ScriptValue(std::make_shared<engine::script::ScriptArray>(std::move(out)));
 }
 
 ScriptValue ToScript(const AssetResult& r) {

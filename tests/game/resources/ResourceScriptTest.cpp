@@ -41,6 +41,13 @@ TEST_F(ResourceScriptTest, SynchronousLoadsReturnAssetsAndArraysWithHolesForMiss
     return clip.name, #list, list[1].name, list[2] == nil, list[3].name)");
   EXPECT_EQ(r, (std::vector<ScriptValue>{"Beep", 3, "Hero", true, "Hero"}));
   EXPECT_EQ(Refs("ui.assetbundle"), (Names{"ui.assetbundle", "ui.assetbundle"}));
+  // A missing last asset keeps its slot: the array has one element per name.
+  r = Run(R"(
+    local list = rm:LoadGameObjectsSyncFromBundle("ui.assetbundle", {"Hero", "Nobody"})
+    return #list, list.Length, list[2] == nil, #list:ToTable())");
+  EXPECT_EQ(r[0], ScriptValue(2));
+  EXPECT_EQ(r[1], ScriptValue(2));
+  EXPECT_EQ(r[2], ScriptValue(true));
 }
 
 TEST_F(ResourceScriptTest, InvalidNamesRaiseTheLoadersArgumentErrorInTheScript) {
