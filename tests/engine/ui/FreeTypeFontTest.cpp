@@ -20,8 +20,8 @@ FreeTypeFont* SystemFont() {
   return font;
 }
 
-#define REQUIRE_FONT()                                                   \
-  FreeTypeFont* font = SystemFont();                                     \
+#define REQUIRE_FONT()                                                \
+  FreeTypeFont* font = SystemFont();                                  \
   if (!font) GTEST_SKIP() << "no CJK font installed (tools/deps.sh)"; \
   static_cast<void>(0)
 
@@ -130,7 +130,7 @@ TEST(FreeTypeFontTest, DrawnTextSitsOnItsBaseline) {
   GlyphInfo g;
   font->GetGlyph(U'H', 32, FontStyle::Normal, g);
   ASSERT_GE(lowest, 0) << "nothing drawn";
-  EXPECT_NEAR(lowest, baseline, 1.0f);             // the H stands on the baseline
+  EXPECT_NEAR(lowest, baseline, 1.0f);                // the H stands on the baseline
   EXPECT_NEAR(highest + 1, baseline + g.maxY, 1.0f);  // and reaches its cap height
 }
 
