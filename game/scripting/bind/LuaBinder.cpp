@@ -30,6 +30,7 @@ void RegisterLuaTypes(engine::script::ScriptVM& vm) {
 
   // Scene components and enumerations: with their subsystems.
   BindMineGame(vm);
+  BindScreenshot(vm);
 
   auto missing = vm.classes().Unpublished();
   if (!missing.empty()) throw std::logic_error("script binding names an unregistered base class: " + missing.front());
