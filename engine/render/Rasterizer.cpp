@@ -124,16 +124,24 @@ void Rasterizer::DrawTriangles(FrameBuffer& target, std::span<const RasterVertex
       Plane pq = perspective ? MakePlane(fx, fy, std::array<float, 3>{v[0]->invW, v[1]->invW, v[2]->invW}.data(), farea)
                              : Plane{1, 0, 0};
 
+      // Flat-coloured triangles (the usual UI and tile case) skip the colour planes.
+      bool flat = !perspective && v[0]->color == v[1]->color && v[0]->color == v[2]->color;
+      const Color flatColor = v[0]->color * tint;
+      const bool tinted = !(tint == Color::white());
       for (int64_t py = py0; py <= py1; ++py) {
         int64_t w0 = e0[0], w1 = e0[1], w2 = e0[2];
-        float cy = static_cast<float>(py) + 0.5f;
-        for (int64_t px = px0; px <= px1; ++px, w0 += stepX[0], w1 += stepX[1], w2 += stepX[2]) {
+        const float cy = static_cast<float>(py) + 0.5f;
+        const float x0f = static_cast<float>(px0) + 0.5f;
+        // Attribute values at the row's first pixel, stepped along the row.
+        float r = pr.At(x0f, cy), g = pg.At(x0f, cy), b = pb.At(x0f, cy), al = pa.At(x0f, cy);
+        float u = pu.At(x0f, cy), vv = pv.At(x0f, cy), qq = pq.At(x0f, cy);
+        for (int64_t px = px0; px <= px1; ++px, w0 += stepX[0], w1 += stepX[1], w2 += stepX[2], r += pr.dx, g += pg.dx,
+                     b += pb.dx, al += pa.dx, u += pu.dx, vv += pv.dx, qq += pq.dx) {
           if ((w0 | w1 | w2) < 0) continue;
-          float cxp = static_cast<float>(px) + 0.5f;
-          float q = perspective ? 1.0f / pq.At(cxp, cy) : 1.0f;
-          Color c{pr.At(cxp, cy) * q, pg.At(cxp, cy) * q, pb.At(cxp, cy) * q, pa.At(cxp, cy) * q};
-          if (textured) c = c * sampler.Sample(pu.At(cxp, cy) * q, pv.At(cxp, cy) * q);
-          c = c * tint;
+          float q = perspective ? 1.0f / qq : 1.0f;
+          Color c = flat ? flatColor : Color{r * q, g * q, b * q, al * q};
+          if (textured) c = c * sampler.Sample(u * q, vv * q);
+          if (!flat && tinted) c = c * tint;
           int ix = static_cast<int>(px), iy = static_cast<int>(py);
           switch (state.stencil) {
             case StencilMode::Off: break;
@@ -157,6 +165,10 @@ void Rasterizer::DrawTriangles(FrameBuffer& target, std::span<const RasterVertex
             case BlendMode::Opaque: d = Color32(ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(a)); break;
             case BlendMode::Alpha: {
               if (a <= 0) break;
+              if (a >= 1) {
+                d = Color32(ToByte(c.r), ToByte(c.g), ToByte(c.b), 255);
+                break;
+              }
               float k = 1 - a;
               d = Color32(ToByte(c.r * a + byteToFloat[d.r] * k), ToByte(c.g * a + byteToFloat[d.g] * k),
                           ToByte(c.b * a + byteToFloat[d.b] * k), ToByte(a + byteToFloat[d.a] * k));

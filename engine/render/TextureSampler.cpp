@@ -18,7 +18,8 @@ const float* TextureSampler::ByteToFloat() {
 }
 
 TextureSampler::TextureSampler(const Texture* texture) {
-  if (!texture) return;
+  // The shared white texture multiplies by one: sampling it would be wasted.
+  if (!texture || texture == Texture2D::whiteTexture()) return;
   const Color32* pixels = nullptr;
   size_t count = 0;
   if (auto* t2 = dynamic_cast<const Texture2D*>(texture)) {
@@ -41,32 +42,28 @@ TextureSampler::TextureSampler(const Color32* pixels, int width, int height, Fil
       bilinear_(filter != FilterMode::Point),
       repeat_(wrap == TextureWrapMode::Repeat) {}
 
-int TextureSampler::Wrap(int i, int size) const {
-  if (repeat_) {
-    i %= size;
-    return i < 0 ? i + size : i;
-  }
-  return i < 0 ? 0 : (i >= size ? size - 1 : i);
-}
-
-Color TextureSampler::Texel(int x, int y) const {
+Color TextureSampler::SampleNearest(float u, float v) const {
   const float* f = ByteToFloat();
-  Color32 c = pixels_[static_cast<size_t>(Wrap(y, height_)) * width_ + Wrap(x, width_)];
+  int x = Wrap(static_cast<int>(std::floor(u * width_)), width_);
+  int y = Wrap(static_cast<int>(std::floor(v * height_)), height_);
+  Color32 c = pixels_[static_cast<size_t>(y) * width_ + x];
   return {f[c.r], f[c.g], f[c.b], f[c.a]};
 }
 
-Color TextureSampler::Sample(float u, float v) const {
-  if (!pixels_) return Color::white();
-  if (!bilinear_) {
-    return Texel(static_cast<int>(std::floor(u * width_)), static_cast<int>(std::floor(v * height_)));
-  }
-  float fx = u * width_ - 0.5f, fy = v * height_ - 0.5f;
-  float x0f = std::floor(fx), y0f = std::floor(fy);
-  float tx = fx - x0f, ty = fy - y0f;
-  int x0 = static_cast<int>(x0f), y0 = static_cast<int>(y0f);
-  Color a = Texel(x0, y0), b = Texel(x0 + 1, y0), c = Texel(x0, y0 + 1), d = Texel(x0 + 1, y0 + 1);
-  auto mix = [&](float p, float q, float r, float s) {
-    return (p * (1 - tx) + q * tx) * (1 - ty) + (r * (1 - tx) + s * tx) * ty;
+// Weights in 1/256 steps: integer blending of the four texels, converted once.
+Color TextureSampler::SampleBilinear(float u, float v) const {
+  int fx = static_cast<int>(std::floor((u * width_ - 0.5f) * 256.0f));
+  int fy = static_cast<int>(std::floor((v * height_ - 0.5f) * 256.0f));
+  int x0 = fx >> 8, y0 = fy >> 8;
+  int tx = fx & 255, ty = fy & 255;
+  int xa = Wrap(x0, width_), xb = Wrap(x0 + 1, width_);
+  const Color32* row0 = pixels_ + static_cast<size_t>(Wrap(y0, height_)) * width_;
+  const Color32* row1 = pixels_ + static_cast<size_t>(Wrap(y0 + 1, height_)) * width_;
+  Color32 a = row0[xa], b = row0[xb], c = row1[xa], d = row1[xb];
+  int wa = (256 - tx) * (256 - ty), wb = tx * (256 - ty), wc = (256 - tx) * ty, wd = tx * ty;
+  constexpr float kScale = 1.0f / (255.0f * 65536.0f);
+  auto mix = [&](uint8_t p, uint8_t q, uint8_t r, uint8_t s) {
+    return static_cast<float>(p * wa + q * wb + r * wc + s * wd) * kScale;
   };
   return {mix(a.r, b.r, c.r, d.r), mix(a.g, b.g, c.g, d.g), mix(a.b, b.b, c.b, d.b), mix(a.a, b.a, c.a, d.a)};
 }

@@ -16,15 +16,25 @@ class TextureSampler {
   explicit TextureSampler(const Texture* texture);
   TextureSampler(const Color32* pixels, int width, int height, FilterMode filter, TextureWrapMode wrap);
 
-  Color Sample(float u, float v) const;
+  Color Sample(float u, float v) const {
+    if (!pixels_) return Color::white();
+    return bilinear_ ? SampleBilinear(u, v) : SampleNearest(u, v);
+  }
   bool isWhite() const { return pixels_ == nullptr; }
 
   // 1/255 steps, so conversion from bytes is a lookup.
   static const float* ByteToFloat();
 
  private:
-  int Wrap(int i, int size) const;
-  Color Texel(int x, int y) const;
+  int Wrap(int i, int size) const {
+    if (repeat_) {
+      i %= size;
+      return i < 0 ? i + size : i;
+    }
+    return i < 0 ? 0 : (i >= size ? size - 1 : i);
+  }
+  Color SampleNearest(float u, float v) const;
+  Color SampleBilinear(float u, float v) const;
 
   const Color32* pixels_ = nullptr;
   int width_ = 0;
