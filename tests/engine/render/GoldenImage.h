@@ -6,7 +6,7 @@
 // expected image) go to <build>/golden-out/ and the message names them.
 //
 // Regenerate the stored images after an intended change with
-//   UPDATE_GOLDENS=1 ctest -R GoldenImage
+//   UPDATE_GOLDENS=1 ctest -R Golden
 // and look at them before committing.
 
 #include "engine/core/FileUtil.h"
