@@ -12,6 +12,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev
   libarchive-dev libzip-dev zlib1g-dev libisal-dev
   nlohmann-json3-dev libpugixml-dev libfmt-dev libpng-dev
+  libfreetype-dev fonts-wqy-microhei fontconfig
   zip unzip curl python3 clang-format
   clang libclang-rt-dev
   nodejs

@@ -3,6 +3,9 @@
 #include "engine/EngineTypes.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/ui/FramePainter.h"
+#include "engine/ui/FreeTypeFont.h"
+#include "engine/ui/UiSystem.h"
 #include "game/GameTypes.h"
 #include "game/framework/BuildSettings.h"
 
@@ -33,6 +36,27 @@ struct StopSignals {
     std::signal(SIGTERM, SIG_DFL);
   }
 };
+
+// Texts lay out and draw with the installed CJK font when there is one; the
+// built-in metrics stay otherwise.
+void UseSystemFont() {
+  static const bool installed = [] {
+    std::string path = engine::FreeTypeFont::FindSystemFont();
+    return !path.empty() && engine::FreeTypeFont::InstallAsDefault(path);
+  }();
+  if (!installed) engine::Log::Warning("no CJK font found: texts use the built-in metrics and draw as boxes");
+}
+
+bool SaveScreenshot(const std::string& path, const std::string& program) {
+  engine::FramePainter painter;
+  std::string error;
+  if (!painter.SaveScreenshot(path, &error)) {
+    std::fprintf(stderr, "%s: screenshot failed: %s\n", program.c_str(), error.c_str());
+    return false;
+  }
+  engine::Log::Info(fmt::format("Screenshot saved to {}", path));
+  return true;
+}
 
 }  // namespace
 
@@ -74,6 +98,7 @@ int RunHost(const HostOptions& options, const std::function<bool(engine::Engine&
   }
   engine::RegisterEngineTypes();
   LuaFramework::RegisterGameTypes();
+  UseSystemFont();
 
   std::string error;
   if (!boot(engine, &error)) {
@@ -85,6 +110,7 @@ int RunHost(const HostOptions& options, const std::function<bool(engine::Engine&
   auto next = Clock::now();
   double elapsed = 0;
   int frames = 0;
+  bool shotTaken = false, shotOk = options.screenshot.empty();
   while (!engine.quitRequested()) {
     if (g_stop) {
       engine.Quit(0);
@@ -106,8 +132,23 @@ int RunHost(const HostOptions& options, const std::function<bool(engine::Engine&
       elapsed += std::chrono::duration<double>(Clock::now() - frameStart).count();
     }
     ++frames;
+    if (!options.screenshot.empty() && options.screenshotFrame && frames == *options.screenshotFrame) {
+      shotOk = SaveScreenshot(options.screenshot, program);
+      shotTaken = true;
+    }
+  }
+  if (!options.screenshot.empty() && !shotTaken) {
+    if (options.screenshotFrame) {
+      std::fprintf(stderr, "%s: no screenshot: the run ended after %d frames, before frame %d\n", program.c_str(),
+                   frames, *options.screenshotFrame);
+    } else {
+      shotOk = SaveScreenshot(options.screenshot, program);
+    }
   }
   engine.Shutdown();
+  // A screenshot that was asked for and not written fails a run that would
+  // otherwise have succeeded.
+  if (!shotOk && engine.exitCode() == 0) return 1;
   return engine.exitCode();
 }
 

@@ -43,7 +43,8 @@ std::string HostUsage(const std::string& program, const std::string& extra, bool
   return fmt::format(
       "usage: {} {} --device DIR [--platform android|ios] [--id ID] [--version V]\n"
       "       [--version-code N] [--word-size 64|32] [--screen WxH] [--dpi D]\n"
-      "       [--frames N | --seconds S] [--fixed-dt S] [--log-json FILE] [--set NAME=VALUE]...{}{}",
+      "       [--frames N | --seconds S] [--fixed-dt S] [--log-json FILE] [--set NAME=VALUE]...\n"
+      "       [--screenshot FILE.png [--screenshot-frame N]]{}{}",
       program, needPackage ? "--package PATH" : "[--package PATH]", extra.empty() ? "" : " ", extra);
 }
 
@@ -118,11 +119,20 @@ std::optional<HostOptions> ParseHostOptions(int argc, char** argv, bool needPack
       size_t eq = value.find('=');
       if (eq == std::string::npos || eq == 0) return fail(fmt::format("--set expects NAME=VALUE, not '{}'", value));
       o.settings.emplace_back(value.substr(0, eq), value.substr(eq + 1));
+    } else if (arg == "--screenshot") {
+      if (value.empty()) return fail("--screenshot needs a file name");
+      o.screenshot = value;
+    } else if (arg == "--screenshot-frame") {
+      int n = 0;
+      if (!ParseNumber(value, &n) || n < 1)
+        return fail(fmt::format("--screenshot-frame: not a frame number from 1: '{}'", value));
+      o.screenshotFrame = n;
     } else {
       return fail(fmt::format("unknown option {}", arg));
     }
   }
   if (o.frames && o.seconds) return fail("--frames and --seconds exclude each other");
+  if (o.screenshotFrame && o.screenshot.empty()) return fail("--screenshot-frame needs --screenshot FILE.png");
   if (o.device.root.empty()) return fail("--device DIR is required");
   if (needPackage && o.device.package.empty()) return fail("--package PATH is required");
   o.device.root = Absolute(o.device.root);

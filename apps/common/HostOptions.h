@@ -4,6 +4,7 @@
 //   --package PATH --device DIR [--platform android|ios] [--id ID] [--version V]
 //   [--version-code N] [--word-size 64|32] [--screen WxH] [--dpi D]
 //   [--frames N | --seconds S] [--fixed-dt S] [--log-json FILE] [--set NAME=VALUE]...
+//   [--screenshot FILE.png [--screenshot-frame N]]
 
 #include "engine/core/Device.h"
 
@@ -21,6 +22,8 @@ struct HostOptions {
   std::optional<double> fixedDt;
   std::string logJson;
   std::vector<std::pair<std::string, std::string>> settings;  // --set NAME=VALUE
+  std::string screenshot;              // PNG of the frame drawn after frame N (else the last frame)
+  std::optional<int> screenshotFrame;  // N, from 1
   std::vector<std::string> positional;
   bool help = false;  // --help or -h: print the usage, nothing else was parsed
 };

@@ -2,7 +2,7 @@
 // and their CI.
 //
 //   luarun [device flags] [--frames N | --seconds S] [--fixed-dt S] [--log-json FILE]
-//          [--set NAME=VALUE]... SCRIPT_DIR
+//          [--set NAME=VALUE]... [--screenshot FILE.png [--screenshot-frame N]] SCRIPT_DIR
 //
 // Boots the engine and the startup sequence as the client does (from the
 // package's first scene with --package, else from the runner's own boot scene),

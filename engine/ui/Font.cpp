@@ -36,7 +36,19 @@ bool Font::GetGlyph(char32_t c, float size, FontStyle, GlyphInfo& out) const {
 
 Texture* Font::texture() const { return Texture2D::whiteTexture(); }
 
+namespace {
+std::function<Font*(std::string_view)>& Resolver() {
+  static std::function<Font*(std::string_view)> resolver;
+  return resolver;
+}
+}  // namespace
+
+void Font::SetResolver(std::function<Font*(std::string_view name)> resolver) { Resolver() = std::move(resolver); }
+
 Font* Font::Named(std::string_view name) {
+  if (Resolver()) {
+    if (Font* f = Resolver()(name)) return f;
+  }
   static std::unordered_map<std::string, Ref<Font>> fonts;
   auto& slot = fonts[std::string(name)];
   if (!slot) slot = BuiltinStore().Create<Font>(std::string(name));

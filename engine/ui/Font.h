@@ -11,6 +11,7 @@
 #include "engine/core/Vector.h"
 #include "engine/render/Texture.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -49,6 +50,10 @@ class Font : public Object {
   static Font* Named(std::string_view name);
   // The default font ("Default").
   static Font* builtin() { return Named("Default"); }
+  // Where Named looks first: a font with real glyphs for a name, or null to
+  // keep the built-in metrics. Hosts install one when a font file is found;
+  // an empty function goes back to the built-in fonts.
+  static void SetResolver(std::function<Font*(std::string_view name)> resolver);
   // Whether code point c advances a whole em in the built-in metrics.
   static bool IsWide(char32_t c);
 };

@@ -45,6 +45,7 @@ void RegisterLuaTypes(engine::script::ScriptVM& vm) {
   BindSceneText(vm);
   BindTextSpacing(vm);
   BindPolygonBoundImage(vm);
+  BindScreenshot(vm);
 
   auto missing = vm.classes().Unpublished();
   if (!missing.empty()) throw std::logic_error("script binding names an unregistered base class: " + missing.front());

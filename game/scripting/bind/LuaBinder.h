@@ -40,5 +40,6 @@ void BindCutOutGraphic(engine::script::ScriptVM& vm);
 void BindSceneText(engine::script::ScriptVM& vm);
 void BindTextSpacing(engine::script::ScriptVM& vm);
 void BindPolygonBoundImage(engine::script::ScriptVM& vm);
+void BindScreenshot(engine::script::ScriptVM& vm);
 
 }  // namespace LuaFramework

@@ -1,0 +1,281 @@
+#include "engine/render/Rasterizer.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureSampler.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+// Each draw adds 1 to red, so a pixel's red counts how often it was filled.
+RasterState Counting() {
+  RasterState s;
+  s.blend = BlendMode::Additive;
+  s.tint = Color(1, 0, 0, 1.0f / 255.0f);
+  return s;
+}
+
+RasterVertex V(float x, float y, Color c = Color::white(), Vector2 uv = {}) {
+  RasterVertex v;
+  v.x = x;
+  v.y = y;
+  v.color = c;
+  v.uv = uv;
+  return v;
+}
+
+void Fill(Rasterizer& r, FrameBuffer& fb, std::vector<RasterVertex> v, const RasterState& s) {
+  std::vector<uint32_t> idx;
+  for (uint32_t i = 0; i + 2 < v.size(); i += 3) idx.insert(idx.end(), {i, i + 1, i + 2});
+  r.DrawTriangles(fb, v, idx, s);
+}
+
+struct FanCase {
+  const char* name;
+  float cx, cy, radius;
+  int spokes;
+};
+
+TEST(RasterizerTest, ATriangleFanFillsEveryInnerPixelExactlyOnce) {
+  const FanCase cases[] = {
+      {"centre on a pixel corner", 32, 32, 20, 12},
+      {"centre on a pixel centre", 32.5f, 32.5f, 20, 8},
+      {"centre off the grid", 31.3f, 30.7f, 25, 17},
+      {"axis-aligned spokes through pixel centres", 32.5f, 32.5f, 16, 4},
+  };
+  for (const FanCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    FrameBuffer fb(64, 64);
+    Rasterizer r;
+    std::vector<Vector2> rim;
+    for (int i = 0; i < c.spokes; ++i) {
+      float a = 6.2831853f * i / c.spokes;
+      rim.push_back({c.cx + c.radius * std::cos(a), c.cy + c.radius * std::sin(a)});
+    }
+    // Every other triangle wound the other way: the rule must not depend on it.
+    for (int i = 0; i < c.spokes; ++i) {
+      Vector2 a = rim[i], b = rim[(i + 1) % c.spokes];
+      if (i % 2)
+        Fill(r, fb, {V(c.cx, c.cy), V(a.x, a.y), V(b.x, b.y)}, Counting());
+      else
+        Fill(r, fb, {V(c.cx, c.cy), V(b.x, b.y), V(a.x, a.y)}, Counting());
+    }
+    int inner = 0;
+    for (int y = 0; y < 64; ++y) {
+      for (int x = 0; x < 64; ++x) {
+        float px = x + 0.5f, py = y + 0.5f;
+        // Inside the rim polygon by more than a hair: half-planes of every rim edge.
+        bool inside = true;
+        for (int i = 0; i < c.spokes && inside; ++i) {
+          Vector2 a = rim[i], b = rim[(i + 1) % c.spokes];
+          float e = (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x);
+          float len = std::hypot(b.x - a.x, b.y - a.y);
+          inside = e / len > 0.01f;
+        }
+        uint8_t count = fb.Pixel(x, y).r;
+        ASSERT_LE(count, 1) << "pixel " << x << "," << y << " drawn twice";
+        if (inside) {
+          ASSERT_EQ(count, 1) << "gap at " << x << "," << y;
+          ++inner;
+        }
+      }
+    }
+    EXPECT_GT(inner, 100);
+  }
+}
+
+TEST(RasterizerTest, AdjacentRectanglesSplitTheirSharedColumnAndRowWithoutOverlap) {
+  // Edges exactly through pixel centres: the left/top owner takes them.
+  FrameBuffer fb(20, 20);
+  Rasterizer r;
+  auto quad = [&](float x0, float y0, float x1, float y1) {
+    Fill(r, fb, {V(x0, y0), V(x1, y0), V(x1, y1), V(x0, y0), V(x1, y1), V(x0, y1)}, Counting());
+  };
+  quad(2.5f, 2.5f, 10.5f, 10.5f);
+  quad(10.5f, 2.5f, 17.5f, 10.5f);
+  quad(2.5f, 10.5f, 17.5f, 17.5f);
+  for (int y = 3; y < 17; ++y)
+    for (int x = 3; x < 17; ++x) ASSERT_EQ(fb.Pixel(x, y).r, 1) << x << "," << y;
+  // The outer edges through centres: left and top are filled, right and bottom not.
+  EXPECT_EQ(fb.Pixel(2, 5).r, 1);
+  EXPECT_EQ(fb.Pixel(17, 5).r, 0);
+  EXPECT_EQ(fb.Pixel(5, 17).r, 1);
+  EXPECT_EQ(fb.Pixel(5, 2).r, 0);
+}
+
+TEST(RasterizerTest, AlphaBlendingComposesInDrawOrder) {
+  struct Case {
+    const char* name;
+    Color first, second;
+    Color32 expected;
+  };
+  const Case cases[] = {
+      // red 50 % over white, then blue 50 %: (0.5, 0.25, 0.75)
+      {"red then blue", Color(1, 0, 0, 0.5f), Color(0, 0, 1, 0.5f), Color32(128, 64, 191, 255)},
+      {"blue then red", Color(0, 0, 1, 0.5f), Color(1, 0, 0, 0.5f), Color32(191, 64, 128, 255)},
+      {"opaque second hides the first", Color(1, 0, 0, 0.5f), Color(0, 1, 0, 1), Color32(0, 255, 0, 255)},
+      {"clear second changes nothing", Color(0, 1, 0, 1), Color(1, 0, 0, 0), Color32(0, 255, 0, 255)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FrameBuffer fb(4, 4);
+    fb.Clear(Color32(255, 255, 255, 255));
+    Rasterizer r;
+    for (Color col : {c.first, c.second}) Fill(r, fb, {V(0, 0, col), V(4, 0, col), V(0, 4, col)}, RasterState{});
+    Color32 p = fb.Pixel(0, 0);
+    EXPECT_NEAR(p.r, c.expected.r, 1);
+    EXPECT_NEAR(p.g, c.expected.g, 1);
+    EXPECT_NEAR(p.b, c.expected.b, 1);
+    EXPECT_EQ(p.a, c.expected.a);
+  }
+}
+
+TEST(RasterizerTest, BlendingOntoATransparentFrameKeepsItsCoverageInAlpha) {
+  FrameBuffer fb(2, 2);
+  Rasterizer r;
+  Color half(1, 1, 1, 0.5f);
+  Fill(r, fb, {V(0, 0, half), V(4, 0, half), V(0, 4, half)}, RasterState{});
+  Fill(r, fb, {V(0, 0, half), V(4, 0, half), V(0, 4, half)}, RasterState{});
+  EXPECT_NEAR(fb.Pixel(0, 0).a, 191, 1);  // 1 - 0.5 * 0.5
+}
+
+TEST(TextureSamplerTest, EdgesClampOrRepeatByWrapModeAndFilter) {
+  // One row: black, white.
+  std::vector<Color32> px{Color32(0, 0, 0, 255), Color32(255, 255, 255, 255)};
+  struct Case {
+    const char* name;
+    FilterMode filter;
+    TextureWrapMode wrap;
+    float u;
+    float expected;  // red
+  };
+  const Case cases[] = {
+      {"nearest just left of the middle", FilterMode::Point, TextureWrapMode::Clamp, 0.499f, 0},
+      {"nearest at the middle", FilterMode::Point, TextureWrapMode::Clamp, 0.5f, 1},
+      {"nearest at u = 1 stays on the last pixel", FilterMode::Point, TextureWrapMode::Clamp, 1.0f, 1},
+      {"nearest past 1 repeats", FilterMode::Point, TextureWrapMode::Repeat, 1.2f, 0},
+      {"bilinear at a pixel centre is that pixel", FilterMode::Bilinear, TextureWrapMode::Clamp, 0.25f, 0},
+      {"bilinear between centres blends", FilterMode::Bilinear, TextureWrapMode::Clamp, 0.5f, 0.5f},
+      {"bilinear at the left border clamps", FilterMode::Bilinear, TextureWrapMode::Clamp, 0.0f, 0},
+      {"bilinear at the left border repeats into the right", FilterMode::Bilinear, TextureWrapMode::Repeat, 0.0f, 0.5f},
+      {"bilinear at the right border clamps", FilterMode::Bilinear, TextureWrapMode::Clamp, 1.0f, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextureSampler s(px.data(), 2, 1, c.filter, c.wrap);
+    EXPECT_NEAR(s.Sample(c.u, 0.5f).r, c.expected, 1e-4f);
+  }
+}
+
+TEST(TextureSamplerTest, AMissingTextureSamplesWhite) {
+  TextureSampler s(nullptr);
+  EXPECT_TRUE(s.isWhite());
+  EXPECT_EQ(s.Sample(0.3f, 0.3f), Color::white());
+  Texture2D t(2, 2, {Color32(10, 20, 30, 40), {}, {}, {}});
+  EXPECT_NEAR(TextureSampler(&t).Sample(0.1f, 0.1f).r * 255, 10, 0.01f);
+}
+
+TEST(RasterizerTest, TexturedQuadMapsTexelsOneToOne) {
+  // A 4x4 texture drawn over 4x4 pixels with nearest sampling is copied exactly.
+  std::vector<Color32> px;
+  for (int i = 0; i < 16; ++i) px.push_back(Color32(static_cast<uint8_t>(i * 16), 0, 0, 255));
+  Texture2D tex(4, 4, px);
+  tex.filterMode = FilterMode::Point;
+  FrameBuffer fb(4, 4);
+  Rasterizer r;
+  RasterState s;
+  s.texture = &tex;
+  Color w = Color::white();
+  Fill(r, fb,
+       {V(0, 0, w, {0, 0}), V(4, 0, w, {1, 0}), V(4, 4, w, {1, 1}), V(0, 0, w, {0, 0}), V(4, 4, w, {1, 1}),
+        V(0, 4, w, {0, 1})},
+       s);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(fb.Pixel(x, y), px[y * 4 + x]) << x << "," << y;
+}
+
+TEST(RasterizerTest, ClipRectangleAndStencilKeepOutsidePixelsUntouched) {
+  FrameBuffer fb(10, 10);
+  Rasterizer r;
+  RasterState clip = Counting();
+  clip.clip = true;
+  clip.clipX0 = 2, clip.clipY0 = 3, clip.clipX1 = 5, clip.clipY1 = 7;
+  Fill(r, fb, {V(-5, -5), V(30, -5), V(-5, 30)}, clip);
+  int drawn = 0;
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 10; ++x) {
+      bool in = x >= 2 && x < 5 && y >= 3 && y < 7;
+      EXPECT_EQ(fb.Pixel(x, y).r, in ? 1 : 0) << x << "," << y;
+      drawn += fb.Pixel(x, y).r;
+    }
+  EXPECT_EQ(drawn, 12);
+
+  // A mask triangle marks the stencil; a full-frame draw then lands only there,
+  // and drawing the mask again with Decrement clears the mark.
+  FrameBuffer sb(10, 10);
+  RasterState mark;
+  mark.stencil = StencilMode::Increment;
+  mark.colorWrite = false;
+  Fill(r, sb, {V(0, 0), V(10, 0), V(0, 10)}, mark);
+  RasterState test = Counting();
+  test.stencil = StencilMode::Equal;
+  test.stencilRef = 1;
+  Fill(r, sb, {V(-1, -1), V(30, -1), V(-1, 30)}, test);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 10; ++x) EXPECT_EQ(sb.Pixel(x, y).r, x + y < 9 ? 1 : 0) << x << "," << y;
+  mark.stencil = StencilMode::Decrement;
+  Fill(r, sb, {V(0, 0), V(10, 0), V(0, 10)}, mark);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 10; ++x) EXPECT_EQ(sb.Stencil(x, y), 0);
+}
+
+TEST(RasterizerTest, StencilMarksOnlyWhereTheMaskTextureIsNotTransparent) {
+  // Left texel transparent, right opaque: only the right half becomes the mask.
+  Texture2D tex(2, 1, {Color32(255, 255, 255, 0), Color32(255, 255, 255, 255)});
+  tex.filterMode = FilterMode::Point;
+  FrameBuffer fb(8, 2);
+  Rasterizer r;
+  RasterState mark;
+  mark.texture = &tex;
+  mark.stencil = StencilMode::Increment;
+  Color w = Color::white();
+  Fill(r, fb,
+       {V(0, 0, w, {0, 0}), V(8, 0, w, {1, 0}), V(8, 2, w, {1, 1}), V(0, 0, w, {0, 0}), V(8, 2, w, {1, 1}),
+        V(0, 2, w, {0, 1})},
+       mark);
+  for (int x = 0; x < 8; ++x) EXPECT_EQ(fb.Stencil(x, 0), x < 4 ? 0 : 1) << x;
+}
+
+TEST(RasterizerTest, PerspectiveVerticesInterpolateInDepthNotOnScreen) {
+  // A quad receding in depth: its near half covers more rows than its far
+  // half, so the attribute's midpoint lies above the screen midpoint.
+  FrameBuffer fb(1, 100);
+  Rasterizer r;
+  auto v = [](float y, float invW, float t) {
+    RasterVertex p = V(0, y, Color(t, 0, 0, 1));
+    p.invW = invW;
+    return p;
+  };
+  RasterVertex a = v(0, 1.0f, 0), b = v(0, 1.0f, 0), c = v(100, 1.0f / 3, 1), d = v(100, 1.0f / 3, 1);
+  a.x = -1, b.x = 2, c.x = 2, d.x = -1;
+  std::vector<RasterVertex> verts{a, b, c, d};
+  std::vector<uint32_t> idx{0, 1, 2, 0, 2, 3};
+  RasterState s;
+  s.blend = BlendMode::Opaque;
+  r.DrawTriangles(fb, verts, idx, s);
+  int firstHalf = -1;
+  for (int y = 0; y < 100; ++y)
+    if (fb.Pixel(0, y).r >= 128) {
+      firstHalf = y;
+      break;
+    }
+  // Depth 1 at the bottom, 3 at the top: t = s / (3 - 2s) reaches 0.5 at s = 0.75
+  // (affine interpolation would give 0.5).
+  EXPECT_NEAR(firstHalf, 75, 1);
+}
+
+}  // namespace
