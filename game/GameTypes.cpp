@@ -11,6 +11,7 @@
 #include "game/resources/ResourceManager.h"
 #include "game/scripting/LuaManager.h"
 #include "game/scripting/bind/LuaBinder.h"
+#include "game/sdk/MyQuick.h"
 #include "game/sdk/MySDK.h"
 #include "game/startup/GlobalGenerator.h"
 #include "game/startup/StartUpCommand.h"
@@ -35,6 +36,7 @@ void RegisterGameTypes() {
   registry.Register<GameManager>();
   registry.Register<AppView>();
   registry.Register<MySDK>();
+  registry.Register<MyQuick>();
   registry.Register<Mine::HexMap>()
       .Field("rot", &Mine::HexMap::rot)
       .Field("material", engine::AssetField(&Mine::HexMap::set_material));

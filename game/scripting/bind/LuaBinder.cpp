@@ -16,7 +16,7 @@ void RegisterLuaTypes(engine::script::ScriptVM& vm) {
   BindUtil(vm);
   // LuaFramework.LuaHelper, LuaTools, LuaTween: with their subsystems.
   BindAppDataUtil(vm);
-  // MySDK: with its subsystem.
+  BindMySDKLogin(vm);
 
   // Managers.
   BindLuaManager(vm);

@@ -24,5 +24,6 @@ void BindManager(engine::script::ScriptVM& vm);
 void BindView(engine::script::ScriptVM& vm);
 void BindBase(engine::script::ScriptVM& vm);
 void BindMineGame(engine::script::ScriptVM& vm);
+void BindMySDKLogin(engine::script::ScriptVM& vm);
 
 }  // namespace LuaFramework
