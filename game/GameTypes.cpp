@@ -4,6 +4,18 @@
 #include "engine/core/AssetField.h"
 #include "engine/core/ComponentRegistry.h"
 #include "game/audio/MusicManager.h"
+#include "game/battle/AnimalPathMove.h"
+#include "game/battle/CameraAdapter.h"
+#include "game/battle/CameraFollower.h"
+#include "game/battle/MoveBattleBg.h"
+#include "game/battle/Movebackground.h"
+#include "game/effects/BloodController.h"
+#include "game/effects/ParticleController.h"
+#include "game/effects/ParticleOrder.h"
+#include "game/effects/ParticleScaler.h"
+#include "game/effects/PlayParticleCtr.h"
+#include "game/effects/SpineController.h"
+#include "game/effects/UIRendererCtrl.h"
 #include "game/framework/AppFacade.h"
 #include "game/mine/HexMap.h"
 #include "game/mine/MineGame.h"
@@ -41,6 +53,18 @@ void RegisterGameTypes() {
       .Field("rot", &Mine::HexMap::rot)
       .Field("material", engine::AssetField(&Mine::HexMap::set_material));
   registry.Register<Mine::MineGame>();
+  registry.Register<MoveBattleBg>();
+  registry.Register<Movebackground>();
+  registry.Register<AnimalPathMove>();
+  registry.Register<CameraFollower>();
+  registry.Register<CameraAdapter>();
+  registry.Register<ParticleController>();
+  registry.Register<ParticleOrder>();
+  registry.Register<ParticleScaler>();
+  registry.Register<PlayParticleCtr>();
+  registry.Register<SpineController>();
+  registry.Register<UIRendererCtrl>();
+  registry.Register<BloodController>();
 }
 
 }  // namespace LuaFramework

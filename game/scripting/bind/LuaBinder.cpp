@@ -30,6 +30,15 @@ void RegisterLuaTypes(engine::script::ScriptVM& vm) {
 
   // Scene components and enumerations: with their subsystems.
   BindMineGame(vm);
+  BindMoveBattleBg(vm);
+  BindCameraFollower(vm);
+  BindParticleController(vm);
+  BindParticleOrder(vm);
+  BindParticleScaler(vm);
+  BindPlayParticleCtr(vm);
+  BindSpineController(vm);
+  BindUIRendererCtrl(vm);
+  BindBloodController(vm);
 
   auto missing = vm.classes().Unpublished();
   if (!missing.empty()) throw std::logic_error("script binding names an unregistered base class: " + missing.front());

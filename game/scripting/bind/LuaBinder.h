@@ -25,5 +25,14 @@ void BindView(engine::script::ScriptVM& vm);
 void BindBase(engine::script::ScriptVM& vm);
 void BindMineGame(engine::script::ScriptVM& vm);
 void BindMySDKLogin(engine::script::ScriptVM& vm);
+void BindMoveBattleBg(engine::script::ScriptVM& vm);
+void BindCameraFollower(engine::script::ScriptVM& vm);
+void BindParticleController(engine::script::ScriptVM& vm);
+void BindParticleOrder(engine::script::ScriptVM& vm);
+void BindParticleScaler(engine::script::ScriptVM& vm);
+void BindPlayParticleCtr(engine::script::ScriptVM& vm);
+void BindSpineController(engine::script::ScriptVM& vm);
+void BindUIRendererCtrl(engine::script::ScriptVM& vm);
+void BindBloodController(engine::script::ScriptVM& vm);
 
 }  // namespace LuaFramework
