@@ -18,8 +18,6 @@ void ParticleSystem::Awake() {
 }
 
 void ParticleSystem::Play() {
-  if (particles_.size() != static_cast<size_t>(std::max(maxParticles, 0)))
-    particles_.resize(static_cast<size_t>(std::max(maxParticles, 0)));
   if (!playing_) {
     elapsed_ = 0;
     emitDebt_ = 0;
@@ -41,7 +39,10 @@ void ParticleSystem::Update() {
 }
 
 void ParticleSystem::Emit() {
-  if (alive_ >= particles_.size()) return;
+  size_t cap = static_cast<size_t>(std::max(maxParticles, 0));
+  if (alive_ >= cap) return;
+  // The store grows only when the cap is raised, never per particle.
+  if (particles_.size() < cap) particles_.resize(cap);
   // A cheap deterministic direction in the cone above the emitter.
   seed_ = seed_ * 1664525u + 1013904223u;
   float angle = static_cast<float>(seed_ >> 8) / static_cast<float>(1u << 24) * 6.2831853f;

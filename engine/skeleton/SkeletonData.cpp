@@ -36,7 +36,8 @@ std::shared_ptr<SkeletonData> SkeletonData::Parse(std::string_view text, std::st
   try {
     json doc = json::parse(text);
     auto data = std::make_shared<SkeletonData>();
-    for (const json& b : doc.value("bones", json::array())) {
+    const json bones = doc.value("bones", json::array());
+    for (const json& b : bones) {
       BoneData bone;
       bone.name = b.at("name").get<std::string>();
       if (b.contains("parent")) {
@@ -50,16 +51,19 @@ std::shared_ptr<SkeletonData> SkeletonData::Parse(std::string_view text, std::st
       bone.scaleY = b.value("scaleY", 1.0f);
       data->bones_.push_back(std::move(bone));
     }
-    for (const json& s : doc.value("slots", json::array())) {
+    const json slots = doc.value("slots", json::array());
+    for (const json& s : slots) {
       SlotData slot{s.at("name").get<std::string>(), data->FindBone(s.at("bone").get<std::string>())};
       if (slot.bone < 0) throw std::runtime_error("slot " + slot.name + ": unknown bone");
       data->slots_.push_back(std::move(slot));
     }
-    for (const auto& [name, a] : doc.value("animations", json::object()).items()) {
+    const json animations = doc.value("animations", json::object());
+    for (const auto& [name, a] : animations.items()) {
       Animation anim;
       anim.name = name;
       float last = 0;
-      for (const auto& [boneName, t] : a.value("bones", json::object()).items()) {
+      const json boneLines = a.value("bones", json::object());
+      for (const auto& [boneName, t] : boneLines.items()) {
         BoneTimeline line;
         line.bone = data->FindBone(boneName);
         if (line.bone < 0) throw std::runtime_error("animation " + name + ": unknown bone " + boneName);

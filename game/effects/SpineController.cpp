@@ -35,8 +35,8 @@ void SpineController::SetAnimation(const std::string& name, bool loop, Func call
     return;
   }
   entry->Complete = [callback](engine::skeleton::TrackEntry& e) {
+    Func cb = callback;    // clearing the handler below destroys this capture
     e.Complete = nullptr;  // once
-    Func cb = callback;
     if (cb->live()) {
       cb->Call();
       ReleaseFunc(cb);
