@@ -12,6 +12,7 @@ packages=(
   libcurl4-openssl-dev
   libarchive-dev libzip-dev zlib1g-dev libisal-dev
   nlohmann-json3-dev libpugixml-dev libfmt-dev libpng-dev
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   zip unzip python3 clang-format
 )
 
