@@ -7,6 +7,7 @@
 #include "game/battle/AnimalPathMove.h"
 #include "game/battle/CameraAdapter.h"
 #include "game/battle/CameraFollower.h"
+#include "game/battle/ControlledVideoPlayer.h"
 #include "game/battle/MoveBattleBg.h"
 #include "game/battle/Movebackground.h"
 #include "game/effects/BloodController.h"
@@ -58,6 +59,7 @@ void RegisterGameTypes() {
   registry.Register<AnimalPathMove>();
   registry.Register<CameraFollower>();
   registry.Register<CameraAdapter>();
+  registry.Register<ControlledVideoPlayer>();
   registry.Register<ParticleController>();
   registry.Register<ParticleOrder>();
   registry.Register<ParticleScaler>();

@@ -140,7 +140,8 @@ void VideoPlayer::StartWorker() {
   worker_ = std::make_unique<Worker>();
   worker_->loop = isLooping;
   Worker* w = worker_.get();
-  w->thread = std::thread([w, path = url_] { w->Run(path); });
+  std::string path = url_.rfind("file://", 0) == 0 ? url_.substr(7) : url_;
+  w->thread = std::thread([w, path] { w->Run(path); });
 }
 
 void VideoPlayer::StopWorker() {
