@@ -10,21 +10,27 @@ ChannelSdk& ChannelSdk::Instance() {
 void ChannelSdk::ReInit() {
   requests_.push_back("reinit");
   if (initOutcome == InitOutcome::Succeed)
-    EmitInitSuccess();
+    pending_.push_back([this] { EmitInitSuccess(); });
   else if (initOutcome == InitOutcome::Fail)
-    EmitInitFailed(initFailMessage);
+    pending_.push_back([this, m = initFailMessage] { EmitInitFailed(m); });
+}
+
+void ChannelSdk::Pump() {
+  std::vector<std::function<void()>> now;
+  now.swap(pending_);
+  for (auto& answer : now) answer();
 }
 
 void ChannelSdk::Login() { requests_.push_back("login"); }
 
 void ChannelSdk::Logout() {
   requests_.push_back("logout");
-  if (logoutSucceeds) EmitLogoutSuccess();
+  if (logoutSucceeds) pending_.push_back([this] { EmitLogoutSuccess(); });
 }
 
 void ChannelSdk::Exit() {
   requests_.push_back("exit");
-  if (exitConfirms) EmitExit();
+  if (exitConfirms) pending_.push_back([this] { EmitExit(); });
 }
 
 void ChannelSdk::ExitGame() {

@@ -2,13 +2,15 @@
 // ChannelSdk: the channel login SDK of a device, one per process. On a desktop
 // there is no channel, so this is the stand-in: requests are recorded, and the
 // answers the channel would give come either from the configured automatic
-// outcomes (initialisation, logout, exit) or from a driver (tests, the demo)
-// calling the Emit* operations, which reach the registered listener at once.
-// Main thread only.
+// outcomes (initialisation, logout, exit), which like a real channel's arrive
+// later: queued until the adapter's next Pump on the main thread; or from a
+// driver (tests, the demo) calling the Emit* operations, which reach the
+// registered listener at once. Main thread only.
 
 #include "engine/channelsdk/ChannelSdkListener.h"
 #include "engine/channelsdk/ChannelSdkTypes.h"
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,6 +40,9 @@ class ChannelSdk {
   const std::string& ChannelName() const { return channelName; }
   bool HasExitDialog() const { return hasExitDialog; }
   void ReportRole(RoleReport kind, const GameRoleInfo& role);
+  // Delivers the automatic answers queued so far; the adapter calls it every frame.
+  void Pump();
+  bool hasPendingAnswers() const { return !pending_.empty(); }
 
   // The channel's answers.
   void EmitInitSuccess();
@@ -76,6 +81,7 @@ class ChannelSdk {
 
  private:
   ChannelSdkListener* listener_ = nullptr;
+  std::vector<std::function<void()>> pending_;
   std::vector<std::string> requests_;
   std::vector<std::pair<RoleReport, GameRoleInfo>> roles_;
   bool exitedGame_ = false;

@@ -11,6 +11,11 @@ using engine::channelsdk::ChannelUser;
 
 void MyQuick::Awake() { engine::Engine::Current().scenes().DontDestroyOnLoad(gameObject()); }
 
+void MyQuick::Update() {
+  ChannelSdk& sdk = ChannelSdk::Instance();
+  if (sdk.listener() == this && sdk.hasPendingAnswers()) sdk.Pump();
+}
+
 void MyQuick::OnDestroy() {
   Reset();
   // The SDK must not call back into a destroyed adapter.
@@ -28,7 +33,6 @@ engine::Routine MyQuick::InitRoutine() {
   ChannelSdk::Instance().SetListener(this);
   while (!_initUserSuccess) {
     ChannelSdk::Instance().ReInit();
-    if (_initUserSuccess) break;
     co_await engine::Seconds(1.0f);
   }
 }

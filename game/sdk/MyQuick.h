@@ -17,6 +17,8 @@ class MyQuick final : public SDKBase, public engine::channelsdk::ChannelSdkListe
   static constexpr int32_t kSdkKind = 1;
 
   void Awake() override;
+  // Delivers the channel's answers on the main thread.
+  void Update() override;
   void OnDestroy() override;
 
   void InitSDK() override;

@@ -44,6 +44,7 @@ class MyQuickTest : public testing_support::ScriptingFixture {
   MyQuick* BindAndInit() {
     EXPECT_TRUE(MySDK::BindSDK(sdkHost));
     MySDK::InitSDK();
+    engine.Step();  // the channel answers on a later frame
     return sdkHost->GetComponent<MyQuick>();
   }
   std::string Calls() { return Run(lua, "return Calls()").at(0).To<std::string>(); }
@@ -64,6 +65,7 @@ class MyQuickTest : public testing_support::ScriptingFixture {
 TEST_F(MyQuickTest, SdkReadsDefaultBeforeBindingAndTheQuickKindAfterInitialisation) {
   EXPECT_EQ(Run(lua, "return MySDK.Sdk").at(0).To<int>(), 0);
   Script("MySDK.BindSDK(GameObject.Find('MySDK')) MySDK.InitSDK()");
+  engine.Step();
   EXPECT_EQ(Run(lua, "return MySDK.Sdk").at(0).To<int>(), 1);
   EXPECT_TRUE(Run(lua, "return MySDK.IsInitSuccessful()").at(0).To<bool>());
   EXPECT_TRUE(engine.log().Contains("QuickSDK init success"));
@@ -79,9 +81,9 @@ TEST_F(MyQuickTest, InitialisationIsRetriedEverySecondUntilTheChannelAnswers) {
   sdk.initOutcome = ChannelSdk::InitOutcome::Silent;
   MyQuick* quick = BindAndInit();
   EXPECT_EQ(sdk.requests(), std::vector<std::string>{"reinit"}) << "the first try comes right after registering";
-  engine.Step(29);
+  engine.Step(28);
   EXPECT_EQ(sdk.requests().size(), 1u);
-  engine.Step(2);
+  engine.Step(3);
   EXPECT_EQ(sdk.requests().size(), 2u);
   sdk.EmitInitSuccess();
   engine.Step(60);
@@ -157,6 +159,8 @@ TEST_F(MyQuickTest, LogoutResetsAndRestarts) {
   Script("MySDK.DoLogin('1', 'url', '', onLogin)");
   sdk.EmitLoginSuccess(alice);
   Script("MySDK.DoLogout()");
+  EXPECT_EQ(sdk.requests().back(), "logout");
+  engine.Step();
   EXPECT_TRUE(engine.log().Contains("QuickSDK logout success"));
   EXPECT_TRUE(engine.log().Contains("QuickSdk OnReset"));
   EXPECT_EQ(quick->loginCallback(), nullptr);
@@ -224,6 +228,8 @@ TEST_F(MyQuickTest, ExitGoesThroughTheChannelAndItsConfirmationEndsTheGame) {
   BindAndInit();
   sdk.exitConfirms = true;
   Script("MySDK.DoExit()");
+  EXPECT_FALSE(sdk.exitedGame()) << "the channel's dialog answers later";
+  engine.Step();
   EXPECT_TRUE(sdk.exitedGame());
   EXPECT_EQ(Run(lua, "return MySDK.GetChannelName()").at(0).To<std::string>(), "desktop");
   EXPECT_EQ(Run(lua, "return MySDK.GetChanelID()").at(0).To<int>(), 1);
