@@ -1,6 +1,7 @@
 #include "engine/EngineTypes.h"
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/particles/ParticleTypes.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/tween/TweenTypes.h"
 #include "engine/ui/UiTypes.h"
@@ -13,6 +14,7 @@ void RegisterEngineTypes() {
     RegisterRenderTypes(registry);
     RegisterUiTypes(registry);
     RegisterTweenTypes(registry);
+    RegisterParticleTypes(registry);
     return true;
   }();
   (void)registered;
