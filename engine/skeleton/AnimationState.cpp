@@ -29,28 +29,45 @@ TrackEntry* AnimationState::GetCurrent(int track) const {
 }
 
 int AnimationState::AddEventListener(EventListener listener) {
-  listeners_.emplace_back(nextListener_, std::move(listener));
+  listeners_.push_back({nextListener_, std::move(listener), false});
   return nextListener_++;
 }
 
 bool AnimationState::RemoveLastEventListener() {
-  if (listeners_.empty()) return false;
-  listeners_.pop_back();
-  return true;
+  for (auto it = listeners_.rbegin(); it != listeners_.rend(); ++it)
+    if (!it->removed) {
+      RemoveEventListener(it->id);
+      return true;
+    }
+  return false;
 }
 
 void AnimationState::RemoveEventListener(int id) {
   for (auto it = listeners_.begin(); it != listeners_.end(); ++it)
-    if (it->first == id) {
-      listeners_.erase(it);
+    if (it->id == id && !it->removed) {
+      // While events are delivered the listener is only marked: it may be the
+      // one running, and the indices must stay valid.
+      if (dispatching_)
+        it->removed = true;
+      else
+        listeners_.erase(it);
       return;
     }
 }
 
+size_t AnimationState::eventListenerCount() const {
+  size_t n = 0;
+  for (const Listener& l : listeners_) n += l.removed ? 0 : 1;
+  return n;
+}
+
 void AnimationState::Fire(TrackEntry& entry, const EventData& e) {
-  // A listener may subscribe or unsubscribe while events are delivered.
-  auto snapshot = listeners_;
-  for (auto& [id, fn] : snapshot) fn(entry, e);
+  // Listeners added during delivery wait for the next event; nothing is copied.
+  ++dispatching_;
+  size_t count = listeners_.size();
+  for (size_t i = 0; i < count; ++i)
+    if (!listeners_[i].removed) listeners_[i].fn(entry, e);
+  if (--dispatching_ == 0) std::erase_if(listeners_, [](const Listener& l) { return l.removed; });
 }
 
 void AnimationState::FireEvents(TrackEntry& entry, float from, float to, bool includeEnd) {

@@ -6,6 +6,7 @@
 #include "engine/skeleton/Skeleton.h"
 #include "engine/skeleton/TrackEntry.h"
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -33,7 +34,7 @@ class AnimationState {
   // Removes the latest subscription still present (false when none is left).
   bool RemoveLastEventListener();
   void RemoveEventListener(int id);
-  size_t eventListenerCount() const { return listeners_.size(); }
+  size_t eventListenerCount() const;
 
  private:
   void FireEvents(TrackEntry& entry, float from, float to, bool includeEnd);
@@ -41,8 +42,14 @@ class AnimationState {
 
   std::shared_ptr<const SkeletonData> data_;
   std::vector<std::unique_ptr<TrackEntry>> tracks_;
-  std::vector<std::pair<int, EventListener>> listeners_;
+  struct Listener {
+    int id;
+    EventListener fn;
+    bool removed;
+  };
+  std::deque<Listener> listeners_;  // adding keeps the running listener in place
   int nextListener_ = 1;
+  int dispatching_ = 0;
 };
 
 }  // namespace engine::skeleton

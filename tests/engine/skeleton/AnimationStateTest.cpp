@@ -123,3 +123,27 @@ TEST(SkeletonAnimationTest, TimeScaleFlipAndTheCurrentNameShapeThePose) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AnimationStateTest, ListenersMayUnsubscribeAndSubscribeWhileAnEventIsDelivered) {
+  AnimationState state(Hero());
+  int first = 0, added = 0;
+  int id = 0;
+  id = state.AddEventListener([&](TrackEntry&, const EventData&) {
+    ++first;
+    state.RemoveEventListener(id);
+    for (int i = 0; i < 64; ++i) state.AddEventListener([&](TrackEntry&, const EventData&) { ++added; });
+  });
+  state.SetAnimation(0, "wave", true);
+  state.Update(0.6f);
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(added, 0) << "listeners added during delivery wait for the next event";
+  EXPECT_EQ(state.eventListenerCount(), 64u);
+  state.Update(0.5f);  // "end" at 1.0
+  EXPECT_EQ(added, 64);
+  EXPECT_TRUE(state.RemoveLastEventListener());
+  EXPECT_EQ(state.eventListenerCount(), 63u);
+}
+
+}  // namespace
