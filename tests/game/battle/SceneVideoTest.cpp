@@ -177,3 +177,16 @@ TEST_F(SceneVideoTest, FileStatesDescribeWhatIsOnDisk) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SceneVideoCacheTest, OnAndroidVideosLiveInTheAppsInternalFilesDirectory) {
+  testing_support::TestEngine engine;  // an Android device
+  std::string files = engine->device().privateStoragePath();
+  if (!files.empty() && files.back() != '/') files += '/';
+  EXPECT_EQ(MoveBattleBg::GetVideoCacheDir(), files + "files/Video");
+  EXPECT_TRUE(fs::Exists(files + "files"));
+  EXPECT_TRUE(engine.log().Texts(LogLevel::Error).empty());
+}
+
+}  // namespace
