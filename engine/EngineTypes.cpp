@@ -1,6 +1,7 @@
 #include "engine/EngineTypes.h"
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/particles/ParticleTypes.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/scroll/ScrollTypes.h"
 #include "engine/tween/TweenTypes.h"
@@ -15,6 +16,7 @@ void RegisterEngineTypes() {
     RegisterUiTypes(registry);
     RegisterTweenTypes(registry);
     RegisterScrollTypes(registry);
+    RegisterParticleTypes(registry);
     return true;
   }();
   (void)registered;

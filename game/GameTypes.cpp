@@ -4,6 +4,19 @@
 #include "engine/core/AssetField.h"
 #include "engine/core/ComponentRegistry.h"
 #include "game/audio/MusicManager.h"
+#include "game/battle/AnimalPathMove.h"
+#include "game/battle/CameraAdapter.h"
+#include "game/battle/CameraFollower.h"
+#include "game/battle/ControlledVideoPlayer.h"
+#include "game/battle/MoveBattleBg.h"
+#include "game/battle/Movebackground.h"
+#include "game/effects/BloodController.h"
+#include "game/effects/ParticleController.h"
+#include "game/effects/ParticleOrder.h"
+#include "game/effects/ParticleScaler.h"
+#include "game/effects/PlayParticleCtr.h"
+#include "game/effects/SpineController.h"
+#include "game/effects/UIRendererCtrl.h"
 #include "game/framework/AppFacade.h"
 #include "game/mine/HexMap.h"
 #include "game/mine/MineGame.h"
@@ -11,6 +24,7 @@
 #include "game/resources/ResourceManager.h"
 #include "game/scripting/LuaManager.h"
 #include "game/scripting/bind/LuaBinder.h"
+#include "game/sdk/MyQuick.h"
 #include "game/sdk/MySDK.h"
 #include "game/startup/GlobalGenerator.h"
 #include "game/startup/StartUpCommand.h"
@@ -55,6 +69,7 @@ void RegisterGameTypes() {
   registry.Register<AppView>();
   registry.Register<MySDK>();
   TileWorld::RegisterTileMapTypes();
+  registry.Register<MyQuick>();
   registry.Register<Mine::HexMap>()
       .Field("rot", &Mine::HexMap::rot)
       .Field("material", engine::AssetField(&Mine::HexMap::set_material));
@@ -95,6 +110,19 @@ void RegisterGameTypes() {
   registry.Register<CanvasTransition>();
   registry.Register<MyInputField>().Base<engine::InputField>();
   registry.Register<ContentImmediate>();
+  registry.Register<MoveBattleBg>();
+  registry.Register<Movebackground>();
+  registry.Register<AnimalPathMove>();
+  registry.Register<CameraFollower>();
+  registry.Register<CameraAdapter>();
+  registry.Register<ControlledVideoPlayer>();
+  registry.Register<ParticleController>();
+  registry.Register<ParticleOrder>();
+  registry.Register<ParticleScaler>();
+  registry.Register<PlayParticleCtr>();
+  registry.Register<SpineController>();
+  registry.Register<UIRendererCtrl>();
+  registry.Register<BloodController>();
 }
 
 }  // namespace LuaFramework

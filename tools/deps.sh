@@ -13,6 +13,7 @@ packages=(
   libarchive-dev libzip-dev zlib1g-dev libisal-dev
   nlohmann-json3-dev libpugixml-dev libfmt-dev libpng-dev
   libfreetype-dev fonts-wqy-microhei fontconfig
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   zip unzip curl python3 clang-format
   clang libclang-rt-dev
   nodejs

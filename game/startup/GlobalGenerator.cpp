@@ -9,8 +9,7 @@ namespace LuaFramework {
 void GlobalGenerator::Awake() {
   if (!engine::GameObject::Find("MySDK")) {
     engine::GameObject* sdkHost = engine::GameObject::Create("MySDK");
-    MySDK* sdk = sdkHost->AddComponent<MySDK>();
-    if (sdk->BindSDK()) sdk->InitSDK();
+    if (MySDK::BindSDK(sdkHost)) MySDK::InitSDK();
   }
   if (!engine::GameObject::Find("GameManager")) {
     engine::GameObject::Create("GameManager");

@@ -19,6 +19,7 @@ void RegisterLuaTypes(engine::script::ScriptVM& vm) {
   // LuaFramework.LuaHelper, LuaTools, LuaTween: with their subsystems.
   BindAppDataUtil(vm);
   BindMySDK(vm);
+  BindMySDKLogin(vm);
 
   // Managers.
   BindLuaManager(vm);
@@ -46,6 +47,15 @@ void RegisterLuaTypes(engine::script::ScriptVM& vm) {
   BindTextSpacing(vm);
   BindPolygonBoundImage(vm);
   BindScreenshot(vm);
+  BindMoveBattleBg(vm);
+  BindCameraFollower(vm);
+  BindParticleController(vm);
+  BindParticleOrder(vm);
+  BindParticleScaler(vm);
+  BindPlayParticleCtr(vm);
+  BindSpineController(vm);
+  BindUIRendererCtrl(vm);
+  BindBloodController(vm);
 
   auto missing = vm.classes().Unpublished();
   if (!missing.empty()) throw std::logic_error("script binding names an unregistered base class: " + missing.front());

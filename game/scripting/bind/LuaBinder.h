@@ -41,5 +41,15 @@ void BindSceneText(engine::script::ScriptVM& vm);
 void BindTextSpacing(engine::script::ScriptVM& vm);
 void BindPolygonBoundImage(engine::script::ScriptVM& vm);
 void BindScreenshot(engine::script::ScriptVM& vm);
+void BindMySDKLogin(engine::script::ScriptVM& vm);
+void BindMoveBattleBg(engine::script::ScriptVM& vm);
+void BindCameraFollower(engine::script::ScriptVM& vm);
+void BindParticleController(engine::script::ScriptVM& vm);
+void BindParticleOrder(engine::script::ScriptVM& vm);
+void BindParticleScaler(engine::script::ScriptVM& vm);
+void BindPlayParticleCtr(engine::script::ScriptVM& vm);
+void BindSpineController(engine::script::ScriptVM& vm);
+void BindUIRendererCtrl(engine::script::ScriptVM& vm);
+void BindBloodController(engine::script::ScriptVM& vm);
 
 }  // namespace LuaFramework

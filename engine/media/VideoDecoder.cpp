@@ -1,0 +1,162 @@
+#include "engine/media/VideoDecoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+#include <cmath>
+
+namespace engine {
+
+namespace {
+std::string AvError(int code) {
+  char buf[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(code, buf, sizeof(buf));
+  return buf;
+}
+}  // namespace
+
+struct VideoDecoder::Impl {
+  AVFormatContext* format = nullptr;
+  AVCodecContext* codec = nullptr;
+  SwsContext* sws = nullptr;
+  AVPacket* packet = nullptr;
+  AVFrame* frame = nullptr;
+  int stream = -1;
+  bool draining = false;
+  double rate = 0;
+  double timeBase = 0;
+  int64_t startPts = 0;
+
+  ~Impl() { Close(); }
+  void Close() {
+    if (sws) sws_freeContext(sws);
+    sws = nullptr;
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&codec);
+    if (format) avformat_close_input(&format);
+    stream = -1;
+    draining = false;
+  }
+};
+
+VideoDecoder::VideoDecoder() : impl_(std::make_unique<Impl>()) {}
+VideoDecoder::~VideoDecoder() = default;
+
+bool VideoDecoder::isOpen() const { return impl_->codec != nullptr; }
+void VideoDecoder::Close() { impl_->Close(); }
+int VideoDecoder::width() const { return impl_->codec ? impl_->codec->width : 0; }
+int VideoDecoder::height() const { return impl_->codec ? impl_->codec->height : 0; }
+double VideoDecoder::frameRate() const { return impl_->rate; }
+
+long long VideoDecoder::frameCount() const {
+  if (!impl_->format || impl_->stream < 0) return 0;
+  AVStream* s = impl_->format->streams[impl_->stream];
+  if (s->nb_frames > 0) return s->nb_frames;
+  if (s->duration > 0 && impl_->rate > 0) return std::llround(s->duration * impl_->timeBase * impl_->rate);
+  return 0;
+}
+
+double VideoDecoder::duration() const {
+  if (!impl_->format || impl_->stream < 0) return 0;
+  if (impl_->rate > 0 && frameCount() > 0) return static_cast<double>(frameCount()) / impl_->rate;
+  AVStream* s = impl_->format->streams[impl_->stream];
+  return s->duration > 0 ? s->duration * impl_->timeBase : 0;
+}
+
+bool VideoDecoder::Open(const std::string& path, std::string* error) {
+  Impl& d = *impl_;
+  d.Close();
+  // Failures come back through error; the library's own console lines would
+  // only repeat them.
+  av_log_set_level(AV_LOG_QUIET);
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    d.Close();
+    return false;
+  };
+  int rc = avformat_open_input(&d.format, path.c_str(), nullptr, nullptr);
+  if (rc < 0) return fail("cannot open " + path + ": " + AvError(rc));
+  if ((rc = avformat_find_stream_info(d.format, nullptr)) < 0) return fail("no stream info: " + AvError(rc));
+  const AVCodec* decoder = nullptr;
+  d.stream = av_find_best_stream(d.format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+  if (d.stream < 0 || !decoder) return fail("no decodable video stream in " + path);
+  AVStream* s = d.format->streams[d.stream];
+  d.codec = avcodec_alloc_context3(decoder);
+  if (!d.codec || avcodec_parameters_to_context(d.codec, s->codecpar) < 0) return fail("bad codec parameters");
+  d.codec->thread_count = 1;
+  if ((rc = avcodec_open2(d.codec, decoder, nullptr)) < 0) return fail("cannot open decoder: " + AvError(rc));
+  if (d.codec->width <= 0 || d.codec->height <= 0) return fail("video without a size");
+  AVRational r = av_guess_frame_rate(d.format, s, nullptr);
+  d.rate = r.num > 0 && r.den > 0 ? av_q2d(r) : 30.0;
+  d.timeBase = av_q2d(s->time_base);
+  d.startPts = s->start_time != AV_NOPTS_VALUE ? s->start_time : 0;
+  d.packet = av_packet_alloc();
+  d.frame = av_frame_alloc();
+  return true;
+}
+
+bool VideoDecoder::Rewind() {
+  Impl& d = *impl_;
+  if (!d.codec) return false;
+  if (av_seek_frame(d.format, d.stream, d.startPts, AVSEEK_FLAG_BACKWARD) < 0) return false;
+  avcodec_flush_buffers(d.codec);
+  d.draining = false;
+  return true;
+}
+
+bool VideoDecoder::Next(std::vector<Color32>& pixels, double* seconds, std::string* error) {
+  Impl& d = *impl_;
+  if (!d.codec) return false;
+  for (;;) {
+    int rc = avcodec_receive_frame(d.codec, d.frame);
+    if (rc == 0) break;
+    if (rc == AVERROR_EOF) return false;
+    if (rc != AVERROR(EAGAIN)) {
+      if (error) *error = "decode failed: " + AvError(rc);
+      return false;
+    }
+    if (d.draining) return false;
+    rc = av_read_frame(d.format, d.packet);
+    if (rc < 0) {
+      // End of the file: let the decoder hand out what it still holds.
+      d.draining = true;
+      avcodec_send_packet(d.codec, nullptr);
+      continue;
+    }
+    if (d.packet->stream_index == d.stream) {
+      rc = avcodec_send_packet(d.codec, d.packet);
+      av_packet_unref(d.packet);
+      if (rc < 0 && rc != AVERROR(EAGAIN)) {
+        if (error) *error = "corrupt packet: " + AvError(rc);
+        return false;
+      }
+    } else {
+      av_packet_unref(d.packet);
+    }
+  }
+  int w = d.codec->width, h = d.codec->height;
+  d.sws = sws_getCachedContext(d.sws, d.frame->width, d.frame->height, static_cast<AVPixelFormat>(d.frame->format), w,
+                               h, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+  if (!d.sws) {
+    av_frame_unref(d.frame);
+    if (error) *error = "unsupported pixel format";
+    return false;
+  }
+  pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+  // Bottom row first: write the top image row into the last texture row.
+  uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(pixels.data()) + static_cast<size_t>(h - 1) * w * 4, nullptr, nullptr,
+                     nullptr};
+  int stride[4] = {-w * 4, 0, 0, 0};
+  sws_scale(d.sws, d.frame->data, d.frame->linesize, 0, d.frame->height, dst, stride);
+  int64_t pts = d.frame->best_effort_timestamp;
+  if (seconds) *seconds = pts == AV_NOPTS_VALUE ? 0.0 : (pts - d.startPts) * d.timeBase;
+  av_frame_unref(d.frame);
+  return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,42 @@
+#include "engine/skeleton/SkeletonAnimation.h"
+
+#include "engine/core/Time.h"
+
+namespace engine::skeleton {
+
+void SkeletonAnimation::Initialize(std::shared_ptr<const SkeletonData> data) {
+  data_ = std::move(data);
+  if (!data_) {
+    skeleton_.reset();
+    state_.reset();
+    return;
+  }
+  skeleton_ = std::make_unique<Skeleton>(data_);
+  state_ = std::make_unique<AnimationState>(data_);
+}
+
+std::string SkeletonAnimation::AnimationName() const {
+  TrackEntry* e = state_ ? state_->GetCurrent(0) : nullptr;
+  return e ? e->animation().name : std::string();
+}
+
+void SkeletonAnimation::set_AnimationName(const std::string& name) {
+  if (!state_) return;
+  if (name.empty()) {
+    state_->ClearTrack(0);
+    return;
+  }
+  if (name == AnimationName()) return;
+  state_->SetAnimation(0, name, loop);
+}
+
+void SkeletonAnimation::Advance(float dt) {
+  if (!state_) return;
+  state_->Update(dt * timeScale);
+  state_->Apply(*skeleton_);
+  skeleton_->UpdateWorldTransform();
+}
+
+void SkeletonAnimation::Update() { Advance(Time::deltaTime()); }
+
+}  // namespace engine::skeleton

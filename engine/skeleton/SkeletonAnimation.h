@@ -1,0 +1,44 @@
+#pragma once
+// SkeletonAnimation: a skeleton on a scene object, animated on the engine
+// clock. Its time scale multiplies the frame time; AnimationName names the
+// animation of track 0 and setting it starts that animation (looping).
+
+#include "engine/core/Component.h"
+#include "engine/core/TypeName.h"
+#include "engine/skeleton/AnimationState.h"
+#include "engine/skeleton/Skeleton.h"
+
+#include <memory>
+#include <string>
+
+namespace engine::skeleton {
+
+class SkeletonAnimation final : public Behaviour {
+  ENGINE_TYPE(SkeletonAnimation)
+
+ public:
+  void Update() override;
+
+  // Replaces the skeleton; the state starts empty.
+  void Initialize(std::shared_ptr<const SkeletonData> data);
+  bool valid() const { return skeleton_ != nullptr; }
+
+  Skeleton* skeleton() const { return skeleton_.get(); }
+  AnimationState* state() const { return state_.get(); }
+
+  std::string AnimationName() const;
+  void set_AnimationName(const std::string& name);
+
+  // Advances the state by dt (scaled by timeScale) and poses the skeleton.
+  void Advance(float dt);
+
+  float timeScale = 1.0f;
+  bool loop = true;
+
+ private:
+  std::shared_ptr<const SkeletonData> data_;
+  std::unique_ptr<Skeleton> skeleton_;
+  std::unique_ptr<AnimationState> state_;
+};
+
+}  // namespace engine::skeleton

@@ -1,0 +1,27 @@
+#pragma once
+// BloodController: a health bar that follows its target in the plane and
+// shows the health as the fill of its child "Image".
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/core/Transform.h"
+#include "engine/core/TypeName.h"
+#include "engine/ui/Image.h"
+
+class BloodController final : public engine::Behaviour {
+  ENGINE_TYPE(BloodController)
+
+ public:
+  void Awake() override;
+  void LateUpdate() override;
+
+  void SetTarget(engine::Transform* tr);
+  void SetAmount(float amount);
+  void SetAmount(float amount, float duration);
+
+  engine::Ref<engine::Transform> target;
+
+ private:
+  void Follow();
+  engine::Ref<engine::Image> _img;
+};

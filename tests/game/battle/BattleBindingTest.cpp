@@ -1,0 +1,55 @@
+// What scripts reach of the battle background and the camera follower.
+
+#include "engine/core/GameObject.h"
+#include "engine/render/Camera.h"
+#include "game/battle/CameraFollower.h"
+#include "game/battle/MoveBattleBg.h"
+#include "tests/game/scripting/ScriptingFixture.h"
+
+using namespace engine;
+
+namespace {
+
+class BattleBindingTest : public testing_support::ScriptingFixture {
+ protected:
+  BattleBindingTest() {
+    WriteScript("Main.lua", "function Main() end");
+    lua = AddLuaManager();
+    lua->InitStart();
+    engine.log().Clear();
+  }
+  std::vector<script::ScriptValue> Script(const std::string& code) { return Run(lua, code); }
+  LuaFramework::LuaManager* lua;
+};
+
+TEST_F(BattleBindingTest, ScriptsStartStopAndSwapTheBackground) {
+  auto* bg = GameObject::Create("bg")->AddComponent<MoveBattleBg>();
+  Script("bg = GameObject.Find('bg'):GetComponent('MoveBattleBg') bg:StartMove(10, 20, 5)");
+  EXPECT_TRUE(bg->Moving);
+  EXPECT_FLOAT_EQ(bg->distance02, 20);
+  Script("bg:EndMove() bg:ChangeMoveBg(nil, nil)");
+  EXPECT_FALSE(bg->Moving);
+  EXPECT_EQ(Lines(LogLevel::Error), std::vector<std::string>{"topBgTr is null"});
+}
+
+TEST_F(BattleBindingTest, ScriptsSetTheFollowerAndGetScreenPointsAsTwoNumbers) {
+  auto* go = GameObject::Create("cam");
+  go->AddComponent<Camera>()->orthographic = true;
+  auto* follower = go->AddComponent<CameraFollower>();
+  GameObject::Create("panel");
+  auto results = Script(
+      "local f = GameObject.Find('cam'):GetComponent('CameraFollower') f.smooth = 3 f._offset = Vector3.New(1, 2, -10) "
+      "f:SetBound(0, 0, 100, 100) f:SetCullingMask(4) "
+      "local x, y = f:ScreenToLocalPoint(nil, 1, 2) local a, b = "
+      "f:ScreenToLocalPoint(GameObject.Find('panel').transform, 0, 0) "
+      "return x, y, f.smooth, f._offset.z");
+  EXPECT_FLOAT_EQ(follower->smooth, 3);
+  EXPECT_EQ(follower->_offset, Vector3(1, 2, -10));
+  ASSERT_EQ(results.size(), 4u);
+  EXPECT_EQ(results[0].To<float>(), 0);
+  EXPECT_EQ(results[1].To<float>(), 0);
+  EXPECT_EQ(results[3].To<float>(), -10);
+  EXPECT_EQ(Lines(LogLevel::Error), std::vector<std::string>{"tr is null"});
+}
+
+}  // namespace
