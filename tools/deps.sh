@@ -10,7 +10,7 @@ packages=(
   libluajit2-5.1-dev lua-cjson-dev
   libboost1.81-dev
   libcurl4-openssl-dev
-  libarchive-dev libzip-dev zlib1g-dev
+  libarchive-dev libzip-dev zlib1g-dev libvorbis-dev
   nlohmann-json3-dev libpugixml-dev libfmt-dev libpng-dev
   zip unzip python3 clang-format
 )

@@ -14,22 +14,29 @@ void RegisterLuaTypes(engine::script::ScriptVM& vm) {
   // Static classes and plain classes.
   BindAppConst(vm);
   BindUtil(vm);
-  // LuaFramework.LuaHelper, LuaTools, LuaTween: with their subsystems.
+  BindUtilSurface(vm);
+  BindLuaHelper(vm);
+  BindLuaTools(vm);
+  BindLuaTween(vm);
   BindAppDataUtil(vm);
   // MySDK: with its subsystem.
 
   // Managers.
   BindLuaManager(vm);
   BindResourceManager(vm);
-  // LuaFramework.PanelManager, NetworkManager, MusicManager: with their subsystems.
+  BindPanelManager(vm);
+  // LuaFramework.NetworkManager: with its subsystem.
+  BindMusicManager(vm);
   BindGameManager(vm);
-  // LuaFramework.LuaBehaviour: with its subsystem.
+  BindLuaBehaviour(vm);
   BindManager(vm);
   BindView(vm);
   BindBase(vm);
 
   // Scene components and enumerations: with their subsystems.
   BindMineGame(vm);
+  BindCanvasReceiver(vm);
+  BindAnimationClipTriggerListener(vm);
 
   auto missing = vm.classes().Unpublished();
   if (!missing.empty()) throw std::logic_error("script binding names an unregistered base class: " + missing.front());

@@ -24,5 +24,14 @@ void BindManager(engine::script::ScriptVM& vm);
 void BindView(engine::script::ScriptVM& vm);
 void BindBase(engine::script::ScriptVM& vm);
 void BindMineGame(engine::script::ScriptVM& vm);
+void BindUtilSurface(engine::script::ScriptVM& vm);
+void BindLuaHelper(engine::script::ScriptVM& vm);
+void BindLuaTools(engine::script::ScriptVM& vm);
+void BindLuaTween(engine::script::ScriptVM& vm);
+void BindPanelManager(engine::script::ScriptVM& vm);
+void BindMusicManager(engine::script::ScriptVM& vm);
+void BindLuaBehaviour(engine::script::ScriptVM& vm);
+void BindCanvasReceiver(engine::script::ScriptVM& vm);
+void BindAnimationClipTriggerListener(engine::script::ScriptVM& vm);
 
 }  // namespace LuaFramework
