@@ -123,8 +123,9 @@ size_t ReadMemory(void* out, size_t size, size_t count, void* source) {
 
 int SeekMemory(void* source, ogg_int64_t offset, int whence) {
   auto* m = static_cast<MemoryStream*>(source);
-  ogg_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<ogg_int64_t>(m->at)
-                                                                  : static_cast<ogg_int64_t>(m->data.size());
+  ogg_int64_t base = whence == SEEK_SET   ? 0
+                     : whence == SEEK_CUR ? static_cast<ogg_int64_t>(m->at)
+                                          : static_cast<ogg_int64_t>(m->data.size());
   ogg_int64_t to = base + offset;
   if (to < 0 || to > static_cast<ogg_int64_t>(m->data.size())) return -1;
   m->at = static_cast<size_t>(to);

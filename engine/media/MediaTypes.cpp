@@ -6,9 +6,7 @@
 namespace engine {
 
 void RegisterMediaTypes(ComponentRegistry& r) {
-  r.Register<AudioSource>()
-      .Field("loop", &AudioSource::set_loop)
-      .Field("volume", &AudioSource::set_volume);
+  r.Register<AudioSource>().Field("loop", &AudioSource::set_loop).Field("volume", &AudioSource::set_volume);
 }
 
 }  // namespace engine

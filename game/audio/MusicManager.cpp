@@ -37,15 +37,16 @@ void MusicManager::Request(const std::string& name, bool loop, bool background) 
   ResourceManager* res = ResManager();
   if (!res) return;
   engine::Ref<MusicManager> self(this);
-  res->LoadAssetAsyncFromBundle<engine::AudioClip>(
-      kBundle, name, [self, name, loop, background](const AssetResult& result) {
-        MusicManager* m = self.get();
-        if (!m) return;
-        engine::AudioClip* c = result.As<engine::AudioClip>();
-        if (!c && !background) return;
-        if (c && !m->sounds.count(name)) m->sounds.emplace(name, engine::Ref<engine::AudioClip>(c));
-        m->Play(name, loop);
-      });
+  res->LoadAssetAsyncFromBundle<engine::AudioClip>(kBundle, name,
+                                                   [self, name, loop, background](const AssetResult& result) {
+                                                     MusicManager* m = self.get();
+                                                     if (!m) return;
+                                                     engine::AudioClip* c = result.As<engine::AudioClip>();
+                                                     if (!c && !background) return;
+                                                     if (c && !m->sounds.count(name))
+                                                       m->sounds.emplace(name, engine::Ref<engine::AudioClip>(c));
+                                                     m->Play(name, loop);
+                                                   });
 }
 
 void MusicManager::Play(const std::string& name, bool loop) {

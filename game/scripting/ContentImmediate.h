@@ -3,8 +3,8 @@
 // rebuilding its layout at once instead of waiting for the frame's rebuild.
 
 #include "engine/core/Component.h"
-#include "engine/core/TypeName.h"
 #include "engine/core/Transform.h"
+#include "engine/core/TypeName.h"
 #include "engine/core/Vector.h"
 
 namespace LuaFramework {

@@ -44,7 +44,9 @@ Transform* LuaTools::GetAncestor(Transform* tr, int grade) {
   return tr;
 }
 
-Transform* LuaTools::GetAncestor(GameObject* go, int grade) { return GetAncestor(go ? go->transform() : nullptr, grade); }
+Transform* LuaTools::GetAncestor(GameObject* go, int grade) {
+  return GetAncestor(go ? go->transform() : nullptr, grade);
+}
 
 int LuaTools::GetAncestorSiblingIndex(Transform* tr, int grade) {
   Transform* a = GetAncestor(tr, grade);

@@ -179,8 +179,7 @@ void LuaTween::ScaleTo(engine::Transform* tr, float target, float duration, int 
   ThenA(t, std::move(func));
 }
 
-void LuaTween::ScaleToDelay(engine::Transform* tr, float target, float duration, float delay, int easetype,
-                            Func func) {
+void LuaTween::ScaleToDelay(engine::Transform* tr, float target, float duration, float delay, int easetype, Func func) {
   if (!tr) return;
   Tween t = Tweens::ScaleUniform(tr, target, duration);
   t.CurveCode(easetype).Wait(delay);

@@ -13,7 +13,8 @@ void BindAnimationClipTriggerListener(engine::script::ScriptVM& vm) {
   vm.Class<L>("AnimationClipTriggerListener")
       .Base<engine::Behaviour>()
       .Function("GetListener", &L::GetListener)
-      .Method("AddEventListener", [](L& l, Func func, ScriptValue extra) { l.AddEventListener(func.value_or(nullptr), extra); })
+      .Method("AddEventListener",
+              [](L& l, Func func, ScriptValue extra) { l.AddEventListener(func.value_or(nullptr), extra); })
       .Method("AddEventListener", [](L& l, Func func) { l.AddEventListener(func.value_or(nullptr)); })
       .Method("RemoveEventListener", &L::RemoveEventListener);
 }

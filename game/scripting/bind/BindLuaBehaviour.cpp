@@ -18,8 +18,8 @@ auto Bind(Binder f) {
 void BindLuaBehaviour(engine::script::ScriptVM& vm) {
   vm.Class<LuaBehaviour>("LuaFramework.LuaBehaviour")
       .Base<View>()
-      .Method("AddClick",
-              [](LuaBehaviour& b, GameObject* go, Func func, int sound) { b.AddClick(go, func.value_or(nullptr), sound); })
+      .Method("AddClick", [](LuaBehaviour& b, GameObject* go, Func func,
+                             int sound) { b.AddClick(go, func.value_or(nullptr), sound); })
       .Method("AddClick", [](LuaBehaviour& b, GameObject* go, Func func) { b.AddClick(go, func.value_or(nullptr)); })
       .Method("AddPointerDown", Bind(&LuaBehaviour::AddPointerDown))
       .Method("AddPointerUp", Bind(&LuaBehaviour::AddPointerUp))

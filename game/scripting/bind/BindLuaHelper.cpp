@@ -20,8 +20,8 @@ void BindLuaHelper(engine::script::ScriptVM& vm) {
       .Function("GetResManager", [] { return dynamic_cast<ResourceManager*>(LuaHelper::GetResManager()); })
       .Function("GetNetManager", [] { return LuaHelper::GetNetManager(); })
       .Function("GetMusicManager", [] { return dynamic_cast<MusicManager*>(LuaHelper::GetMusicManager()); })
-      .Function("OnCallLuaFunc", [](std::vector<uint8_t> data,
-                                    Func func) { LuaHelper::OnCallLuaFunc(data, func.value_or(nullptr)); })
+      .Function("OnCallLuaFunc",
+                [](std::vector<uint8_t> data, Func func) { LuaHelper::OnCallLuaFunc(data, func.value_or(nullptr)); })
       .Function("OnJsonCallFunc", [](std::optional<std::string> data, Func func) {
         LuaHelper::OnJsonCallFunc(data.value_or(""), func.value_or(nullptr));
       });

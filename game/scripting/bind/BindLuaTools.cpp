@@ -12,7 +12,8 @@ void BindLuaTools(engine::script::ScriptVM& vm) {
   using engine::Transform;
   using T = LuaTools;
   vm.Class<LuaTools>("LuaTools")
-      .Function("GetPeer", [](Transform* tr, std::optional<std::string> sub) { return T::GetPeer(tr, sub.value_or("")); })
+      .Function("GetPeer",
+                [](Transform* tr, std::optional<std::string> sub) { return T::GetPeer(tr, sub.value_or("")); })
       .Function("GetAncestor", static_cast<Transform* (*)(Transform*, int)>(&T::GetAncestor))
       .Function("GetAncestor", static_cast<Transform* (*)(GameObject*, int)>(&T::GetAncestor))
       .Function("GetAncestorSiblingIndex", static_cast<int (*)(Transform*, int)>(&T::GetAncestorSiblingIndex))

@@ -31,8 +31,7 @@ void BindLuaTween(engine::script::ScriptVM& vm) {
                 [](Transform* tr, float x, float y, float z, float d, F f) { T::PunchTo(tr, x, y, z, d, V(f)); })
       .Function("MoveSpiral",
                 [](Transform* tr, float x, float y, float z, float d, F f) { T::MoveSpiral(tr, x, y, z, d, V(f)); })
-      .Function("FadeOutSpine",
-                [](Transform* tr, float target, float d, F f) { T::FadeOutSpine(tr, target, d, V(f)); })
+      .Function("FadeOutSpine", [](Transform* tr, float target, float d, F f) { T::FadeOutSpine(tr, target, d, V(f)); })
       .Function("GradualNum",
                 [](Transform* tr, int from, int to, float d, F f) { T::GradualNum(tr, from, to, d, V(f)); })
       .Function("GradualSlider",
@@ -49,9 +48,8 @@ void BindLuaTween(engine::script::ScriptVM& vm) {
       .Function("KillTweenByID", &T::KillTweenByID)
       .Function("ScaleToEx", [](Transform* tr, float x, float y, float z, float d, int ease,
                                 F f) { T::ScaleToEx(tr, x, y, z, d, ease, V(f)); })
-      .Function("SmoothSliderValue", [](Transform* tr, float from, float to, float d, F f) {
-        T::SmoothSliderValue(tr, from, to, d, V(f));
-      });
+      .Function("SmoothSliderValue",
+                [](Transform* tr, float from, float to, float d, F f) { T::SmoothSliderValue(tr, from, to, d, V(f)); });
 }
 
 }  // namespace LuaFramework

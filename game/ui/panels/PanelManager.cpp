@@ -125,7 +125,8 @@ engine::script::ScriptFunction* PanelManager::Broadcast() {
   try {
     _broadcast = event.GetFunction("Brocast");
   } catch (const std::exception& e) {
-    engine::Log::Error(std::string("PanelManger.GetLuaFunction Exception, not found Func by name:Brocast\n") + e.what());
+    engine::Log::Error(std::string("PanelManger.GetLuaFunction Exception, not found Func by name:Brocast\n") +
+                       e.what());
     return nullptr;
   }
   return _broadcast.live() ? &_broadcast : nullptr;
