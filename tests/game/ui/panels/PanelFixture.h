@@ -158,7 +158,8 @@ class PanelTest : public testing_support::ScriptingFixture {
 // Windows Win1 ... WinN and the given extra panels, each with a script table.
 inline std::vector<std::pair<std::string, std::string>> Windows(int n) {
   std::vector<std::pair<std::string, std::string>> out;
-  for (int i = 1; i <= n; ++i) out.push_back({"win" + std::to_string(i), PanelNode("Win" + std::to_string(i) + "Panel")});
+  for (int i = 1; i <= n; ++i)
+    out.push_back({"win" + std::to_string(i), PanelNode("Win" + std::to_string(i) + "Panel")});
   return out;
 }
 

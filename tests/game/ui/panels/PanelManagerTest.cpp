@@ -32,8 +32,8 @@ class PanelManagerTest : public PanelTest {
 
 TEST_F(PanelManagerTest, AWindowIsLoadedBoundBroadcastAndCalledBack) {
   Do("Open('Win1')");
-  EXPECT_EQ(TakeLog(), (Strings{"Panel_Changed nil>Win1Panel", "Awake Win1Panel", "OnEnable Win1Panel",
-                                "opened Win1", "Start Win1Panel"}));
+  EXPECT_EQ(TakeLog(), (Strings{"Panel_Changed nil>Win1Panel", "Awake Win1Panel", "OnEnable Win1Panel", "opened Win1",
+                                "Start Win1Panel"}));
   EXPECT_EQ(CurrentName(), "Win1Panel");
   engine::Transform* t = pm().Current();
   EXPECT_EQ(t->parent(), pm().Windows());
