@@ -106,7 +106,7 @@ std::unique_ptr<AudioClip> AudioClip::FromWav(std::string name, std::string_view
 
 namespace {
 
-// vorbisfile reads through these callbacks from a view the caller keeps alive.
+// vorbisfile reads through this callback from a view the caller keeps alive.
 struct MemoryStream {
   std::string_view data;
   size_t at = 0;
@@ -121,19 +121,6 @@ size_t ReadMemory(void* out, size_t size, size_t count, void* source) {
   return n;
 }
 
-int SeekMemory(void* source, ogg_int64_t offset, int whence) {
-  auto* m = static_cast<MemoryStream*>(source);
-  ogg_int64_t base = whence == SEEK_SET   ? 0
-                     : whence == SEEK_CUR ? static_cast<ogg_int64_t>(m->at)
-                                          : static_cast<ogg_int64_t>(m->data.size());
-  ogg_int64_t to = base + offset;
-  if (to < 0 || to > static_cast<ogg_int64_t>(m->data.size())) return -1;
-  m->at = static_cast<size_t>(to);
-  return 0;
-}
-
-long TellMemory(void* source) { return static_cast<long>(static_cast<MemoryStream*>(source)->at); }
-
 }  // namespace
 
 std::unique_ptr<AudioClip> AudioClip::FromOggVorbis(std::string name, std::string_view ogg, std::string* error) {
@@ -143,7 +130,9 @@ std::unique_ptr<AudioClip> AudioClip::FromOggVorbis(std::string name, std::strin
   };
   MemoryStream stream{ogg};
   OggVorbis_File file;
-  ov_callbacks callbacks{ReadMemory, SeekMemory, nullptr, TellMemory};
+  // Read as a stream, not seekable: a file cut short still gives what it holds
+  // instead of failing the search for its end.
+  ov_callbacks callbacks{ReadMemory, nullptr, nullptr, nullptr};
   if (ov_open_callbacks(&stream, &file, nullptr, 0, callbacks) != 0) return fail("not an Ogg Vorbis stream");
   vorbis_info* info = ov_info(&file, 0);
   if (!info || info->channels <= 0 || info->channels > 32 || info->rate <= 0) {
@@ -153,8 +142,6 @@ std::unique_ptr<AudioClip> AudioClip::FromOggVorbis(std::string name, std::strin
   int channels = info->channels;
   int rate = static_cast<int>(info->rate);
   std::vector<float> out;
-  ogg_int64_t total = ov_pcm_total(&file, 0);
-  if (total > 0 && total < (1 << 28)) out.reserve(static_cast<size_t>(total) * channels);
   for (;;) {
     float** pcm = nullptr;
     int section = 0;
