@@ -92,6 +92,10 @@ std::vector<std::string> PanelManager::MyStack::Items() const {
 
 // ---- Layers and registry ----
 
+void PanelManager::OnDestroy() {
+  if (_broadcast.live()) _broadcast.Release();
+}
+
 bool PanelManager::IsPop(const std::string& name) { return name.size() >= 2 && name.ends_with("Ex"); }
 
 Transform* PanelManager::Layer(engine::Ref<Transform>& slot, const char* tag) {

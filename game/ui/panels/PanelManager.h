@@ -70,6 +70,8 @@ class PanelManager : public Manager {
 
   static constexpr int kStackLength = 16;
 
+  void OnDestroy() override;
+
   engine::Transform* GuiCamera() { return Layer(_guiCamera, "GuiCamera"); }
   engine::Transform* Canvas() { return Layer(_canvas, "Canvas"); }
   engine::Transform* Windows() { return Layer(_windows, "Windows"); }

@@ -97,7 +97,8 @@ class PanelTest : public testing_support::ScriptingFixture {
   // Writes one bundle per panel (name → template node), the sounds bundle and
   // the manifest, then starts the managers and the scripts.
   void Start(const std::vector<std::pair<std::string, std::string>>& panels,
-             const std::vector<asset_fixtures::Item>& sounds = {}) {
+             const std::vector<asset_fixtures::Item>& sounds = {},
+             const std::vector<std::pair<std::string, std::vector<asset_fixtures::Item>>>& others = {}) {
     std::vector<engine::AssetBundleManifest::Bundle> listed;
     auto write = [&](const std::string& bundle, const std::vector<asset_fixtures::Item>& items) {
       std::string bytes = asset_fixtures::BundleBytes(bundle, items);
@@ -110,6 +111,7 @@ class PanelTest : public testing_support::ScriptingFixture {
       write(bundle + ".assetbundle", {{asset, "Prefab", node}});
     }
     write("sounds.assetbundle", sounds);
+    for (const auto& [bundle, items] : others) write(bundle + ".assetbundle", items);
     std::string error;
     auto manifest = engine::AssetBundleManifest::Create("iOS", listed, &error);
     ASSERT_TRUE(manifest) << error;
