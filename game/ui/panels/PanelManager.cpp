@@ -118,6 +118,19 @@ void PanelManager::Register(const std::string& panelName, LuaBehaviour* behaviou
 
 void PanelManager::Unregister(const std::string& panelName) { _panels.erase(panelName); }
 
+void PanelManager::CallThenRegister(Func& callback, const std::string& panelName, LuaBehaviour* behaviour) {
+  engine::Ref<LuaBehaviour> keep(behaviour);
+  // A failing callback still leaves the panel registered, so it is never
+  // instantiated a second time.
+  try {
+    CallAndRelease(callback);
+  } catch (...) {
+    if (keep) Register(panelName, keep.get());
+    throw;
+  }
+  if (keep) Register(panelName, keep.get());
+}
+
 // ---- Broadcast ----
 
 engine::script::ScriptFunction* PanelManager::Broadcast() {
@@ -251,9 +264,7 @@ void PanelManager::OnCreateLoaded(const std::string& name, const std::string& pa
     rt->set_anchoredPosition(engine::Vector2(0, 0));
     rt->set_sizeDelta(engine::Vector2(0, 0));
   }
-  engine::Ref<LuaBehaviour> keep(behaviour);
-  CallAndRelease(callback);
-  if (keep) Register(panelName, keep.get());
+  CallThenRegister(callback, panelName, behaviour);
 }
 
 // ---- Preload ----
@@ -283,9 +294,7 @@ void PanelManager::PreloadPanel(const std::string& name, Func callback) {
     go->transform()->SetParent(pop ? Pops() : Windows(), true);
     go->transform()->set_localPosition(engine::Vector3(0, 0, 0));
     go->transform()->set_localScale(engine::Vector3(1, 1, 1));
-    engine::Ref<LuaBehaviour> keep(behaviour);
-    CallAndRelease(callback);
-    if (keep) Register(panelName, keep.get());
+    CallThenRegister(callback, panelName, behaviour);
   });
 }
 

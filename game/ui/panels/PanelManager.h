@@ -112,6 +112,8 @@ class PanelManager : public Manager {
   engine::GameObject* Instantiate(engine::Prefab& prefab, const std::string& panelName);
   void Register(const std::string& panelName, LuaBehaviour* behaviour);
   void Unregister(const std::string& panelName);
+  // Calls and releases the load's callback, then registers the new panel.
+  void CallThenRegister(Func& callback, const std::string& panelName, LuaBehaviour* behaviour);
   void OnCreateLoaded(const std::string& name, const std::string& panelName, Func callback, engine::Prefab* prefab);
   void ShowRegistered(LuaBehaviour* panel, const std::string& panelName, Func callback);
 

@@ -4,6 +4,9 @@
 #include "game/scripting/LuaTools.h"
 
 #include "engine/core/SceneLoader.h"
+#include "engine/media/BuiltinResources.h"
+#include "engine/render/Material.h"
+#include "engine/render/Shader.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutElement.h"
@@ -36,7 +39,10 @@ constexpr const char* kScene = R"([
       {"name": "Pic", "transform": {"type": "RectTransform"},
        "components": [{"type": "CanvasRenderer"}, {"type": "Image"}]},
       {"name": "Le", "transform": {"type": "RectTransform"}, "components": [{"type": "LayoutElement"}]},
-      {"name": "Bare", "transform": {"type": "RectTransform"}}]}]}
+      {"name": "Bare", "transform": {"type": "RectTransform"}},
+      {"name": "Anim", "transform": {"type": "RectTransform"},
+       "components": [{"type": "TweenAnimation", "kind": 0, "endValue": [10, 0, 0], "duration": 1,
+                       "easeCode": 1, "autoPlay": false}]}]}]}
 ])";
 
 class LuaToolsTest : public testing_support::ScriptingFixture {
@@ -211,6 +217,27 @@ TEST_F(LuaToolsTest, UtilUiOperationsReachTheirComponents) {
   Do("LuaFramework.Util.ClearChild(T('/Btn'))");
   engine.Step();
   EXPECT_EQ(GameObject::Find("Canvas/Box/Btn")->transform()->childCount(), 0);
+}
+
+TEST_F(LuaToolsTest, TheTweenAnimationOfAnObjectPlaysAndRewindsFromScripts) {
+  engine::Transform* anim = GameObject::Find("Canvas/Box/Anim")->transform();
+  Do("LuaFramework.Util.StartDotweenAnimation(G('/Anim'))");
+  engine.Step(16);
+  EXPECT_GT(anim->localPosition().x, 3);
+  Do("LuaFramework.Util.PauseDotweenAnimation(G('/Anim'))");
+  EXPECT_EQ(anim->localPosition(), Vector3(0, 0, 0));
+  Do("LuaFramework.Util.StartDotweenAnimation(nil); LuaFramework.Util.PauseDotweenAnimation(G('/Pic'))");
+}
+
+TEST_F(LuaToolsTest, TheBuiltinGreyShaderMaterialIsSetWhenTheApplicationShipsOne) {
+  auto* image = GameObject::Find("Canvas/Box/Pic")->GetComponent<engine::Image>();
+  Do("LuaFramework.Util.LoadShaderMaterial(G('/Pic'))");
+  EXPECT_FALSE(image->hasCustomMaterial());
+  engine::BuiltinResources::Current().Add(
+      "Shaders/Gray", std::make_unique<engine::Material>(engine::Shader::Find("UI/Default"), "BuiltinGray"));
+  Do("LuaFramework.Util.LoadShaderMaterial(G('/Pic'))");
+  ASSERT_TRUE(image->hasCustomMaterial());
+  EXPECT_EQ(image->material()->name(), "BuiltinGray");
 }
 
 TEST_F(LuaToolsTest, ChangeLayerReachesInactiveDescendants) {

@@ -189,6 +189,14 @@ TEST_F(PanelManagerTest, PreloadCreatesHiddenAndAPreloadRacingACreateRegistersOn
   EXPECT_NE(std::find(log.begin(), log.end(), "Awake Win2Panel"), log.end());
 }
 
+TEST_F(PanelManagerTest, AFailingCallbackStillRegistersThePanelOnce) {
+  Do("PM():CreatePanel('Win1', function() error('boom') end)");
+  ASSERT_NE(pm().Find("Win1Panel"), nullptr);
+  Do("Open('Win1')");
+  EXPECT_EQ(pm().Windows()->childCount(), 1);
+  EXPECT_FALSE(pm().isOpening());
+}
+
 TEST_F(PanelManagerTest, EmptyNamesAreScriptErrors) {
   EXPECT_THROW(Run(lua, "PM():CreatePanel('')"), engine::script::ScriptError);
   EXPECT_THROW(Run(lua, "PM():ClosePanel(nil)"), engine::script::ScriptError);
