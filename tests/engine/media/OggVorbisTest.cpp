@@ -3,6 +3,10 @@
 
 #include "engine/media/AudioClip.h"
 
+#include "engine/assets/AssetBundle.h"
+#include "tests/engine/assets/BundleFixtures.h"
+#include "tests/support/TestEngine.h"
+
 #include <gtest/gtest.h>
 #include <vorbis/vorbisenc.h>
 
@@ -116,6 +120,22 @@ TEST(OggVorbisTest, DamagedAndForeignStreamsAreRefusedWithAReason) {
   ASSERT_NE(half, nullptr) << error;
   EXPECT_GT(half->samples(), 8000);
   EXPECT_LT(half->samples(), 80000);
+}
+
+TEST(OggVorbisTest, AClipInABundleIsDecodedByItsSignature) {
+  testing_support::TestEngine engine;
+  std::string bytes = asset_fixtures::BundleBytes(
+      "music.assetbundle", {{"theme", "AudioClip", EncodeSine(2, 22050, 22050, 220)},
+                            {"click", "AudioClip", asset_fixtures::Wav(1, 1, 8000, 16, asset_fixtures::Pcm16({1, 2}))}});
+  engine::AssetBundle* bundle = engine::AssetBundle::LoadFromMemory(bytes);
+  ASSERT_NE(bundle, nullptr);
+  AudioClip* theme = bundle->LoadAsset<AudioClip>("theme");
+  ASSERT_NE(theme, nullptr);
+  EXPECT_EQ(theme->channels(), 2);
+  EXPECT_EQ(theme->samples(), 22050);
+  AudioClip* click = bundle->LoadAsset<AudioClip>("click");
+  ASSERT_NE(click, nullptr);
+  EXPECT_EQ(click->samples(), 2);
 }
 
 }  // namespace
