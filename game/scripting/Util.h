@@ -5,7 +5,6 @@
 
 #include "engine/script/ScriptValue.h"
 
-#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>

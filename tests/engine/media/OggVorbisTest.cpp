@@ -125,8 +125,9 @@ TEST(OggVorbisTest, DamagedAndForeignStreamsAreRefusedWithAReason) {
 TEST(OggVorbisTest, AClipInABundleIsDecodedByItsSignature) {
   testing_support::TestEngine engine;
   std::string bytes = asset_fixtures::BundleBytes(
-      "music.assetbundle", {{"theme", "AudioClip", EncodeSine(2, 22050, 22050, 220)},
-                            {"click", "AudioClip", asset_fixtures::Wav(1, 1, 8000, 16, asset_fixtures::Pcm16({1, 2}))}});
+      "music.assetbundle",
+      {{"theme", "AudioClip", EncodeSine(2, 22050, 22050, 220)},
+       {"click", "AudioClip", asset_fixtures::Wav(1, 1, 8000, 16, asset_fixtures::Pcm16({1, 2}))}});
   engine::AssetBundle* bundle = engine::AssetBundle::LoadFromMemory(bytes);
   ASSERT_NE(bundle, nullptr);
   AudioClip* theme = bundle->LoadAsset<AudioClip>("theme");
