@@ -39,7 +39,12 @@ void AudioMixer::Advance(double seconds) {
   if (frames == 0) return;
   scratch_.resize(frames * kChannels);
   Render(scratch_);
-  if (capture_) captured_.insert(captured_.end(), scratch_.begin(), scratch_.end());
+  if (!capture_) return;
+  captured_.insert(captured_.end(), scratch_.begin(), scratch_.end());
+  // Dropping the oldest samples only once twice the limit is held keeps the
+  // cost per sample constant.
+  if (captured_.size() > 2 * captureLimit_)
+    captured_.erase(captured_.begin(), captured_.end() - static_cast<ptrdiff_t>(captureLimit_));
 }
 
 std::vector<float> AudioMixer::TakeCaptured() {

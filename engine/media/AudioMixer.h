@@ -3,8 +3,10 @@
 // enabled audio sources play into sample buffers (32-bit float, interleaved)
 // at a fixed rate, as many frames as the frame's unscaled time covers. There is
 // no sound device: the rendered samples go to a capture that tests read and
-// that a person can dump to a WAV file. The work per frame grows with the
-// voices that play, not with idle sources. Main thread only.
+// that a person can dump to a WAV file. The capture keeps the most recent
+// captureSeconds (60 by default), so a long run holds a bounded amount. The
+// work per frame grows with the voices that play, not with idle sources.
+// Main thread only.
 
 #include "engine/core/Engine.h"
 
@@ -43,6 +45,7 @@ class AudioMixer final : public EngineService {
   static bool WriteWav(const std::string& path, std::span<const float> samples);
   // Keeps what is rendered (on by default); off, rendering only advances voices.
   void set_capture(bool on) { capture_ = on; }
+  void set_captureSeconds(double seconds) { captureLimit_ = static_cast<size_t>(seconds * kRate) * kChannels; }
   int sourceCount() const { return static_cast<int>(sources_.size()); }
 
  private:
@@ -53,6 +56,7 @@ class AudioMixer final : public EngineService {
   std::vector<float> captured_;
   double pending_ = 0;  // fraction of a sample frame carried to the next frame
   bool capture_ = true;
+  size_t captureLimit_ = static_cast<size_t>(60) * kRate * kChannels;
 };
 
 }  // namespace engine

@@ -48,6 +48,18 @@ TEST_F(AudioMixerTest, TimeIsRenderedSampleExactAcrossFrames) {
   EXPECT_EQ(mixer().TakeCaptured().size(), static_cast<size_t>(AudioMixer::kRate * AudioMixer::kChannels));
 }
 
+TEST_F(AudioMixerTest, ALongRunKeepsOnlyTheMostRecentSecondsOfCapture) {
+  mixer().set_captureSeconds(1);
+  engine.Step(30 * 5);
+  size_t second = static_cast<size_t>(AudioMixer::kRate * AudioMixer::kChannels);
+  EXPECT_GE(mixer().captured().size(), second);
+  EXPECT_LE(mixer().captured().size(), 2 * second);
+  source->set_clip(Constant("late", 0.25f, 0.1f));
+  source->Play();
+  engine.Step(3);
+  EXPECT_FLOAT_EQ(AudioMixer::Peak(mixer().captured()), 0.25f) << "the newest samples are kept";
+}
+
 TEST_F(AudioMixerTest, APlayedClipSoundsForItsLengthThenStops) {
   source->set_clip(Constant("a", 0.25f, 0.1f));
   source->Play();
