@@ -74,9 +74,11 @@ Vector2 LuaTools::GetTextPreferredSize(Transform* tr, const std::string& str, fl
   float w = generator.GetPreferredWidth(str, settings);
   settings.generationExtents = Vector2(width, 0);
   float h = generator.GetPreferredHeight(str, settings);
-  w /= scale;
+  // A zero scale asks for no scaling: dividing by it would hand scripts infinities.
+  float divisor = std::fabs(scale) > 1e-6f ? scale : 1.0f;
+  w /= divisor;
   if (width > 0) w = std::clamp(w, 0.0f, width);
-  return {w, h / scale};
+  return {w, h / divisor};
 }
 
 void LuaTools::SetLocalPosition(Transform* tr, float x, float y, float z) {

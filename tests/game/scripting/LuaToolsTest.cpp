@@ -185,6 +185,10 @@ TEST_F(LuaToolsTest, TextPreferredSizeIsClampedToTheWidthAndDividedByTheScale) {
   std::vector<ScriptValue> clamped = Do("return LuaTools.GetTextPreferredSize(T('/Label'), 'hello world', 20, 1)");
   EXPECT_NEAR(clamped[0].AsVector2()->x, 20, 0.01);
   EXPECT_GT(clamped[0].AsVector2()->y, free[0].AsVector2()->y) << "wrapped into more lines";
+  std::vector<ScriptValue> half = Do("return LuaTools.GetTextPreferredSize(T('/Label'), 'hello world', 0, 2)");
+  EXPECT_NEAR(half[0].AsVector2()->x, natural, natural * 0.1) << "measured at twice the size, then halved";
+  std::vector<ScriptValue> zero = Do("return LuaTools.GetTextPreferredSize(T('/Label'), 'hello world', 0, 0)");
+  EXPECT_NEAR(zero[0].AsVector2()->x, natural, 0.01) << "a zero scale scales nothing";
 }
 
 TEST_F(LuaToolsTest, ClickStateAndDefaultMaterialsFollowGrayAndCancelClick) {
