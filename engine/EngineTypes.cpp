@@ -1,6 +1,7 @@
 #include "engine/EngineTypes.h"
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/media/MediaTypes.h"
 #include "engine/particles/ParticleTypes.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/scroll/ScrollTypes.h"
@@ -13,6 +14,7 @@ void RegisterEngineTypes() {
   static const bool registered = [] {
     ComponentRegistry& registry = ComponentRegistry::Instance();
     RegisterRenderTypes(registry);
+    RegisterMediaTypes(registry);
     RegisterUiTypes(registry);
     RegisterTweenTypes(registry);
     RegisterScrollTypes(registry);

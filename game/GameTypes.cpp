@@ -22,7 +22,16 @@
 #include "game/mine/MineGame.h"
 #include "game/net/NetworkManager.h"
 #include "game/resources/ResourceManager.h"
+#include "game/scripting/AnimationClipTriggerListener.h"
+#include "game/scripting/CanvasReceiver.h"
+#include "game/scripting/ClickEventTriggerListener.h"
+#include "game/scripting/ClickTriggerListener.h"
+#include "game/scripting/ContentImmediate.h"
+#include "game/scripting/DragEventTriggerListener.h"
+#include "game/scripting/EventTriggerListener.h"
+#include "game/scripting/LuaBehaviour.h"
 #include "game/scripting/LuaManager.h"
+#include "game/scripting/SelectEventTriggerListener.h"
 #include "game/scripting/bind/LuaBinder.h"
 #include "game/sdk/MyQuick.h"
 #include "game/sdk/MySDK.h"
@@ -123,6 +132,15 @@ void RegisterGameTypes() {
   registry.Register<SpineController>();
   registry.Register<UIRendererCtrl>();
   registry.Register<BloodController>();
+  registry.Register<LuaBehaviour>();
+  registry.Register<EventTriggerListener>();
+  registry.Register<ClickTriggerListener>();
+  registry.Register<ClickEventTriggerListener>();
+  registry.Register<DragEventTriggerListener>();
+  registry.Register<SelectEventTriggerListener>();
+  registry.Register<CanvasReceiver>();
+  registry.Register<AnimationClipTriggerListener>();
+  registry.Register<ContentImmediate>();
 }
 
 }  // namespace LuaFramework

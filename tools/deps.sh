@@ -10,7 +10,7 @@ packages=(
   libluajit2-5.1-dev lua-cjson-dev
   libboost1.81-dev
   libcurl4-openssl-dev libssl-dev
-  libarchive-dev libzip-dev zlib1g-dev libisal-dev
+  libarchive-dev libzip-dev zlib1g-dev libisal-dev libvorbis-dev
   nlohmann-json3-dev libpugixml-dev libfmt-dev libpng-dev
   libfreetype-dev fonts-wqy-microhei fontconfig
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev

@@ -46,7 +46,7 @@ AssetKinds& AssetKinds::Instance() {
 AssetKinds::AssetKinds() {
   Register<TextAsset>("TextAsset", [](AssetSource& s) { return std::make_unique<TextAsset>(s.name(), s.TakeBytes()); });
   Register<Prefab>("Prefab", &Prefab::Load);
-  Register<AudioClip>("AudioClip", FromBytes(&AudioClip::FromWav));
+  Register<AudioClip>("AudioClip", FromBytes(&AudioClip::Decode));
   Register<ShaderVariantCollection>("ShaderVariantCollection", FromBytes(&ShaderVariantCollection::FromJson));
   Register<AssetBundleManifest>("AssetBundleManifest", FromBytes(&AssetBundleManifest::FromJson));
   RenderAssetLoaders::RegisterAll(*this);

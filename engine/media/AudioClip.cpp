@@ -1,6 +1,7 @@
 #include "engine/media/AudioClip.h"
 
 #include <fmt/format.h>
+#include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -101,6 +102,67 @@ std::unique_ptr<AudioClip> AudioClip::FromWav(std::string name, std::string_view
     out[i] = v;
   }
   return std::make_unique<AudioClip>(std::move(name), channels, static_cast<int>(rate), std::move(out));
+}
+
+namespace {
+
+// vorbisfile reads through this callback from a view the caller keeps alive.
+struct MemoryStream {
+  std::string_view data;
+  size_t at = 0;
+};
+
+size_t ReadMemory(void* out, size_t size, size_t count, void* source) {
+  auto* m = static_cast<MemoryStream*>(source);
+  if (size == 0) return 0;
+  size_t n = std::min(count, (m->data.size() - m->at) / size);
+  std::memcpy(out, m->data.data() + m->at, n * size);
+  m->at += n * size;
+  return n;
+}
+
+}  // namespace
+
+std::unique_ptr<AudioClip> AudioClip::FromOggVorbis(std::string name, std::string_view ogg, std::string* error) {
+  auto fail = [&](std::string why) {
+    if (error) *error = std::move(why);
+    return nullptr;
+  };
+  MemoryStream stream{ogg};
+  OggVorbis_File file;
+  // Read as a stream, not seekable: a file cut short still gives what it holds
+  // instead of failing the search for its end.
+  ov_callbacks callbacks{ReadMemory, nullptr, nullptr, nullptr};
+  if (ov_open_callbacks(&stream, &file, nullptr, 0, callbacks) != 0) return fail("not an Ogg Vorbis stream");
+  vorbis_info* info = ov_info(&file, 0);
+  if (!info || info->channels <= 0 || info->channels > 32 || info->rate <= 0) {
+    ov_clear(&file);
+    return fail("unsupported Ogg Vorbis stream");
+  }
+  int channels = info->channels;
+  int rate = static_cast<int>(info->rate);
+  std::vector<float> out;
+  for (;;) {
+    float** pcm = nullptr;
+    int section = 0;
+    long frames = ov_read_float(&file, &pcm, 4096, &section);
+    if (frames == 0) break;
+    if (frames == OV_HOLE) continue;  // a gap in the data: skip it as players do
+    if (frames < 0) {
+      ov_clear(&file);
+      return fail("damaged Ogg Vorbis stream");
+    }
+    if (section != 0) break;  // only the first logical stream
+    for (long f = 0; f < frames; ++f)
+      for (int c = 0; c < channels; ++c) out.push_back(pcm[c][f]);
+  }
+  ov_clear(&file);
+  return std::make_unique<AudioClip>(std::move(name), channels, rate, std::move(out));
+}
+
+std::unique_ptr<AudioClip> AudioClip::Decode(std::string name, std::string_view bytes, std::string* error) {
+  if (bytes.substr(0, 4) == "OggS") return FromOggVorbis(std::move(name), bytes, error);
+  return FromWav(std::move(name), bytes, error);
 }
 
 bool AudioClip::GetData(std::span<float> out, int offsetSamples) const {

@@ -1,7 +1,7 @@
 #pragma once
 // AudioClip: decoded sound, as float samples interleaved by channel.
 // Built from WAV files (PCM 8, 16, 24 or 32 bits, or IEEE float 32/64 bits,
-// plain or extensible format) or by code.
+// plain or extensible format), Ogg Vorbis streams, or by code.
 
 #include "engine/core/Object.h"
 #include "engine/core/TypeName.h"
@@ -22,6 +22,10 @@ class AudioClip final : public Object {
   static std::unique_ptr<AudioClip> Create(std::string name, int lengthSamples, int channels, int frequency);
   // Decodes a WAV file; null with *error set when it is not one this engine reads.
   static std::unique_ptr<AudioClip> FromWav(std::string name, std::string_view wav, std::string* error);
+  // Decodes a whole Ogg Vorbis stream (first logical stream); null with *error set.
+  static std::unique_ptr<AudioClip> FromOggVorbis(std::string name, std::string_view ogg, std::string* error);
+  // WAV or Ogg Vorbis, told by the file's signature.
+  static std::unique_ptr<AudioClip> Decode(std::string name, std::string_view bytes, std::string* error);
 
   AudioClip(std::string name, int channels, int frequency, std::vector<float> interleaved);
 

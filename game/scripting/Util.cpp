@@ -1,7 +1,5 @@
 #include "game/scripting/Util.h"
 
-#include <fmt/format.h>
-
 #include "game/framework/AppFacade.h"
 #include "game/framework/ManagerName.h"
 #include "game/scripting/LuaManager.h"
@@ -29,12 +27,6 @@ std::optional<std::vector<Util::ScriptValue>> Util::CallMethod(std::string_view 
   LuaManager* lua = g_cached.get();
   if (!lua) return std::nullopt;
   return lua->CallFunction(module, func, args);
-}
-
-std::string Util::NumberString(int64_t size) {
-  double kb = static_cast<double>(size) / 1024.0;
-  if (kb >= 1024.0) return fmt::format("{:.2f}MB", kb / 1024.0);
-  return fmt::format("{:.2f}KB", kb);
 }
 
 }  // namespace LuaFramework

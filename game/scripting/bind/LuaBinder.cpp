@@ -17,6 +17,10 @@ void RegisterLuaTypes(engine::script::ScriptVM& vm) {
   BindTileMap(vm);  // the tile map functions of Util
   BindScrollListUtil(vm);
   // LuaFramework.LuaHelper, LuaTools, LuaTween: with their subsystems.
+  BindUtilSurface(vm);
+  BindLuaHelper(vm);
+  BindLuaTools(vm);
+  BindLuaTween(vm);
   BindAppDataUtil(vm);
   BindMySDK(vm);
   BindMySDKLogin(vm);
@@ -26,8 +30,11 @@ void RegisterLuaTypes(engine::script::ScriptVM& vm) {
   BindResourceManager(vm);
   // LuaFramework.PanelManager, NetworkManager, MusicManager: with their subsystems.
   BindNetworkManager(vm);
+  BindPanelManager(vm);
+  // LuaFramework.NetworkManager: with its subsystem.
+  BindMusicManager(vm);
   BindGameManager(vm);
-  // LuaFramework.LuaBehaviour: with its subsystem.
+  BindLuaBehaviour(vm);
   BindManager(vm);
   BindView(vm);
   BindBase(vm);
@@ -56,6 +63,8 @@ void RegisterLuaTypes(engine::script::ScriptVM& vm) {
   BindSpineController(vm);
   BindUIRendererCtrl(vm);
   BindBloodController(vm);
+  BindCanvasReceiver(vm);
+  BindAnimationClipTriggerListener(vm);
 
   auto missing = vm.classes().Unpublished();
   if (!missing.empty()) throw std::logic_error("script binding names an unregistered base class: " + missing.front());

@@ -51,5 +51,14 @@ void BindPlayParticleCtr(engine::script::ScriptVM& vm);
 void BindSpineController(engine::script::ScriptVM& vm);
 void BindUIRendererCtrl(engine::script::ScriptVM& vm);
 void BindBloodController(engine::script::ScriptVM& vm);
+void BindUtilSurface(engine::script::ScriptVM& vm);
+void BindLuaHelper(engine::script::ScriptVM& vm);
+void BindLuaTools(engine::script::ScriptVM& vm);
+void BindLuaTween(engine::script::ScriptVM& vm);
+void BindPanelManager(engine::script::ScriptVM& vm);
+void BindMusicManager(engine::script::ScriptVM& vm);
+void BindLuaBehaviour(engine::script::ScriptVM& vm);
+void BindCanvasReceiver(engine::script::ScriptVM& vm);
+void BindAnimationClipTriggerListener(engine::script::ScriptVM& vm);
 
 }  // namespace LuaFramework

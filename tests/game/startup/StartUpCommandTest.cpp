@@ -59,7 +59,7 @@ TEST_F(StartUpCommandTest, TheSequenceLogsItsLookupsAttachesTheViewAndRegistersM
   GameObject* host = GameObject::Find("GameManager");
   ASSERT_NE(host, nullptr);
   EXPECT_EQ(host->ComponentList(),
-            "Transform,LuaManager,PanelManager,MusicManager,NetworkManager,ResourceManager,GameManager");
+            "Transform,LuaManager,PanelManager,MusicManager,AudioSource,NetworkManager,ResourceManager,GameManager");
   EXPECT_NE(GameObject::Find("Canvas/Windows/LoadingPanel")->GetComponent<AppView>(), nullptr);
   EXPECT_EQ(AppFacade::Instance().GetManager<GameManager>(ManagerName::Game), host->GetComponent<GameManager>());
   EXPECT_TRUE(AppFacade::Instance().HasCommand("DispatchMessage"));
@@ -77,7 +77,7 @@ TEST_F(StartUpCommandTest, AScriptVMThatFailsToBuildIsLoggedAndTheLaterManagersS
   GameObject* host = GameObject::Find("GameManager");
   ASSERT_NE(host, nullptr);
   EXPECT_EQ(host->ComponentList(),
-            "Transform,LuaManager,PanelManager,MusicManager,NetworkManager,ResourceManager,GameManager");
+            "Transform,LuaManager,PanelManager,MusicManager,AudioSource,NetworkManager,ResourceManager,GameManager");
   for (const char* name : {ManagerName::Lua, ManagerName::Panel, ManagerName::Music, ManagerName::Network,
                            ManagerName::Resource, ManagerName::Game})
     EXPECT_NE(AppFacade::Instance().GetManager<engine::Component>(name), nullptr) << name;

@@ -1,0 +1,10 @@
+#pragma once
+// Registers the media layer's component types for scene files.
+
+namespace engine {
+
+class ComponentRegistry;
+
+void RegisterMediaTypes(ComponentRegistry& registry);
+
+}  // namespace engine
