@@ -3,7 +3,8 @@
 # lays out the content server's folder for content version 2 (the package plus
 # demo/server/update, published with bundler publish), starts the dev server,
 # boots the client on a fresh emulated device through the version check, the
-# extraction, the remote update and the scripts' start; the scripts then log in,
+# extraction, the remote update and the scripts' start; the scripts then log in
+# (the stand-in channel SDK answering by itself, then over HTTP),
 # talk to the game and mine servers and end the run. Then it stops the server.
 # Exits with the client's status.
 #   tools/demo.sh [BUILD_DIR]
@@ -60,7 +61,7 @@ echo "== booting demo.apk"
 status=0
 "$BUILD_DIR/apps/client/client" --package "$out/demo.apk" --device "$out/device" \
   --set "CheckHost=127.0.0.1:$port" --set "ContentUrl=http://127.0.0.1:$port/" \
-  --set "GameHost=127.0.0.1:$game_port" --set "MineHost=127.0.0.1:$mine_port" \
+  --set "GameHost=127.0.0.1:$game_port" --set "MineHost=127.0.0.1:$mine_port" --channel-login succeed \
   --seconds 30 --log-json "$out/log.jsonl" || status=$?
 stop_server
 trap - EXIT

@@ -1,6 +1,7 @@
 #include "apps/common/Host.h"
 
 #include "engine/EngineTypes.h"
+#include "engine/channelsdk/ChannelSdk.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/ui/FramePainter.h"
@@ -98,6 +99,12 @@ int RunHost(const HostOptions& options, const std::function<bool(engine::Engine&
   }
   engine::RegisterEngineTypes();
   LuaFramework::RegisterGameTypes();
+  if (!options.channelLogin.empty()) {
+    using Outcome = engine::channelsdk::ChannelSdk::LoginOutcome;
+    engine::channelsdk::ChannelSdk::Instance().loginOutcome = options.channelLogin == "succeed" ? Outcome::Succeed
+                                                              : options.channelLogin == "fail"  ? Outcome::Fail
+                                                                                                : Outcome::Cancel;
+  }
   UseSystemFont();
 
   std::string error;

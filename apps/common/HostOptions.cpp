@@ -44,7 +44,7 @@ std::string HostUsage(const std::string& program, const std::string& extra, bool
       "usage: {} {} --device DIR [--platform android|ios] [--id ID] [--version V]\n"
       "       [--version-code N] [--word-size 64|32] [--screen WxH] [--dpi D]\n"
       "       [--frames N | --seconds S] [--fixed-dt S] [--log-json FILE] [--set NAME=VALUE]...\n"
-      "       [--screenshot FILE.png [--screenshot-frame N]]{}{}",
+      "       [--screenshot FILE.png [--screenshot-frame N]] [--channel-login succeed|fail|cancel]{}{}",
       program, needPackage ? "--package PATH" : "[--package PATH]", extra.empty() ? "" : " ", extra);
 }
 
@@ -119,6 +119,10 @@ std::optional<HostOptions> ParseHostOptions(int argc, char** argv, bool needPack
       size_t eq = value.find('=');
       if (eq == std::string::npos || eq == 0) return fail(fmt::format("--set expects NAME=VALUE, not '{}'", value));
       o.settings.emplace_back(value.substr(0, eq), value.substr(eq + 1));
+    } else if (arg == "--channel-login") {
+      if (value != "succeed" && value != "fail" && value != "cancel")
+        return fail(fmt::format("--channel-login: succeed, fail or cancel, not '{}'", value));
+      o.channelLogin = value;
     } else if (arg == "--screenshot") {
       if (value.empty()) return fail("--screenshot needs a file name");
       o.screenshot = value;

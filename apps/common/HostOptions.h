@@ -4,7 +4,9 @@
 //   --package PATH --device DIR [--platform android|ios] [--id ID] [--version V]
 //   [--version-code N] [--word-size 64|32] [--screen WxH] [--dpi D]
 //   [--frames N | --seconds S] [--fixed-dt S] [--log-json FILE] [--set NAME=VALUE]...
-//   [--screenshot FILE.png [--screenshot-frame N]]
+//   [--screenshot FILE.png [--screenshot-frame N]] [--channel-login succeed|fail|cancel]
+// --channel-login makes the stand-in channel SDK answer login requests by
+// itself (the desktop has no channel; without it a login waits for a driver).
 
 #include "engine/core/Device.h"
 
@@ -24,6 +26,7 @@ struct HostOptions {
   std::vector<std::pair<std::string, std::string>> settings;  // --set NAME=VALUE
   std::string screenshot;              // PNG of the frame drawn after frame N (else the last frame)
   std::optional<int> screenshotFrame;  // N, from 1
+  std::string channelLogin;            // "", "succeed", "fail" or "cancel"
   std::vector<std::string> positional;
   bool help = false;  // --help or -h: print the usage, nothing else was parsed
 };

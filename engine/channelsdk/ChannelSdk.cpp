@@ -21,7 +21,15 @@ void ChannelSdk::Pump() {
   for (auto& answer : now) answer();
 }
 
-void ChannelSdk::Login() { requests_.push_back("login"); }
+void ChannelSdk::Login() {
+  requests_.push_back("login");
+  switch (loginOutcome) {
+    case LoginOutcome::Silent: break;
+    case LoginOutcome::Succeed: pending_.push_back([this, user = loginUser] { EmitLoginSuccess(user); }); break;
+    case LoginOutcome::Fail: pending_.push_back([this, m = loginFailMessage] { EmitLoginFailed(m); }); break;
+    case LoginOutcome::Cancel: pending_.push_back([this] { EmitLoginCancel(); }); break;
+  }
+}
 
 void ChannelSdk::Logout() {
   requests_.push_back("logout");

@@ -65,6 +65,12 @@ class ChannelSdk {
   std::string initFailMessage = "init failed";
   bool logoutSucceeds = true;  // Logout answers OnLogoutSuccess
   bool exitConfirms = false;   // Exit answers OnExit (the channel's own dialog)
+  // How a login request answers by itself: Silent waits for a driver's Emit*;
+  // the others answer at the next Pump, as a channel's login dialog would.
+  enum class LoginOutcome { Silent, Succeed, Fail, Cancel };
+  LoginOutcome loginOutcome = LoginOutcome::Silent;
+  ChannelUser loginUser{"10001", "player", "stand-in-token"};
+  std::string loginFailMessage = "login failed";
   int channelType = 1;
   std::string channelName = "desktop";
   bool hasExitDialog = false;

@@ -17,8 +17,9 @@ TEST(Demo, UpdatesToTheServersContentAndTalksToTheGameAndMineServers) {
         "7 dig at 12,7; 50103",
         "== demo finished with status 0"})
     EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
-  // Session cookie values never reach the log.
+  // Session cookie values and login tokens never reach the log.
   EXPECT_EQ(run.output.find("SESSION=tok-demo"), std::string::npos);
+  EXPECT_EQ(run.output.find("stand-in-token"), std::string::npos);
 }
 
 }  // namespace

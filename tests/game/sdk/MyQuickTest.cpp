@@ -259,3 +259,27 @@ TEST_F(MyQuickTest, ADestroyedAdapterIsNoLongerCalledByTheChannel) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MyQuickTest, TheStandInAnswersLoginsByItselfWhenToldTo) {
+  struct Case {
+    ChannelSdk::LoginOutcome outcome;
+    const char* expected;
+  };
+  BindAndInit();
+  for (Case c : {Case{ChannelSdk::LoginOutcome::Succeed, "login,true,10001,player,stand-in-token"},
+                 Case{ChannelSdk::LoginOutcome::Fail, "login,false,login failed"},
+                 Case{ChannelSdk::LoginOutcome::Cancel, "login,false,login cancelled"}}) {
+    SCOPED_TRACE(c.expected);
+    Script("calls = {}");
+    sdk.loginOutcome = c.outcome;
+    Script("MySDK.DoLogin('1', 'url', '', onLogin)");
+    EXPECT_EQ(Calls(), "") << "the answer comes on a later frame";
+    engine.Step();
+    EXPECT_EQ(Calls(), c.expected);
+  }
+  EXPECT_FALSE(LogContains("stand-in-token"));
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 -- The demo game's scripts as the content server ships them (content version 2).
--- Once the resources are up they log in over HTTP, open the game connection,
+-- Once the resources are up they log in through the channel SDK, then over
+-- HTTP, open the game connection,
 -- exchange a few frames, open the mine connection, exchange a message, print
 -- what they received, close both and end the demo.
 Game = {version = "2"}
@@ -41,7 +42,14 @@ end
 
 function Network.Play()
   local manager = Manager()
+  -- The channel account first (the token goes to the game server, never to the log).
+  MySDK.DoLogin("1", LuaFramework.AppConst.GameHost, "", function(ok, uid, userName, token)
+    print(string.format("[demo] channel login: %s, user %s (%s), token of %d characters", tostring(ok),
+                        tostring(uid), tostring(userName), token and #token or 0))
+    Network.channelUser = uid
+  end)
   coroutine.wait(0.1)
+  while Network.channelUser == nil do coroutine.step() end
   while Network.loggedIn == nil do coroutine.step() end
   if not Network.loggedIn then
     print("[demo] login failed")
