@@ -20,6 +20,10 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "game/mine/HexMap.h"
+#include "game/tilemap/TileMap.h"
+#include "game/tilemap/TileMapData.h"
+#include "game/tilemap/TileMapSerializeData.h"
+#include "game/tilemap/Tileset.h"
 #include "tests/engine/render/GoldenImage.h"
 #include "tests/engine/ui/UiFixture.h"
 #include "tests/support/TestEngine.h"
@@ -231,6 +235,111 @@ TEST_F(GoldenImageTest, TheHexMapWithStatuses) {
   cam->clearFlags = CameraClearFlags::SolidColor;
   cam->backgroundColor = Color(0.08f, 0.06f, 0.05f, 1);
   EXPECT_TRUE(golden::MatchesGolden(Draw(), "hexmap-statuses"));
+}
+
+// The world map: water, sand, grass, a wall and a fog layer over everything,
+// 40 x 24 cells so the map spans two chunks of 32 x 32; fog is revealed around
+// a cell next to the chunk border and caught 30 frames into its fade. Fog
+// chunks draw all their 32 x 32 cells, so black runs past the map's right and
+// bottom edge; the background shows only left of and above the map.
+class TileMapGoldenTest : public GoldenImageTest {
+ protected:
+  using Layer = TileWorld::TileMapSerializeData::TileLayer;
+  static constexpr int W = 40, H = 24;
+
+  ~TileMapGoldenTest() override {
+    if (mapObject) Object::DestroyImmediate(mapObject);
+  }
+
+  // Tiles 0..3 of the one sub-tileset (grass, sand, water, wall), each with a
+  // darker rim so a misplaced or mis-mapped quad shows.
+  void MakeTileset() {
+    const Color32 colours[4] = {Color32(70, 150, 60, 255), Color32(220, 200, 120, 255), Color32(50, 90, 200, 255),
+                                Color32(90, 80, 80, 255)};
+    std::vector<Color32> px(1024 * 1024, Color32(0, 0, 0, 0));
+    for (int t = 0; t < 4; ++t)
+      for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+          bool rim = x < 6 || y < 6 || x > 57 || y > 57;
+          Color32 c = colours[t];
+          // Texture rows run bottom up: the sub-tileset's top row is y 960..1023.
+          px[static_cast<size_t>(1023 - y) * 1024 + t * 64 + x] =
+              rim ? Color32(c.r * 3 / 4, c.g * 3 / 4, c.b * 3 / 4, 255) : c;
+        }
+    atlas = std::make_unique<Texture2D>(1024, 1024, std::move(px), "atlas");
+    atlas->filterMode = FilterMode::Point;
+    tileset = std::make_unique<TileWorld::Tileset>("tiles");
+    tileset->TileWidth = tileset->TileHeight = 64;
+    TileWorld::Tileset::AtlasSlot slot;
+    auto sub = std::make_shared<TileWorld::Tileset::SubTilesetConf>();
+    sub->AtlasRec = Rect(0, 512, 512, 512);
+    sub->Name = "A";
+    slot.SubTilesets.push_back(sub);
+    tileset->AtlasSlots = std::vector<TileWorld::Tileset::AtlasSlot>{slot};
+    tileset->set_AtlasTexture(atlas.get());
+  }
+
+  static std::shared_ptr<Layer> MakeLayer(const char* name, TileWorld::eLayerType type, int order,
+                                          std::vector<int32_t> tiles) {
+    auto l = std::make_shared<Layer>();
+    l->Name = name;
+    l->LayerType = type;
+    l->SortingOrder = order;
+    l->Tiles = std::move(tiles);
+    return l;
+  }
+
+  TileWorld::TileMap& LoadWorld() {
+    MakeTileset();
+    std::vector<int32_t> ground, walls;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        ground.push_back(y < 6 ? 2 : y < 9 ? 1 : 0);
+        walls.push_back(x == 34 && y >= 4 && y < 17 ? 3 : -1);
+      }
+    data = std::make_unique<TileWorld::TileMapData>("world");
+    data->Data.TileMapWidth = W;
+    data->Data.TileMapHeight = H;
+    using enum TileWorld::eLayerType;
+    *data->Data.TileData = {
+        MakeLayer("ground", Ground, 0, std::move(ground)), MakeLayer("walls", Ground, 1, std::move(walls)),
+        MakeLayer("objects", Objects, 2, {-W * H, -1}), MakeLayer("fog", FogOfWar, 3, {-W * H, -1})};
+    mapObject = GameObject::Create("World");
+    auto* map = mapObject->AddComponent<TileWorld::TileMap>();
+    map->set_Dynamic(false);
+    map->set_Tileset(tileset.get());
+    map->set_MapData(data.get());
+    EXPECT_TRUE(map->LoadMap());
+    return *map;
+  }
+
+  std::unique_ptr<Texture2D> atlas;
+  std::unique_ptr<TileWorld::Tileset> tileset;
+  std::unique_ptr<TileWorld::TileMapData> data;
+  GameObject* mapObject = nullptr;
+};
+
+TEST_F(TileMapGoldenTest, TheWorldMapWithFogPartlyRevealed) {
+  TileWorld::TileMap& map = LoadWorld();
+  engine.Step();  // the tick after the load starts the fog routine
+  const float cell = tileset->TileWorldWidth();
+  map.RemoveFogOfWarWithFade({cell * 31.5f, -cell * 8.5f, 0}, 4);
+  engine.Step(29);  // Draw() steps the 30th frame
+
+  GameObject* camGo = GameObject::Create("Camera");
+  camGo->transform()->set_position({cell * W / 2, -cell * H / 2, -10});
+  auto* cam = camGo->AddComponent<Camera>();
+  cam->orthographic = true;
+  cam->orthographicSize = cell * H / 2 + 0.3f;
+  cam->clearFlags = CameraClearFlags::SolidColor;
+  cam->backgroundColor = Color(0.3f, 0.1f, 0.3f, 1);
+  const FrameBuffer& drawn = Draw();
+
+  // Caught mid-fade: the revealed cell is neither fogged nor clear yet.
+  const uint8_t centre = static_cast<uint8_t>(map.GetAutoTile(31, 8, 3).Id & 0xFF);
+  EXPECT_GT(centre, 0);
+  EXPECT_LT(centre, 254);
+  EXPECT_TRUE(golden::MatchesGolden(drawn, "tilemap-fog"));
 }
 
 }  // namespace
