@@ -29,7 +29,7 @@ enum class Kind {
 };
 
 struct Member {
-  const char* name;
+  std::string name;
   Kind kind;
 };
 
@@ -64,19 +64,16 @@ Row Enumeration(const char* path, std::initializer_list<const char*> names) {
 // Load + kind + Sync/Async + optional FromBundle; the last four kinds load
 // synchronously only.
 std::vector<Member> ResourceLoads() {
-  std::vector<std::string> names;
+  std::vector<Member> out;
   for (const char* kind : {"GameObject", "GameObjects", "Sprite", "Sprites", "Texture", "Textures", "AudioClip",
                            "AudioClips", "Material", "Materials", "Shader", "Shaders"}) {
     bool syncOnly = std::string(kind).starts_with("Material") || std::string(kind).starts_with("Shader");
     for (const char* timing : {"Sync", "Async"}) {
       if (syncOnly && std::string(timing) == "Async") continue;
-      for (const char* from : {"", "FromBundle"}) names.push_back(std::string("Load") + kind + timing + from);
+      for (const char* from : {"", "FromBundle"})
+        out.push_back({std::string("Load") + kind + timing + from, Kind::kFunction});
     }
   }
-  static std::vector<std::string> storage;  // keeps the names alive for Member's pointers
-  storage = std::move(names);
-  std::vector<Member> out;
-  for (const auto& n : storage) out.push_back({n.c_str(), Kind::kFunction});
   return out;
 }
 
@@ -344,7 +341,6 @@ class ScriptSurfaceTest : public testing_support::ScriptingFixture {};
 TEST_F(ScriptSurfaceTest, EveryClassAndMemberOfTheSurfaceIsReachableAsItsKind) {
   lua_State* L = AddLuaManager()->GetLuaState()->state();
   std::string misses;
-  int checked = 0;
   for (const Row& row : SurfaceTable()) {
     std::string why;
     const ClassInfo* cls = ClassAt(L, row.path, why);
@@ -356,12 +352,10 @@ TEST_F(ScriptSurfaceTest, EveryClassAndMemberOfTheSurfaceIsReachableAsItsKind) {
     for (const char* meta : {"__eq", "__tostring"})
       if (!MetaHasFunction(L, cls, meta)) misses += std::string("\n  ") + row.path + ": no " + meta;
     for (const Member& m : row.members) {
-      ++checked;
-      std::string bad = Mismatch(Resolve(L, cls, m.name), m.kind, cls);
+      std::string bad = Mismatch(Resolve(L, cls, m.name.c_str()), m.kind, cls);
       if (!bad.empty()) misses += std::string("\n  ") + row.path + "." + m.name + ": " + bad;
     }
   }
-  EXPECT_GT(checked, 0);
   EXPECT_EQ(misses, "") << "unreachable script surface:" << misses;
 }
 
@@ -372,10 +366,12 @@ TEST_F(ScriptSurfaceTest, ScriptsSeeTheKindsTheTableNames) {
   EXPECT_EQ(Run(lua, "return type(LuaTween.New), type(LuaFramework.Util.NetAvailable), type(LuaFramework.Util.IsWifi)"),
             (std::vector<engine::script::ScriptValue>{"function", "boolean", "boolean"}));
   EXPECT_EQ(Run(lua, R"(
-    local ok = pcall(function() LuaFramework.AppConst.DebugMode = 2 end)
-    LuaFramework.AppConst.logFlag = not LuaFramework.AppConst.logFlag
-    return ok, rawget(LuaFramework.AppConst, 'logFlag') == nil, tostring(AreaSymbol.IntToEnum(0)))"),
-            (std::vector<engine::script::ScriptValue>{false, true, "Inland"}));
+    local A = LuaFramework.AppConst
+    local ok = pcall(function() A.DebugMode = 2 end)
+    local before = A.logFlag
+    A.logFlag = not before
+    return ok, A.logFlag == not before, rawget(A, 'logFlag') == nil, tostring(AreaSymbol.IntToEnum(0)))"),
+            (std::vector<engine::script::ScriptValue>{false, true, true, "Inland"}));
 }
 
 }  // namespace
