@@ -29,4 +29,17 @@ TEST_F(MySDKBindingTest, EveryEnumerationConvertsNumbersToItsMembers) {
   EXPECT_EQ(r, (std::vector<ScriptValue>(8, true)));
 }
 
+// Every member is static, so the object only hands the functions on; a call
+// with arguments fits no constructor and makes nothing.
+TEST_F(MySDKBindingTest, NewGivesAHandleToTheStaticFunctionsAndRefusesArguments) {
+  LuaManager* lua = AddLuaManager();
+  size_t before = engine.engine().objects().size();
+  auto r = Run(lua, R"(
+    local sdk = MySDK.New()
+    local ok, err = pcall(MySDK.New, 1)
+    return sdk ~= nil, sdk.IsInitSuccessful == MySDK.IsInitSuccessful, ok, err)");
+  EXPECT_EQ(r, (std::vector<ScriptValue>{true, true, false, "invalid arguments to ctor method: MySDK.New"}));
+  EXPECT_EQ(engine.engine().objects().size(), before + 1);
+}
+
 }  // namespace
