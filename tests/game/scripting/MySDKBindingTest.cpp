@@ -29,4 +29,16 @@ TEST_F(MySDKBindingTest, EveryEnumerationConvertsNumbersToItsMembers) {
   EXPECT_EQ(r, (std::vector<ScriptValue>(8, true)));
 }
 
+// Components belong to scene objects, so MySDK has no constructor for
+// scripts: its whole surface is static and used through the class.
+TEST_F(MySDKBindingTest, ScriptsUseTheClassItselfAndCannotConstructAComponent) {
+  LuaManager* lua = AddLuaManager();
+  auto r = Run(lua, R"(
+    local before = MySDK.Sdk == SDKSymbol.Default
+    local bound = MySDK.BindSDK(Engine.GameObject.Find('GameManager'))
+    MySDK.InitSDK()
+    return MySDK.New == nil, before, bound, MySDK.Sdk == SDKSymbol.Quick)");
+  EXPECT_EQ(r, (std::vector<ScriptValue>{true, true, true, true}));
+}
+
 }  // namespace
