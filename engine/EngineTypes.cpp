@@ -5,6 +5,7 @@
 #include "engine/particles/ParticleTypes.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/scroll/ScrollTypes.h"
+#include "engine/skeleton/SkeletonTypes.h"
 #include "engine/tween/TweenTypes.h"
 #include "engine/ui/UiTypes.h"
 
@@ -19,6 +20,7 @@ void RegisterEngineTypes() {
     RegisterTweenTypes(registry);
     RegisterScrollTypes(registry);
     RegisterParticleTypes(registry);
+    RegisterSkeletonTypes(registry);
     return true;
   }();
   (void)registered;

@@ -12,6 +12,7 @@
 #include "game/battle/Movebackground.h"
 #include "game/effects/BloodController.h"
 #include "game/effects/ParticleController.h"
+#include "game/effects/ParticleMatFlush.h"
 #include "game/effects/ParticleOrder.h"
 #include "game/effects/ParticleScaler.h"
 #include "game/effects/PlayParticleCtr.h"
@@ -132,6 +133,7 @@ void RegisterGameTypes() {
   registry.Register<SpineController>();
   registry.Register<UIRendererCtrl>();
   registry.Register<BloodController>();
+  registry.Register<ParticleMatFlush>();
   registry.Register<LuaBehaviour>();
   registry.Register<EventTriggerListener>();
   registry.Register<ClickTriggerListener>();

@@ -37,6 +37,10 @@ void SkeletonAnimation::Advance(float dt) {
   skeleton_->UpdateWorldTransform();
 }
 
+void SkeletonAnimation::Awake() {
+  if (!startingAnimation.empty()) set_AnimationName(startingAnimation);
+}
+
 void SkeletonAnimation::Update() { Advance(Time::deltaTime()); }
 
 }  // namespace engine::skeleton

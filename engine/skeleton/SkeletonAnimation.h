@@ -17,6 +17,7 @@ class SkeletonAnimation final : public Behaviour {
   ENGINE_TYPE(SkeletonAnimation)
 
  public:
+  void Awake() override;
   void Update() override;
 
   // Replaces the skeleton; the state starts empty.
@@ -34,6 +35,9 @@ class SkeletonAnimation final : public Behaviour {
 
   float timeScale = 1.0f;
   bool loop = true;
+  // Started on track 0 when the component wakes (a scene file's fields are
+  // all set by then, the skeleton included); empty starts nothing.
+  std::string startingAnimation;
 
  private:
   std::shared_ptr<const SkeletonData> data_;

@@ -1,6 +1,7 @@
 #include "game/scripting/LuaBehaviour.h"
 
 #include "engine/core/Log.h"
+#include "engine/scroll/ScrollList.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Toggle.h"
@@ -175,6 +176,17 @@ void LuaBehaviour::AddToggleGroupClick(GameObject* go, const Func& luafunc) {
 
 void LuaBehaviour::AddCellViewVisibilityChanged(GameObject* go, const Func& luafunc, int flag) {
   if (!Accept(go, luafunc, false)) return;
+  auto* list = go->GetComponent<engine::ScrollList>();
+  if (!list) return;
+  // Flag 0 reports both changes with the state, 1 only appearing cells, 2 only
+  // disappearing ones; other flags listen without ever calling.
+  list->cellViewVisibilityChanged.AddListener([luafunc, flag](engine::ScrollCell* cell, bool active) {
+    if (!cell) return;
+    if (flag == 0)
+      luafunc->Call(cell->transform(), active);
+    else if ((flag == 1 && active) || (flag == 2 && !active))
+      luafunc->Call(cell->transform());
+  });
 }
 
 void LuaBehaviour::ClearClick() {

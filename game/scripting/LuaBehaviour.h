@@ -7,8 +7,9 @@
 //
 // The binding operations hook script functions to clicks (with a button
 // sound played through the audio manager), pointer, drag and scroll events,
-// scroll views and toggle groups. Every bound function is kept in `buttons`
-// until ClearClick releases it; destruction forgets them without releasing.
+// scroll views, toggle groups and list cell visibility. Every bound function
+// but the cell visibility one is kept in `buttons` until ClearClick releases
+// it; destruction forgets them without releasing.
 // Main thread only.
 
 #include "engine/core/GameObject.h"
@@ -57,8 +58,9 @@ class LuaBehaviour : public View {
   void AddPointerDrag(engine::GameObject* go, const Func& luafunc);
   void AddPointerEndDrag(engine::GameObject* go, const Func& luafunc);
   void AddToggleGroupClick(engine::GameObject* go, const Func& luafunc);
-  // The recycling list control is not part of this engine yet: the checks run
-  // and nothing is bound.
+  // Subscribes to the cell visibility of the ScrollList on go (none: nothing);
+  // the function is not kept in `buttons`. flag 0 calls it with (cell
+  // transform, visible), 1 with (cell transform) on showing, 2 on hiding.
   void AddCellViewVisibilityChanged(engine::GameObject* go, const Func& luafunc, int flag = 0);
   void ClearClick();
 

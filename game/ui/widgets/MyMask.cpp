@@ -1,7 +1,8 @@
 #include "game/ui/widgets/MyMask.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/render/Renderer.h"
+#include "engine/particles/ParticleSystem.h"
+#include "engine/particles/ParticleSystemRenderer.h"
 
 std::array<engine::Vector3, 4> MyMask::corners;
 
@@ -33,6 +34,6 @@ void MyMask::RebuildMats(engine::Transform* tr) {
   b.SetFloat("_MinY", corners[0].y);
   b.SetFloat("_MaxX", corners[2].x);
   b.SetFloat("_MaxY", corners[2].y);
-  for (engine::Renderer* r : tr->gameObject()->GetComponentsInChildren<engine::Renderer>(false))
-    if (r->isActiveAndEnabled()) r->SetPropertyBlock(b);
+  for (engine::ParticleSystem* ps : tr->gameObject()->GetComponentsInChildren<engine::ParticleSystem>(false))
+    if (engine::ParticleSystemRenderer* r = ps->renderer()) r->SetPropertyBlock(b);
 }

@@ -2,9 +2,8 @@
 // MyMask: a UI mask that also clips world-space effects under it: it hands
 // its world rectangle to their materials as "_MinX", "_MinY", "_MaxX" and
 // "_MaxY" through one property block shared by every mask (the values a
-// renderer holds are those of the mask that rebuilt it last). Until the
-// engine has a particle layer, every active world renderer under the given
-// transform counts as an effect.
+// renderer holds are those of the mask that rebuilt it last). The effects
+// are the renderers of the active particle systems under the given transform.
 
 #include "engine/core/TypeName.h"
 #include "engine/core/Vector.h"

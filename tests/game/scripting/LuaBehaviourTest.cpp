@@ -3,7 +3,9 @@
 
 #include "game/scripting/LuaBehaviour.h"
 
+#include "engine/core/SceneLoader.h"
 #include "engine/media/AudioMixer.h"
+#include "engine/scroll/ScrollList.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/UiInput.h"
 #include "tests/game/ui/panels/PanelFixture.h"
@@ -202,6 +204,108 @@ TEST_F(LuaBehaviourTest, AFailingLookupIsLoggedAndTheEventSkipped) {
   EXPECT_EQ(
       Lines(engine::LogLevel::Error).back().rfind("GetLuaFunction Exception, Get LuaFunction 'OnDisable' failed:\n", 0),
       0u);
+}
+
+// A real list (100 x 300, items 50 high: 6 in view) fed by ScrollController,
+// whose cells rename themselves after their item so visibility reports can be
+// read back; "Plain" has no list control.
+constexpr const char* kListScene = R"([
+  {"name": "Canvas", "transform": {"type": "RectTransform", "sizeDelta": [800, 600]},
+   "components": [{"type": "Canvas"}], "children": [
+    {"name": "List", "transform": {"type": "RectTransform", "sizeDelta": [100, 300]},
+     "components": [{"type": "ScrollList"}, {"type": "ScrollController", "module": "Scroller", "visibleChanged": 3}]},
+    {"name": "Cell", "transform": {"type": "RectTransform", "sizeDelta": [100, 50]},
+     "components": [{"type": "MyCellView", "module": "Cell", "cellIdentifier": "cell"}]},
+    {"name": "Plain", "transform": {"type": "RectTransform"}}]}
+])";
+
+constexpr const char* kListScripts = R"(
+seen, cellVisible = {}, {}
+Scroller = {}
+Scroller.__index = Scroller
+function Scroller.New() return setmetatable({}, Scroller) end
+function Scroller:GetNumberOfCells() return self.dataCount end
+function Scroller:GetCellViewSize() return 50 end
+Cell = {}
+Cell.__index = Cell
+function Cell.New() return setmetatable({}, Cell) end
+function Cell:FlushCellView(i) self.transform.gameObject.name = 'c' .. i end
+function Cell:OnVisible() cellVisible[#cellVisible + 1] = self.transform.gameObject.name end
+List = {}
+function Seen(...)
+  local n, tr, active = select('#', ...), ...
+  seen[#seen + 1] = tr.gameObject.name .. (n == 1 and '' or (active and '+' or '-'))
+end
+function B() return GameObject.Find('Canvas/List'):GetComponent('LuaBehaviour') end
+function Start(n)
+  GameObject.Find('Canvas/List'):GetComponent('ScrollController'):StartScrollView(GameObject.Find('Canvas/Cell'), n)
+end
+function Main() end
+)";
+
+struct CellFlagCase {
+  int flag;  // -1: the overload without a flag
+  const char* atStart;
+  const char* afterScroll;  // items 1 and 2 leave, 7 and 8 come
+};
+
+class CellVisibilityTest : public testing_support::ScriptingFixture, public testing::WithParamInterface<CellFlagCase> {
+ protected:
+  void SetUp() override {
+    engine::SceneLoader::Build(nlohmann::json::parse(kListScene), nullptr, nullptr);
+    WriteScript("Main.lua", kListScripts);
+    lua = AddLuaManager();
+    lua->InitStart();
+    listGo = engine::GameObject::Find("Canvas/List");
+    behaviour = listGo->AddComponent<LuaFramework::LuaBehaviour>();
+    list = listGo->GetComponent<engine::ScrollList>();
+    engine.Step();
+  }
+  std::string Joined(const std::string& name) {
+    return Run(lua, "return table.concat(" + name + ", ',')").front().To<std::string>();
+  }
+  void ScrollBy(float d) {
+    auto p = list->container()->anchoredPosition();
+    list->container()->set_anchoredPosition({p.x, p.y + d});
+    engine.Step();
+  }
+
+  LuaFramework::LuaManager* lua = nullptr;
+  engine::GameObject* listGo = nullptr;
+  LuaFramework::LuaBehaviour* behaviour = nullptr;
+  engine::ScrollList* list = nullptr;
+};
+
+TEST_P(CellVisibilityTest, TheFlagChoosesWhichChangesReachTheFunctionAndWithWhichArguments) {
+  const CellFlagCase& c = GetParam();
+  Run(lua, c.flag < 0 ? "B():AddCellViewVisibilityChanged(GameObject.Find('Canvas/List'), Seen)"
+                      : "B():AddCellViewVisibilityChanged(GameObject.Find('Canvas/List'), Seen, " +
+                            std::to_string(c.flag) + ")");
+  Run(lua, "Start(20)");
+  EXPECT_EQ(Joined("seen"), c.atStart);
+  Run(lua, "seen = {}");
+  ScrollBy(100);
+  EXPECT_EQ(Joined("seen"), c.afterScroll);
+  // The subscription joins the list's other handlers (the controller's cells
+  // still hear of it) and is not one of the releasable bindings.
+  EXPECT_EQ(Joined("cellVisible"), "c1,c2,c3,c4,c5,c6,c7,c8");
+  EXPECT_TRUE(behaviour->buttons().empty());
+  EXPECT_TRUE(Lines(engine::LogLevel::Error).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFlag, CellVisibilityTest,
+                         testing::Values(CellFlagCase{-1, "c1+,c2+,c3+,c4+,c5+,c6+", "c1-,c2-,c7+,c8+"},
+                                         CellFlagCase{0, "c1+,c2+,c3+,c4+,c5+,c6+", "c1-,c2-,c7+,c8+"},
+                                         CellFlagCase{1, "c1,c2,c3,c4,c5,c6", "c7,c8"}, CellFlagCase{2, "", "c1,c2"},
+                                         CellFlagCase{3, "", ""}));
+
+TEST_F(CellVisibilityTest, WithoutAListControlOrALiveFunctionNothingIsSubscribed) {
+  Run(lua, "B():AddCellViewVisibilityChanged(GameObject.Find('Canvas/Plain'), Seen, 0)");
+  Run(lua, "B():AddCellViewVisibilityChanged(GameObject.Find('Canvas/List'), nil, 0)");
+  Run(lua, "B():AddCellViewVisibilityChanged(nil, Seen, 0)");
+  Run(lua, "Start(20)");
+  EXPECT_EQ(Joined("seen"), "");
+  EXPECT_EQ(Joined("cellVisible"), "c1,c2,c3,c4,c5,c6");
 }
 
 }  // namespace

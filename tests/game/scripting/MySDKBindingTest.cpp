@@ -42,4 +42,15 @@ TEST_F(MySDKBindingTest, NewGivesAHandleToTheStaticFunctionsAndRefusesArguments)
   EXPECT_EQ(engine.engine().objects().size(), before + 1);
 }
 
+// The surface is static: scripts bind and initialise through the class.
+TEST_F(MySDKBindingTest, ScriptsBindAndInitialiseThroughTheClass) {
+  LuaManager* lua = AddLuaManager();
+  auto r = Run(lua, R"(
+    local before = MySDK.Sdk == SDKSymbol.Default
+    local bound = MySDK.BindSDK(Engine.GameObject.Find('GameManager'))
+    MySDK.InitSDK()
+    return before, bound, MySDK.Sdk == SDKSymbol.Quick)");
+  EXPECT_EQ(r, (std::vector<ScriptValue>{true, true, true}));
+}
+
 }  // namespace

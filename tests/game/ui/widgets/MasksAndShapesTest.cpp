@@ -2,6 +2,8 @@
 // the stencil frame, the mask values handed to effects, and the layout and
 // input helpers.
 
+#include "engine/particles/ParticleSystem.h"
+#include "engine/particles/ParticleSystemRenderer.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
@@ -103,11 +105,16 @@ TEST_F(MasksAndShapesTest, TheStencilFrameCoversTheBandAndFollowsResizesOnly) {
 TEST_F(MasksAndShapesTest, MaskValuesReachTheEffectsOfTheMaskThatRebuiltLast) {
   auto* a = UiRect("A", {0, 0}, {200, 100});
   auto* b = UiRect("B", {100, 100}, {50, 50});
-  auto* fx = engine::GameObject::Create("Fx", a)->AddComponent<engine::MeshRenderer>();
+  engine::GameObject* fxGo = engine::GameObject::Create("Fx", a);
+  fxGo->AddComponent<engine::ParticleSystem>();
+  auto* fx = fxGo->AddComponent<engine::ParticleSystemRenderer>();
+  // A renderer that draws no particles is not an effect to clip.
+  auto* plain = engine::GameObject::Create("Plain", a)->AddComponent<engine::MeshRenderer>();
   a->gameObject()->AddComponent<engine::Image>();
   auto* ma = a->gameObject()->AddComponent<MyMask>();
   EXPECT_FLOAT_EQ(fx->propertyBlock().GetFloat("_MinX"), 540);
   EXPECT_FLOAT_EQ(fx->propertyBlock().GetFloat("_MaxY"), 410);
+  EXPECT_TRUE(plain->propertyBlock().isEmpty());
   b->gameObject()->AddComponent<engine::Image>();
   auto* mb = b->gameObject()->AddComponent<MyMask>();
   mb->RebuildMats(a);
