@@ -42,7 +42,6 @@
 #include "game/ui/panels/PanelManager.h"
 #include "game/ui/widgets/CanvasTransition.h"
 #include "game/ui/widgets/CellView.h"
-#include "game/ui/widgets/ContentImmediate.h"
 #include "game/ui/widgets/CustomImage.h"
 #include "game/ui/widgets/CutOutGraphic.h"
 #include "game/ui/widgets/CutOutGraphicTest.h"
@@ -119,7 +118,7 @@ void RegisterGameTypes() {
   registry.Register<ModifyRectTransform>();
   registry.Register<CanvasTransition>();
   registry.Register<MyInputField>().Base<engine::InputField>();
-  registry.Register<ContentImmediate>();
+  registry.Register<::ContentImmediate>();
   registry.Register<MoveBattleBg>();
   registry.Register<Movebackground>();
   registry.Register<AnimalPathMove>();
@@ -142,7 +141,6 @@ void RegisterGameTypes() {
   registry.Register<SelectEventTriggerListener>();
   registry.Register<CanvasReceiver>();
   registry.Register<AnimationClipTriggerListener>();
-  registry.Register<ContentImmediate>();
 }
 
 }  // namespace LuaFramework

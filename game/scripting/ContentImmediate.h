@@ -1,25 +1,29 @@
 #pragma once
-// ContentImmediate: answers the size an object's content needs right now,
-// rebuilding its layout at once instead of waiting for the frame's rebuild.
+// ContentImmediate: the size its object's content wants right now, after an
+// immediate layout rebuild: per axis the minimum size when the content size
+// fitter fits that axis to its minimum, else the preferred size. It lives with
+// the script helpers (LuaTools, Util) that add it to objects, below the widgets.
 
 #include "engine/core/Component.h"
-#include "engine/core/Transform.h"
 #include "engine/core/TypeName.h"
 #include "engine/core/Vector.h"
+#include "engine/ui/ContentSizeFitter.h"
+#include "engine/ui/RectTransform.h"
 
-namespace LuaFramework {
-
-class ContentImmediate : public engine::Behaviour {
+class ContentImmediate final : public engine::Behaviour {
   ENGINE_TYPE(ContentImmediate)
 
  public:
-  // Per axis: the minimum layout size when the object's content size fitter
-  // fits that axis to its minimum, else the preferred size. Zero for a
-  // transform that is not a rectangle.
-  engine::Vector2 GetPreferredSize();
+  ContentImmediate() = default;
+
+  engine::RectTransform* rectTransform();
+  engine::ContentSizeFitter* contentSizeFitter();
+  engine::Vector2 GetContentSize();
   // The component of tr's object (added when missing) asked at once; zero for
   // an absent tr.
   static engine::Vector2 SizeOf(engine::Transform* tr);
-};
 
-}  // namespace LuaFramework
+ private:
+  engine::Ref<engine::RectTransform> m_RectTransform;
+  engine::Ref<engine::ContentSizeFitter> m_ContentSizeFitter;
+};

@@ -211,6 +211,6 @@ void LuaTools::GrayAndCancelClick(GameObject* go, bool isGray, bool canClick, bo
   UiGray::GrayAndCancelClick(go, isGray, canClick, isRecursive, false);
 }
 
-Vector2 LuaTools::GetContSizeImmediate(Transform* tr) { return ContentImmediate::SizeOf(tr); }
+Vector2 LuaTools::GetContSizeImmediate(Transform* tr) { return ::ContentImmediate::SizeOf(tr); }
 
 }  // namespace LuaFramework

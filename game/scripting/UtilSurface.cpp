@@ -147,7 +147,7 @@ void Util::GrayAndCancelClick(engine::GameObject* go, bool isGray, bool canClick
   UiGray::GrayAndCancelClick(go, isGray, canClick, isRecursive, true);
 }
 
-engine::Vector2 Util::GetContSizeImmediate(engine::Transform* tr) { return ContentImmediate::SizeOf(tr); }
+engine::Vector2 Util::GetContSizeImmediate(engine::Transform* tr) { return ::ContentImmediate::SizeOf(tr); }
 
 engine::Vector3 Util::ConvertPosBetweenCam(engine::Transform* cam01, engine::Transform* cam02, engine::Vector3 source) {
   auto* a = cam01 ? cam01->gameObject()->GetComponent<engine::Camera>() : nullptr;
