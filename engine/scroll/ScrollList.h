@@ -152,7 +152,6 @@ class ScrollList final : public Behaviour {
   std::vector<float> offsets_;  // content position of each item's start
   float contentSize_ = 0;
   float position_ = 0;
-  float lastReported_ = -1;
   std::deque<Ref<ScrollCell>> active_;
   int firstActive_ = 0;  // item of active_.front()
   StringMap<std::vector<Ref<ScrollCell>>> pool_;
