@@ -13,16 +13,16 @@ bool ParseInt(const std::string& text, int64_t* out) {
 
 }  // namespace
 
-bool FaultRules::Add(const std::string& spec, std::string* error) {
+bool FaultRules::Add(const std::string& text, std::string* error) {
   auto fail = [&](const std::string& why) {
-    *error = "bad fault '" + spec + "': " + why;
+    *error = "bad fault '" + text + "': " + why;
     return false;
   };
-  size_t eq = spec.find('=');
-  if (eq == std::string::npos || eq == 0 || spec[0] != '/') return fail("expected /PATH=KIND");
+  size_t eq = text.find('=');
+  if (eq == std::string::npos || eq == 0 || text[0] != '/') return fail("expected /PATH=KIND");
   Rule rule;
-  rule.pattern = spec.substr(0, eq);
-  std::string kind = spec.substr(eq + 1);
+  rule.pattern = text.substr(0, eq);
+  std::string kind = text.substr(eq + 1);
   if (size_t hash = kind.find('#'); hash != std::string::npos) {
     if (!ParseInt(kind.substr(hash + 1), &rule.remaining) || rule.remaining < 1) return fail("bad count");
     kind.resize(hash);

@@ -25,7 +25,7 @@ struct Fault {
 class FaultRules {
  public:
   // Parses one rule; false with *error for a malformed one.
-  bool Add(const std::string& spec, std::string* error);
+  bool Add(const std::string& text, std::string* error);
   // The fault for this request, counting it against a limited rule.
   std::optional<Fault> Match(const std::string& path);
 

@@ -3,6 +3,8 @@
 
 #include "apps/devserver/GameServer.h"
 
+#include "apps/devserver/Loopback.h"
+
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
@@ -233,12 +235,7 @@ GameServer::GameServer() : impl_(std::make_unique<Impl>()) {}
 GameServer::~GameServer() { Stop(); }
 
 void GameServer::Start(int port) {
-  tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), static_cast<uint16_t>(port));
-  impl_->acceptor.open(endpoint.protocol());
-  impl_->acceptor.set_option(asio::socket_base::reuse_address(true));
-  impl_->acceptor.bind(endpoint);
-  impl_->acceptor.listen();
-  impl_->port = impl_->acceptor.local_endpoint().port();
+  impl_->port = ListenOnLoopback(impl_->acceptor, port);
   impl_->Accept();
   impl_->thread = std::thread([impl = impl_.get()] { impl->io.run(); });
 }

@@ -1,5 +1,6 @@
 #include "apps/devserver/MineServer.h"
 
+#include "apps/devserver/Loopback.h"
 #include "engine/net/Gzip.h"
 #include "game/net/AC4.h"
 #include "game/net/SocketClient.h"
@@ -135,12 +136,7 @@ MineServer::MineServer(Options options) : impl_(std::make_unique<Impl>(std::move
 MineServer::~MineServer() { Stop(); }
 
 void MineServer::Start(int port) {
-  tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), static_cast<uint16_t>(port));
-  impl_->acceptor.open(endpoint.protocol());
-  impl_->acceptor.set_option(asio::socket_base::reuse_address(true));
-  impl_->acceptor.bind(endpoint);
-  impl_->acceptor.listen();
-  impl_->port = impl_->acceptor.local_endpoint().port();
+  impl_->port = ListenOnLoopback(impl_->acceptor, port);
   impl_->Accept();
   impl_->thread = std::thread([impl = impl_.get()] { impl->io.run(); });
 }

@@ -235,20 +235,29 @@ void Retarget(engine::nrbf::OrderedDictionary<std::string, bool>& downloads, con
 
 }  // namespace
 
-engine::Routine GameManager::ExtractResourceGeneral(bool force) {
+bool GameManager::MustExtract(bool force, std::string* pubVer) {
   std::string stored = AppDataUtil::GetString(kDefaultFile, kPubVersion);
-  std::string pubVer = fs::Trim(AppConst::PubVer());
+  *pubVer = fs::Trim(AppConst::PubVer());
+  Log::Info(fmt::format("发布版本:{0}, 记录的版本:{1}, force:{2}", *pubVer, stored, BoolText(force)));
+  return stored != *pubVer || force;
+}
+
+void GameManager::EmptyDataDirectory(const std::string& resPath, const std::string& dataPath) {
+  Log::Info(fmt::format("从{0}加速到{1}", resPath, dataPath));
+  fs::RemoveAll(dataPath);
+  fs::CreateDirectories(dataPath);
+}
+
+engine::Routine GameManager::ExtractResourceGeneral(bool force) {
+  std::string pubVer;
   std::string resVer = "0";
-  Log::Info(fmt::format("发布版本:{0}, 记录的版本:{1}, force:{2}", pubVer, stored, BoolText(force)));
-  if (stored == pubVer && !force) {
+  if (!MustExtract(force, &pubVer)) {
     co_await OnUpdateResource();
     co_return;
   }
   const std::string resPath = AppConst::AppContentUrl();
   const std::string dataPath = AppConst::AppDataPath();
-  Log::Info(fmt::format("从{0}加速到{1}", resPath, dataPath));
-  fs::RemoveAll(dataPath);
-  fs::CreateDirectories(dataPath);
+  EmptyDataDirectory(resPath, dataPath);
 
   std::string archive;
   if (engine::Application::platform() == engine::RuntimePlatform::Android) {
@@ -365,18 +374,14 @@ engine::Routine GameManager::ExtractResourceGeneral(bool force) {
 }
 
 engine::Routine GameManager::ExtractResourceIOS(bool force) {
-  std::string stored = AppDataUtil::GetString(kDefaultFile, kPubVersion);
-  std::string pubVer = fs::Trim(AppConst::PubVer());
-  Log::Info(fmt::format("发布版本:{0}, 记录的版本:{1}, force:{2}", pubVer, stored, BoolText(force)));
-  if (stored == pubVer && !force) {
+  std::string pubVer;
+  if (!MustExtract(force, &pubVer)) {
     co_await OnUpdateResource();
     co_return;
   }
   const std::string dataPath = AppConst::AppDataPath();
   const std::string resPath = AppConst::AppContentPath();
-  Log::Info(fmt::format("从{0}加速到{1}", resPath, dataPath));
-  fs::RemoveAll(dataPath);
-  fs::CreateDirectories(dataPath);
+  EmptyDataDirectory(resPath, dataPath);
 
   std::string outfile = dataPath + ListName();
   if (auto bytes = fs::ReadFile(resPath + ListName())) UpdateFiles::WriteReplacing(outfile, *bytes);

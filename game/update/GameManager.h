@@ -65,6 +65,11 @@ class GameManager : public Manager {
   int64_t BytesToDownload() const { return _total; }
 
  private:
+  // Logs the published and the recorded version; true when the package must be
+  // copied into the data directory again (the versions differ, or forced).
+  static bool MustExtract(bool force, std::string* pubVer);
+  // Logs the copy and leaves dataPath empty for it.
+  static void EmptyDataDirectory(const std::string& resPath, const std::string& dataPath);
   // Sends a notification to the loading view while the facade is up.
   static void Report(const char* name, std::string body);
   static void Fail(std::string message);
