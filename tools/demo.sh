@@ -29,6 +29,7 @@ python3 demo/bundles/make_sounds.py "$staging/sounds"
 cp -R "$out/package/assets" "$out/content-v2"
 rm -f "$out/content-v2/Android_files.txt"
 cp -R demo/server/update/assets/. "$out/content-v2/"
+cp -R demo/server/update/assets/Lua64/. "$out/content-v2/Lua32/"
 "$bundler" build "$staging" demo/bundles/bundles.json "$out/content-v2" >/dev/null
 "$bundler" publish "$out/content-v2" 2 "$out/server/content" Android
 mkdir -p "$out/server/check"

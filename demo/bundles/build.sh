@@ -17,5 +17,7 @@ mkdir -p "$(dirname "$out")"
 cp -R demo/bundles/src/. "$staging/"
 python3 demo/bundles/make_sounds.py "$staging/sounds"
 cp -R demo/package "$out"
+# A 32-bit process reads the same scripts from its own folder.
+cp -R "$out/assets/Lua64" "$out/assets/Lua32"
 "$bundler" build "$staging" demo/bundles/bundles.json "$out/assets" >/dev/null
 "$bundler" list "$out/assets" 1 Android
