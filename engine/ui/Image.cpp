@@ -51,12 +51,13 @@ Texture* Image::mainTexture() const {
   return Graphic::mainTexture();
 }
 
-float Image::pixelsPerUnit() const {
-  float spritePpu = sprite_ ? sprite_->pixelsPerUnit() : 100.0f;
-  Canvas* c = canvas();
-  float ref = c ? c->referencePixelsPerUnit() : 100.0f;
+float SpritePixelsPerUnit(const Sprite* sprite, const Canvas* canvas) {
+  float spritePpu = sprite ? sprite->pixelsPerUnit() : 100.0f;
+  float ref = canvas ? canvas->referencePixelsPerUnit() : 100.0f;
   return ref > 0 ? spritePpu / ref : spritePpu / 100.0f;
 }
+
+float Image::pixelsPerUnit() const { return SpritePixelsPerUnit(sprite_.get(), canvas()); }
 
 void Image::SetNativeSize() {
   Sprite* s = overrideSprite();

@@ -13,6 +13,13 @@
 
 namespace engine {
 
+class Canvas;
+
+// Canvas units per sprite pixel, as every sprite-drawing graphic sizes itself: the sprite's
+// pixels per unit (100 without a sprite) over the canvas's reference pixels per unit (100
+// without a canvas, or when the canvas's is not positive, so a size never divides by zero).
+float SpritePixelsPerUnit(const Sprite* sprite, const Canvas* canvas);
+
 class Image : public MaskableGraphic, public LayoutProvider, public RaycastFilter {
   ENGINE_TYPE(Image)
 

@@ -2,6 +2,7 @@
 
 #include "engine/render/Texture2D.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/VertexHelper.h"
 
@@ -37,11 +38,7 @@ engine::Texture* CustomImage::mainTexture() const {
   return engine::Texture2D::whiteTexture();
 }
 
-float CustomImage::pixelsPerUnit() const {
-  float p = m_Sprite ? m_Sprite->pixelsPerUnit() : 100.0f;
-  engine::Canvas* c = canvas();
-  return c ? p / c->referencePixelsPerUnit() : p / 100.0f;
-}
+float CustomImage::pixelsPerUnit() const { return engine::SpritePixelsPerUnit(m_Sprite.get(), canvas()); }
 
 void CustomImage::SetNativeSize() {
   engine::Sprite* s = overrideSprite();

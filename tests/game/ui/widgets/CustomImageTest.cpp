@@ -64,6 +64,10 @@ TEST_F(CustomImageTest, TheOverrideIsDrawnButPixelsPerUnitFollowsTheSprite) {
   img->SetNativeSize();
   EXPECT_EQ(img->rectTransform()->sizeDelta(), Vector2(40, 20));
   EXPECT_TRUE(img->IsRaycastLocationValid({0, 0}, nullptr));
+  // A canvas without a reference density sizes as the default one, never by a division by zero.
+  canvas->set_referencePixelsPerUnit(0);
+  EXPECT_FLOAT_EQ(img->pixelsPerUnit(), 2);
+  EXPECT_FLOAT_EQ(img->preferredWidth(), 40);
 }
 
 }  // namespace
