@@ -25,7 +25,7 @@ class PanelManagerTest : public PanelTest {
     auto panels = panel_tests::Windows(18);
     panels.push_back({"bag", panel_tests::PanelNode("BagPanel")});
     panels.push_back({"bagex", panel_tests::PanelNode("BagExPanel")});
-    Start(panels);
+    Start(panels, {}, {{"odd", {{"OddPanel", "TextAsset", "not a panel"}}}});
     TakeLog();
   }
 };
@@ -209,6 +209,76 @@ TEST_F(PanelManagerTest, ClosingWithNoCurrentWindowTreatsTheNamedWindowAsNotCurr
   Do("PM():DestroyPanel('Bag')");
   EXPECT_EQ(pm().Find("BagPanel"), nullptr);
   EXPECT_EQ(Count("PanelManger.Close failed, opened stack is empty"), 0);
+}
+
+TEST_F(PanelManagerTest, EachFailureWritesItsOwnLineAndChangesNothing) {
+  // A preload of a panel no bundle holds.
+  Do("PM():PreloadPanel('Missing', function() log[#log + 1] = 'preloaded' end)");
+  EXPECT_EQ(Count("PanelManager.Preload failed, asset is nothing:MissingPanel"), 1);
+  EXPECT_EQ(pm().Find("MissingPanel"), nullptr);
+  // Destroying a panel that is not there.
+  Do("PM():DestroyPanel('Nope')");
+  EXPECT_EQ(Count("PanelManager.Destroy failed, not found panel by name:NopePanel"), 1);
+  EXPECT_EQ(TakeLog(), Strings{});
+
+  // The current window gone behind the manager's back: the stack still names one below.
+  Do("Open('Win1')");
+  Do("Open('Win2')");
+  engine::Object::DestroyImmediate(pm().Current()->gameObject());
+  Do("PM():ClosePanel()");
+  EXPECT_EQ(Count("PanelManager.Close failed, current is null"), 1);
+  EXPECT_EQ(pm().opened().Count(), 1) << "nothing is popped";
+}
+
+TEST_F(PanelManagerTest, AWindowBelowWhoseBundleIsGoneFailsToReloadAndStaysCurrent) {
+  Do("Open('Win1')");
+  Do("Open('Win2')");
+  Do("PM():DestroyPanel('Win1')");
+  res->UnloadAssetBundle("win1", true);
+  engine::fs::RemoveAll(LuaFramework::AppConst::AppContentPath() + "win1.assetbundle");
+  TakeLog();
+  Do("PM():ClosePanel()");
+  EXPECT_EQ(Count("PanelManager.Close failed, asset is nothing:Win1Panel"), 1);
+  EXPECT_EQ(CurrentName(), "Win2Panel");
+  EXPECT_TRUE(pm().Current()->gameObject()->activeSelf());
+  EXPECT_EQ(TakeLog(), Strings{});
+}
+
+TEST_F(PanelManagerTest, WithoutABroadcastFunctionPanelsStillOpenAndTheLookupIsLogged) {
+  Run(lua, "Event.Brocast = nil; setmetatable(Event, {__index = function() error('no events here') end})");
+  Do("Open('Win1')");
+  EXPECT_EQ(CurrentName(), "Win1Panel");
+  auto texts = engine.log().Texts();
+  EXPECT_EQ(
+      std::count_if(texts.begin(), texts.end(),
+                    [](const std::string& t) {
+                      return t.starts_with("PanelManger.GetLuaFunction Exception, not found Func by name:Brocast\n");
+                    }),
+      1);
+}
+
+TEST_F(PanelManagerTest, WallsHideAndShowAgainAndTheLayersAreFoundByTag) {
+  engine::GameObject* walls = engine::GameObject::Find("Canvas/Walls");
+  ASSERT_NE(walls, nullptr);
+  Do("PM():HideWalls()");
+  EXPECT_FALSE(walls->activeSelf());
+  Do("PM():ShowWalls()");  // hidden objects are not found by tag: the layer is remembered
+  EXPECT_TRUE(walls->activeSelf());
+  EXPECT_EQ(pm().Walls(), walls->transform());
+
+  EXPECT_EQ(pm().GuiCamera(), nullptr);
+  auto* camera = engine::GameObject::Create("UICamera");
+  camera->set_tag("GuiCamera");
+  EXPECT_EQ(pm().GuiCamera(), camera->transform());
+}
+
+TEST_F(PanelManagerTest, APanelNameOfAnotherKindOfAssetIsNoPanel) {
+  // A text under the panel's name: the load answers nothing, as for a missing asset.
+  Do("Open('Odd')");
+  EXPECT_EQ(Count("PanelManager.Create failed, asset is nothing:OddPanel"), 1);
+  EXPECT_FALSE(pm().isOpening());
+  EXPECT_EQ(pm().Find("OddPanel"), nullptr);
+  EXPECT_EQ(TakeLog(), Strings{});
 }
 
 TEST(MyStackTest, PushesOverwriteTheOldestAndPopsRunBackToIt) {
