@@ -6,6 +6,7 @@
 #include "engine/core/SceneLoader.h"
 #include "engine/media/AudioMixer.h"
 #include "engine/scroll/ScrollList.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/UiInput.h"
 #include "tests/game/ui/panels/PanelFixture.h"
@@ -37,7 +38,8 @@ function Child(name) return InputPanel.transform:Find(name).gameObject end
 )";
 
 // Screen points of the squares (the canvas is the 1280 x 720 screen).
-constexpr Vector2 kOk{240, 560}, kPlain{440, 560}, kPad{640, 560}, kOther{840, 560}, kT2{390, 160}, kScroll{940, 160};
+constexpr Vector2 kOk{240, 560}, kPlain{440, 560}, kPad{640, 560}, kOther{840, 560}, kT1{240, 160}, kT2{390, 160},
+    kScroll{940, 160};
 
 // Constant clips, one level per button sound, so the mixer output tells them apart.
 asset_fixtures::Item Tone(const std::string& name, int16_t level) {
@@ -102,6 +104,24 @@ TEST_F(LuaBehaviourTest, AClickOnAButtonPlaysItsSoundThenCallsTheFunctionWithThe
   EXPECT_EQ(behaviour->buttons()[0], nullptr);
 }
 
+TEST_F(LuaBehaviourTest, AClickBindingTakesOverTheButtonFromItsOtherListeners) {
+  auto* button = behaviour->transform()->Find("Ok")->gameObject()->GetComponent<engine::Button>();
+  int others = 0;
+  button->onClick.AddListener([&others] { ++others; });
+  Run(lua, "B():AddClick(Child('Ok'), Rec('mine'))");
+  Tap(kOk);
+  EXPECT_EQ(TakeLog(), Strings{"mine Ok"});
+  EXPECT_EQ(others, 0);
+}
+
+TEST_F(LuaBehaviourTest, APointerClickReportsTheClickedObjectOnly) {
+  Run(lua, "B():AddPointerClick(Child('Pad'), Rec('click'))");
+  Tap(kOther);
+  Tap(kPad);
+  EXPECT_EQ(TakeLog(), Strings{"click Pad"});
+  ASSERT_EQ(behaviour->buttons().size(), 1u);
+}
+
 TEST_F(LuaBehaviourTest, WithoutAButtonTheClickListenerTakesTheClickAndOtherCodesPlayTheTabSound) {
   Run(lua, "B():AddClick(Child('Plain'), Rec('plain'), 5)");
   Tap(kPlain);
@@ -155,6 +175,17 @@ TEST_F(LuaBehaviourTest, EveryToggleUnderTheGroupReportsItsObjectAndState) {
   EXPECT_EQ(TakeLog(), Strings{"tab T2 true"});
   Run(lua, "B():AddToggleGroupClick(Child('Pad'), Rec('none'))");
   EXPECT_EQ(Count("tg is null"), 1);
+  EXPECT_EQ(behaviour->buttons().size(), 1u);
+}
+
+TEST_F(LuaBehaviourTest, AToggleInactiveWhenTheGroupIsBoundStaysUnbound) {
+  engine::GameObject* t1 = behaviour->transform()->Find("Tabs/T1")->gameObject();
+  t1->SetActive(false);
+  Run(lua, "B():AddToggleGroupClick(Child('Tabs'), Rec('tab'))");
+  t1->SetActive(true);
+  Tap(kT1);
+  Tap(kT2);
+  EXPECT_EQ(TakeLog(), Strings{"tab T2 true"});
   EXPECT_EQ(behaviour->buttons().size(), 1u);
 }
 
