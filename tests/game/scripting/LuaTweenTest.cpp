@@ -4,7 +4,10 @@
 #include "game/scripting/LuaTween.h"
 
 #include "engine/core/SceneLoader.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/tween/Tweens.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "tests/game/scripting/ScriptingFixture.h"
@@ -24,7 +27,9 @@ constexpr const char* kScene = R"([
     {"name": "Bar", "transform": {"type": "RectTransform"},
      "components": [{"type": "Slider", "value": 0.2}]},
     {"name": "Pic", "transform": {"type": "RectTransform"},
-     "components": [{"type": "CanvasRenderer"}, {"type": "Image"}]}]}
+     "components": [{"type": "CanvasRenderer"}, {"type": "Image", "color": [0.2, 0.4, 0.6, 1]}]},
+    {"name": "Twin", "transform": {"type": "RectTransform"}}]},
+  {"name": "Flat", "components": [{"type": "SpriteRenderer", "color": [0.1, 0.2, 0.3, 1]}]}
 ])";
 
 class LuaTweenTest : public testing_support::ScriptingFixture {
@@ -156,6 +161,72 @@ TEST_F(LuaTweenTest, SmoothSliderValueStartsFromTheSliderWhenFromIsOutOfRange) {
   engine.Step(10);
   EXPECT_FLOAT_EQ(slider->value(), 0.5f);
   EXPECT_EQ(Done(), Strings{"slid"});
+}
+
+// Each shortcut moves its transform, frame by frame, exactly as the library's tween with the
+// parameters the shortcut stands for moves a twin: vibrato and elasticity, the spiral's mode,
+// speed and frequency, eases other than the default, a delay with an ease.
+TEST_F(LuaTweenTest, ShortcutsAnimateLikeTheLibraryTweenTheyStandFor) {
+  using engine::Tweens;
+  struct Case {
+    const char* call;
+    std::function<void(engine::Transform*)> twin;
+  };
+  const Case cases[] = {
+      {"LuaTween.PunchTo(T('Mover'), 30, 10, 0, 1, nil)",
+       [](engine::Transform* t) { Tweens::Punch(t, Vector3(30, 10, 0), 1, 10, 1, false); }},
+      {"LuaTween.MoveSpiral(T('Mover'), 0, 0, 1, 1, nil)",
+       [](engine::Transform* t) {
+         Tweens::Spiral(t, 1, Vector3(0, 0, 1), engine::SpiralMode::Expand, 1, 10, 0, false);
+       }},
+      {"LuaTween.ScaleToDelay(T('Mover'), 3, 0.5, 0.2, 6, nil)",
+       [](engine::Transform* t) { Tweens::ScaleUniform(t, 3, 0.5f).Wait(0.2f).CurveCode(6); }},
+      {"LuaTween.MoveLocalTo(T('Mover'), 40, 0, 0, 1, 9, nil)",
+       [](engine::Transform* t) { Tweens::MoveLocal(t, Vector3(40, 0, 0), 1).CurveCode(9); }},
+      {"LuaTween.MoveLocalToDelay(T('Mover'), 0, 40, 0, 0.6, 0.1, 27, nil)",
+       [](engine::Transform* t) { Tweens::MoveLocal(t, Vector3(0, 40, 0), 0.6f).Wait(0.1f).CurveCode(27); }},
+  };
+  engine::Transform* mover = T("Mover");
+  engine::Transform* twin = T("Twin");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    for (engine::Transform* t : {mover, twin}) {
+      t->set_localPosition(Vector3(0, 0, 0));
+      t->set_localScale(Vector3(1, 1, 1));
+    }
+    Do(c.call);
+    c.twin(twin);
+    bool moved = false;
+    for (int frame = 0; frame < 45; ++frame) {
+      engine.Step();
+      ASSERT_EQ(mover->localPosition(), twin->localPosition()) << "frame " << frame;
+      ASSERT_EQ(mover->localScale(), twin->localScale()) << "frame " << frame;
+      moved = moved || mover->localPosition() != Vector3(0, 0, 0) || mover->localScale() != Vector3(1, 1, 1);
+    }
+    EXPECT_TRUE(moved);
+  }
+}
+
+TEST_F(LuaTweenTest, ARelativeRotationAddsToTheCurrentOne) {
+  for (bool relative : {false, true}) {
+    SCOPED_TRACE(relative);
+    T("Mover")->set_localEulerAngles(Vector3(0, 30, 0));
+    Do(std::string("LuaTween.RotateLocalToDelay(T('Mover'), 0, 40, 0, 0.3, 0.1, 1, ") + (relative ? "true" : "false") +
+       ", Done('turned'))");
+    engine.Step(20);
+    EXPECT_NEAR(T("Mover")->localEulerAngles().y, relative ? 70 : 40, 1e-3);
+    EXPECT_EQ(Done(), Strings{"turned"});
+  }
+}
+
+TEST_F(LuaTweenTest, FadesChangeTheAlphaAndKeepTheColour) {
+  Do("LuaTween.FadeOutGraphic(T('Pic').gameObject, 0.25, 0.3, Done('graphic'));"
+     "LuaTween.FadeOutSprite(GameObject.Find('Flat'), 0, 0.3, Done('sprite'))");
+  engine.Step(15);
+  EXPECT_EQ(T("Pic")->gameObject()->GetComponent<engine::Image>()->color(), engine::Color(0.2f, 0.4f, 0.6f, 0.25f));
+  EXPECT_EQ(GameObject::Find("Flat")->GetComponent<engine::SpriteRenderer>()->color(),
+            engine::Color(0.1f, 0.2f, 0.3f, 0));
+  EXPECT_EQ(Done(), (Strings{"graphic", "sprite"}));
 }
 
 TEST_F(LuaTweenTest, NewWithArgumentsIsTheConstructorError) {
