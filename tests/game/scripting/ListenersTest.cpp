@@ -2,6 +2,7 @@
 // listener, with pointer input injected through the event system.
 
 #include "engine/core/SceneLoader.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UiInput.h"
 #include "game/scripting/AnimationClipTriggerListener.h"
@@ -84,6 +85,54 @@ TEST_F(ListenersTest, ReleasingOverAnotherObjectReportsItAsEachListenerDoes) {
   Press(kA, kB);
   std::sort(calls.begin(), calls.end());
   EXPECT_EQ(calls, (Strings{"click up B", "trigger up A B"}));
+}
+
+TEST_F(ListenersTest, TheClickAndSelectListenersReportEachOfTheirEventsWithTheirOwnObject) {
+  auto record = [this](const char* tag) {
+    return [this, tag](GameObject* go) { calls.push_back(std::string(tag) + " " + Name(go)); };
+  };
+  auto* click = ClickEventTriggerListener::GetListener(a);
+  click->OnClickDelegate = record("click");
+  click->OnPointerDownDelegate = record("down");
+  click->OnPointerEnterDelegate = record("enter");
+  click->OnPointerExitDelegate = record("exit");
+  click->OnPointerUpDelegate = record("up");
+  Press(kA, kA);
+  UiInput::PointerMove(kB);
+  engine.Step();
+  std::sort(calls.begin(), calls.end());
+  EXPECT_EQ(calls, (Strings{"click A", "down A", "enter A", "exit A", "up A"}));
+
+  calls.clear();
+  engine::Object::DestroyImmediate(click);
+  auto* select = SelectEventTriggerListener::GetListener(a);
+  select->OnSelectDelegate = record("select");
+  select->OnDeselectDelegate = record("deselect");
+  select->OnUpdateSelectedDelegate = record("update");
+  select->OnSubmitDelegate = record("submit");
+  select->OnCancelDelegate = record("cancel");
+  select->OnMoveDelegate = record("move");
+  select->OnScrollDelegate = record("scroll");
+  engine::EventSystem::current()->SetSelectedGameObject(a);
+  UiInput::Submit();
+  UiInput::Cancel();
+  UiInput::Navigate(engine::MoveDirection::Left);
+  UiInput::Scroll(kA, Vector2(0, 1));
+  engine.Step();
+  engine::EventSystem::current()->SetSelectedGameObject(b);
+  engine.Step();
+  std::sort(calls.begin(), calls.end());
+  calls.erase(std::unique(calls.begin(), calls.end()), calls.end());  // updates come once a frame
+  EXPECT_EQ(calls, (Strings{"cancel A", "deselect A", "move A", "scroll A", "select A", "submit A", "update A"}));
+}
+
+TEST_F(ListenersTest, ScriptCallbacksAreReleasedWhenTheirListenerIsDestroyed) {
+  Run(lua,
+      "GameObject.Find('Canvas/A'):AddComponent('CanvasReceiver'):AddClick(Rec, 1);"
+      "AnimationClipTriggerListener.GetListener(GameObject.Find('Canvas/A')):AddEventListener(Rec)");
+  size_t before = lua->GetLuaState()->liveReferences();
+  engine::Object::DestroyImmediate(a);
+  EXPECT_EQ(lua->GetLuaState()->liveReferences(), before - 2);
 }
 
 TEST_F(ListenersTest, TheDragListenerPassesTheHoveredObjectWithDragAndEnd) {
