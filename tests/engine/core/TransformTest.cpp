@@ -88,6 +88,12 @@ TEST_F(TransformTest, FindWalksPathsOfChildNamesIncludingInactiveOnes) {
   EXPECT_EQ(root->Find(""), root);
   EXPECT_EQ(root->Find("Leaf"), nullptr);
   EXPECT_EQ(root->Find("Mid/Nope"), nullptr);
+  // Of two children with one name, the first in sibling order wins, at every step.
+  GameObject::Create("Leaf", mid);
+  Transform* twin = GameObject::Create("Mid", root)->transform();
+  GameObject::Create("Leaf", twin);
+  EXPECT_EQ(root->Find("Mid"), mid);
+  EXPECT_EQ(root->Find("Mid/Leaf"), leaf);
   EXPECT_EQ(leaf->root(), root);
   EXPECT_TRUE(leaf->IsChildOf(root));
 }
