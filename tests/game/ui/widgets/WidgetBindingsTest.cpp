@@ -61,12 +61,13 @@ TEST_F(WidgetBindingsTest, ScriptsDriveTheWidgetsTheirBindingsExpose) {
                     "Vector2.New(740, 360), nil)")
                    .To<bool>());
   EXPECT_TRUE(Eval("local c = GameObject.Find('UI/Item'):GetComponent('CellView'); return c == "
-                   "GameObject.Find('UI/Item'):GetComponent('CellView') and tostring(c) ~= nil")
+                   "GameObject.Find('UI/Item'):GetComponent('CellView')")
                   .To<bool>());
-  guide->ResetMaskSizeZero();
-  EXPECT_TRUE(Eval("local g = GameObject.Find('UI/Guide'):GetComponent('CutOutGraphic'); g:ResetMaskSizeZero(); "
-                   "return true")
-                  .To<bool>());
+  EXPECT_NE(
+      Eval("return tostring(GameObject.Find('UI/Item'):GetComponent('CellView'))").To<std::string>().find("CellView"),
+      std::string::npos);
+  Run(lua, "GameObject.Find('UI/Guide'):GetComponent('CutOutGraphic'):ResetMaskSizeZero()");
+  EXPECT_EQ(guide->mask()->sizeDelta(), engine::Vector2(0, 0));
 }
 
 }  // namespace
