@@ -1,5 +1,6 @@
 #include "game/ui/widgets/EmojiText.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Image.h"
@@ -7,36 +8,46 @@
 #include "engine/ui/TextGenerator.h"
 #include "engine/ui/VertexHelper.h"
 
+#include <optional>
+
 namespace {
-std::unique_ptr<EmojiData>& Asset() {
-  static std::unique_ptr<EmojiData> asset;
-  return asset;
-}
+
+// The table and its code map, shared by every emoji text of one engine (the application has
+// one), so the sprites they hold never outlive the objects they name.
+struct EmojiTable final : engine::EngineService {
+  explicit EmojiTable(engine::Engine&) {}
+  std::unique_ptr<EmojiData> asset;
+  std::optional<engine::StringMap<engine::Ref<engine::Sprite>>> codes;
+};
+
+EmojiTable& Table() { return engine::Engine::Current().Service<EmojiTable>(); }
+
 }  // namespace
 
 EmojiData* EmojiText::asset() {
-  if (!Asset()) {
-    Asset() = EmojiData::Load();
-    if (!Asset()) engine::Log::Error("_asset is null");
+  EmojiTable& table = Table();
+  if (!table.asset) {
+    table.asset = EmojiData::Load();
+    if (!table.asset) engine::Log::Error("_asset is null");
   }
-  return Asset().get();
+  return table.asset.get();
 }
 
 const engine::StringMap<engine::Ref<engine::Sprite>>& EmojiText::data() {
-  static const engine::StringMap<engine::Ref<engine::Sprite>> map = [] {
-    engine::StringMap<engine::Ref<engine::Sprite>> m;
-    if (EmojiData* a = asset()) {
-      for (const EmojiSprites& e : a->datas) {
-        if (m.count(e.key)) {
-          engine::Log::Error("emoji repeat,key:" + e.key);
-          continue;
-        }
-        m.emplace(e.key, e.sprite);
+  EmojiTable& table = Table();
+  if (table.codes) return *table.codes;
+  // Built once: a table that failed to load leaves the map empty from then on.
+  auto& m = table.codes.emplace();
+  if (EmojiData* a = asset()) {
+    for (const EmojiSprites& e : a->datas) {
+      if (m.count(e.key)) {
+        engine::Log::Error("emoji repeat,key:" + e.key);
+        continue;
       }
+      m.emplace(e.key, e.sprite);
     }
-    return m;
-  }();
-  return map;
+  }
+  return m;
 }
 
 std::string EmojiText::ParserText(const std::string& value) {
