@@ -62,3 +62,39 @@ TEST(PreferencesTest, ValuesAtTheEdgesOfTheirTypesLoad) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PreferencesTest, DeletionsAreSavedAndADeletionOfNothingWritesNothing) {
+  TestEngine engine;
+  TempDir dir;
+  std::string path = dir / "prefs.json";
+  {
+    Preferences p(path);
+    p.SetInt("a", 1);
+    p.SetString("b", "two");
+    ASSERT_TRUE(p.Save());
+  }
+  {
+    Preferences p(path);
+    p.DeleteKey("a");
+    EXPECT_FALSE(p.HasKey("a"));
+    ASSERT_TRUE(p.Save());
+  }
+  {
+    Preferences p(path);
+    EXPECT_FALSE(p.HasKey("a")) << "the deletion reached the file";
+    EXPECT_EQ(p.GetString("b"), "two");
+    // Nothing to delete: the file is not rewritten.
+    ASSERT_TRUE(fs::WriteFile(path, "{\"b\": {\"type\": \"string\", \"value\": \"by hand\"}}"));
+    Preferences q(path);
+    q.DeleteKey("missing");
+    ASSERT_TRUE(q.Save());
+    EXPECT_EQ(*fs::ReadFile(path), "{\"b\": {\"type\": \"string\", \"value\": \"by hand\"}}");
+    q.DeleteAll();
+    ASSERT_TRUE(q.Save());
+    EXPECT_FALSE(Preferences(path).HasKey("b"));
+  }
+}
+
+}  // namespace
