@@ -7,9 +7,9 @@
 #include "engine/ui/Toggle.h"
 #include "engine/ui/ToggleGroup.h"
 #include "game/audio/MusicManager.h"
-#include "game/scripting/ClickTriggerListener.h"
-#include "game/scripting/EventTriggerListener.h"
 #include "game/scripting/LuaManager.h"
+#include "game/ui/components/ClickTriggerListener.h"
+#include "game/ui/components/EventTriggerListener.h"
 
 #include <fmt/format.h>
 

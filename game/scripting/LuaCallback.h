@@ -53,4 +53,15 @@ class LuaCallback {
   ScriptValue obj_;
 };
 
+// A LuaCallback that disposes itself when its last holder lets go: what a
+// component that keeps its callback as a std::function captures, so replacing,
+// removing or destroying that function releases the script function.
+struct HeldLuaCallback {
+  explicit HeldLuaCallback(LuaCallback c) : callback(std::move(c)) {}
+  ~HeldLuaCallback() { callback.Dispose(); }
+  HeldLuaCallback(const HeldLuaCallback&) = delete;
+  HeldLuaCallback& operator=(const HeldLuaCallback&) = delete;
+  LuaCallback callback;
+};
+
 }  // namespace LuaFramework

@@ -6,8 +6,8 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "game/scripting/ContentImmediate.h"
-#include "game/scripting/UiGray.h"
+#include "game/ui/components/ContentImmediate.h"
+#include "game/ui/components/UiGray.h"
 
 #include <algorithm>
 #include <cmath>

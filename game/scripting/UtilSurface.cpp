@@ -22,10 +22,10 @@
 #include "game/framework/AppFacade.h"
 #include "game/framework/ManagerName.h"
 #include "game/framework/Restart.h"
-#include "game/scripting/ContentImmediate.h"
 #include "game/scripting/LuaManager.h"
-#include "game/scripting/UiGray.h"
 #include "game/scripting/Util.h"
+#include "game/ui/components/ContentImmediate.h"
+#include "game/ui/components/UiGray.h"
 
 #include <fmt/format.h>
 

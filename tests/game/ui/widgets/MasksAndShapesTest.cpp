@@ -14,7 +14,7 @@
 #include "engine/ui/PolygonCollider2D.h"
 #include "engine/ui/StencilFrame.h"
 #include "engine/ui/Text.h"
-#include "game/scripting/ContentImmediate.h"
+#include "game/ui/components/ContentImmediate.h"
 #include "game/ui/widgets/CanvasTransition.h"
 #include "game/ui/widgets/MaskExtension.h"
 #include "game/ui/widgets/ModifyRectTransform.h"

@@ -1,4 +1,4 @@
-#include "game/scripting/ClickEventTriggerListener.h"
+#include "game/ui/components/ClickEventTriggerListener.h"
 
 namespace LuaFramework {
 

@@ -1,4 +1,4 @@
-#include "game/scripting/ClickTriggerListener.h"
+#include "game/ui/components/ClickTriggerListener.h"
 
 namespace LuaFramework {
 

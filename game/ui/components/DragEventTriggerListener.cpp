@@ -1,4 +1,4 @@
-#include "game/scripting/DragEventTriggerListener.h"
+#include "game/ui/components/DragEventTriggerListener.h"
 
 namespace LuaFramework {
 

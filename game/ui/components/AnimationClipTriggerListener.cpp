@@ -1,4 +1,4 @@
-#include "game/scripting/AnimationClipTriggerListener.h"
+#include "game/ui/components/AnimationClipTriggerListener.h"
 
 #include "engine/core/Log.h"
 
@@ -10,22 +10,23 @@ AnimationClipTriggerListener* AnimationClipTriggerListener::GetListener(engine::
   return go->AddComponent<AnimationClipTriggerListener>();
 }
 
-void AnimationClipTriggerListener::AddEventListener(std::shared_ptr<engine::script::ScriptFunction> func,
-                                                    ScriptValue extra) {
-  if (!func) {
+void AnimationClipTriggerListener::AddEventListener(EventCallback callback) {
+  if (!callback) {
     engine::Log::Error("AnimationClipTriggerListener AddEventListener Exception,func is null");
     return;
   }
-  RemoveEventListener();
-  _eventListener.emplace(std::move(func), std::move(extra));
+  _eventListener = std::move(callback);
 }
 
-void AnimationClipTriggerListener::RemoveEventListener() {
-  if (_eventListener) _eventListener->Dispose();
-  _eventListener.reset();
+void AnimationClipTriggerListener::RemoveEventListener() { _eventListener = nullptr; }
+
+void AnimationClipTriggerListener::Fire(const EventValue& value) {
+  if (!_eventListener) return;
+  EventCallback call = _eventListener;  // the callback may replace itself while it runs
+  call(value);
 }
 
-void AnimationClipTriggerListener::OnUserEvent() { Fire(); }
+void AnimationClipTriggerListener::OnUserEvent() { Fire(std::monostate{}); }
 void AnimationClipTriggerListener::OnUserEvent_Int(int value) { Fire(value); }
 void AnimationClipTriggerListener::OnUserEvent_Float(float value) { Fire(value); }
 void AnimationClipTriggerListener::OnUserEvent_String(const std::string& value) { Fire(value); }

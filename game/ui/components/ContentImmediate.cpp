@@ -1,4 +1,4 @@
-#include "game/scripting/ContentImmediate.h"
+#include "game/ui/components/ContentImmediate.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/LayoutRebuilder.h"

@@ -1,17 +1,17 @@
 #pragma once
 // AnimationClipTriggerListener: the receiver of the animation events that
 // clips fire by name (OnUserEvent and its typed forms); each goes to the
-// script callback, the extra argument first when one was given. The callback
-// is released when the component is destroyed. Main thread only.
+// callback with the event's value. The callback is dropped (and whatever it
+// holds released) when it is replaced, removed or the component is destroyed.
+// Main thread only.
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/TypeName.h"
-#include "game/scripting/LuaCallback.h"
 
-#include <memory>
-#include <optional>
+#include <functional>
 #include <string>
+#include <variant>
 
 namespace LuaFramework {
 
@@ -19,13 +19,15 @@ class AnimationClipTriggerListener : public engine::Behaviour {
   ENGINE_TYPE(AnimationClipTriggerListener)
 
  public:
-  using ScriptValue = engine::script::ScriptValue;
+  // The value an animation event carries: none (OnUserEvent), or one of the typed forms'.
+  using EventValue = std::variant<std::monostate, int, float, std::string, engine::Object*>;
+  using EventCallback = std::function<void(const EventValue& value)>;
 
   static AnimationClipTriggerListener* GetListener(engine::GameObject* go);
 
-  // A null func logs "AnimationClipTriggerListener AddEventListener
-  // Exception,func is null" and keeps the callback.
-  void AddEventListener(std::shared_ptr<engine::script::ScriptFunction> func, ScriptValue extra = {});
+  // An empty callback logs "AnimationClipTriggerListener AddEventListener
+  // Exception,func is null" and keeps the current one.
+  void AddEventListener(EventCallback callback);
   void RemoveEventListener();
 
   void OnUserEvent();
@@ -35,17 +37,12 @@ class AnimationClipTriggerListener : public engine::Behaviour {
   void OnUserEvent_Object(engine::Object* value);
 
   void OnDestroy() override { RemoveEventListener(); }
-  bool hasListener() const { return _eventListener.has_value(); }
+  bool hasListener() const { return static_cast<bool>(_eventListener); }
 
  private:
-  template <class... A>
-  void Fire(A&&... args) {
-    if (!_eventListener) return;
-    LuaCallback call = *_eventListener;
-    call.Call(std::forward<A>(args)...);
-  }
+  void Fire(const EventValue& value);
 
-  std::optional<LuaCallback> _eventListener;
+  EventCallback _eventListener;
 };
 
 }  // namespace LuaFramework

@@ -1,4 +1,4 @@
-#include "game/scripting/CanvasReceiver.h"
+#include "game/ui/components/CanvasReceiver.h"
 
 #include "engine/core/Log.h"
 
@@ -6,19 +6,15 @@ namespace LuaFramework {
 
 void CanvasReceiver::Awake() { _graphic = GetComponent<engine::Graphic>(); }
 
-void CanvasReceiver::AddClick(std::shared_ptr<engine::script::ScriptFunction> func, ScriptValue extra) {
-  if (!func) {
+void CanvasReceiver::AddClick(ClickCallback callback) {
+  if (!callback) {
     engine::Log::Error("AddClick Exception, func is null");
     return;
   }
-  RemoveClick();
-  _callback.emplace(std::move(func), std::move(extra));
+  _callback = std::move(callback);
 }
 
-void CanvasReceiver::RemoveClick() {
-  if (_callback) _callback->Dispose();
-  _callback.reset();
-}
+void CanvasReceiver::RemoveClick() { _callback = nullptr; }
 
 void CanvasReceiver::SetClickable(bool flag) {
   if (!_graphic) _graphic = GetComponent<engine::Graphic>();
@@ -27,8 +23,8 @@ void CanvasReceiver::SetClickable(bool flag) {
 
 void CanvasReceiver::OnPointerClick(engine::PointerEventData& e) {
   if (!_callback) return;
-  LuaCallback call = *_callback;  // the script may replace the callback while it runs
-  call.Call(e.position.x, e.position.y);
+  ClickCallback call = _callback;  // the callback may replace itself while it runs
+  call(e.position.x, e.position.y);
 }
 
 }  // namespace LuaFramework

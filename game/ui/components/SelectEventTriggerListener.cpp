@@ -1,4 +1,4 @@
-#include "game/scripting/SelectEventTriggerListener.h"
+#include "game/ui/components/SelectEventTriggerListener.h"
 
 namespace LuaFramework {
 

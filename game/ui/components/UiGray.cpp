@@ -1,4 +1,4 @@
-#include "game/scripting/UiGray.h"
+#include "game/ui/components/UiGray.h"
 
 #include "engine/core/Log.h"
 #include "engine/render/Material.h"

@@ -1,4 +1,4 @@
-#include "game/scripting/EventTriggerListener.h"
+#include "game/ui/components/EventTriggerListener.h"
 
 namespace LuaFramework {
 
