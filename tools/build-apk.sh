@@ -2,6 +2,10 @@
 # Packs a package source folder (with assets/ and bin/) into an .apk (a zip).
 #   tools/build-apk.sh SOURCE_DIR OUTPUT.apk
 set -euo pipefail
+if [ $# -ne 2 ]; then
+  echo "usage: tools/build-apk.sh SOURCE_DIR OUTPUT.apk" >&2
+  exit 2
+fi
 src=$1
 out=$2
 mkdir -p "$(dirname "$out")"

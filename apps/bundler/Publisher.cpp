@@ -5,21 +5,47 @@
 #include "engine/assets/Hash128.h"
 #include "engine/core/FileUtil.h"
 
+#include <charconv>
 #include <filesystem>
+#include <optional>
+#include <string_view>
 
 namespace bundler {
 
 namespace stdfs = std::filesystem;
 
-bool Publish(const std::string& tree, int64_t version, const std::string& out, const std::string& platform,
+namespace {
+
+// The version in the header ("total|version|platform") of a published list, if any.
+std::optional<int64_t> PublishedVersion(const std::string& listPath) {
+  auto text = engine::fs::ReadFile(listPath);
+  if (!text) return std::nullopt;
+  std::string_view header = std::string_view(*text).substr(0, text->find_first_of("\r\n"));
+  size_t first = header.find('|'), second = header.find('|', first + 1);
+  if (first == std::string_view::npos || second == std::string_view::npos) return std::nullopt;
+  std::string_view field = header.substr(first + 1, second - first - 1);
+  int64_t version = 0;
+  auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), version);
+  if (ec != std::errc() || end != field.data() + field.size()) return std::nullopt;
+  return version;
+}
+
+}  // namespace
+
+bool Publish(const std::string& tree, int64_t version, const std::string& out, const std::string& platform, bool force,
              std::vector<std::string>* errors) {
   if (!engine::fs::IsDirectory(tree)) {
     errors->push_back("not a folder: " + tree);
     return false;
   }
+  const std::string self = platform + "_files.txt";
+  if (auto published = PublishedVersion(out + "/" + self); published && *published >= version && !force) {
+    errors->push_back("version " + std::to_string(version) + " is not newer than version " +
+                      std::to_string(*published) + " that " + out + " already serves (--force publishes it anyway)");
+    return false;
+  }
   std::error_code ec;
   const stdfs::path root = stdfs::canonical(tree, ec);
-  const std::string self = platform + "_files.txt";
   std::vector<std::string> names;
   for (const std::string& name : ListFiles(tree)) {
     if (name == self) continue;

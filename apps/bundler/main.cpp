@@ -2,12 +2,13 @@
 //
 //   bundler build <source folder> <description.json> <output folder>
 //   bundler list <resource folder> <resource version> [platform]
-//   bundler publish <resource folder> <resource version> <output folder> [platform]
+//   bundler publish [--force] <resource folder> <resource version> <output folder> [platform]
 //
 // "build" writes every bundle of the description and the manifest bundle below
 // the output folder; "list" writes <platform>_files.txt (platform "Android" by
 // default) into the resource folder; "publish" lays out a content server folder
-// (Publisher.h). Errors go to stderr, one per line; the exit
+// (Publisher.h); it refuses a version that is not newer than the folder's
+// unless --force. Errors go to stderr, one per line; the exit
 // status is 0 on success, 1 on errors, 2 on bad usage.
 
 #include "apps/bundler/BundleBuilder.h"
@@ -26,7 +27,7 @@ int Usage() {
   std::fputs(
       "usage: bundler build <source folder> <description.json> <output folder>\n"
       "       bundler list <resource folder> <resource version> [platform]\n"
-      "       bundler publish <resource folder> <resource version> <output folder> [platform]\n",
+      "       bundler publish [--force] <resource folder> <resource version> <output folder> [platform]\n",
       stderr);
   return 2;
 }
@@ -36,6 +37,13 @@ int Usage() {
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   std::string_view command = argv[1];
+  bool force = false;
+  if (command == "publish" && argc > 2 && std::string_view(argv[2]) == "--force") {
+    force = true;
+    // The rest reads as without the flag.
+    for (int i = 2; i + 1 < argc; ++i) argv[i] = argv[i + 1];
+    --argc;
+  }
   if (command == "build" && argc == 5) {
     bundler::BuildResult result = bundler::BuildBundles(argv[2], argv[3], argv[4]);
     for (const std::string& e : result.errors) std::fprintf(stderr, "bundler: %s\n", e.c_str());
@@ -52,7 +60,7 @@ int main(int argc, char** argv) {
     }
     if (command == "publish") {
       std::vector<std::string> errors;
-      bool ok = bundler::Publish(argv[2], version, argv[4], argc == 6 ? argv[5] : "Android", &errors);
+      bool ok = bundler::Publish(argv[2], version, argv[4], argc == 6 ? argv[5] : "Android", force, &errors);
       for (const std::string& e : errors) std::fprintf(stderr, "bundler: %s\n", e.c_str());
       return ok ? 0 : 1;
     }

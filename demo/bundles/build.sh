@@ -5,6 +5,10 @@
 # same files.
 #   demo/bundles/build.sh BUILD_DIR OUTPUT_PACKAGE_DIR
 set -euo pipefail
+if [ $# -ne 2 ]; then
+  echo "usage: demo/bundles/build.sh BUILD_DIR OUTPUT_PACKAGE_DIR" >&2
+  exit 2
+fi
 cd "$(dirname "$0")/../.."
 build_dir=$1
 out=$2

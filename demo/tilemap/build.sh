@@ -4,6 +4,10 @@
 # bundle "iOS", built by the bundler from sources make_world.py writes.
 #   demo/tilemap/build.sh BUILD_DIR OUTPUT_PACKAGE_DIR
 set -euo pipefail
+if [ $# -ne 2 ]; then
+  echo "usage: demo/tilemap/build.sh BUILD_DIR OUTPUT_PACKAGE_DIR" >&2
+  exit 2
+fi
 cd "$(dirname "$0")/../.."
 build_dir=$1
 out=$2

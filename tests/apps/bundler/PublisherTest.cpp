@@ -49,4 +49,21 @@ TEST(PublisherTest, ANonNumericVersionIsRefused) {
   EXPECT_EQ(Bundler("publish " + dir / "tree" + " one " + dir / "out"), 1);
 }
 
+TEST(PublisherTest, AVersionNotNewerThanTheFoldersIsRefusedUnlessForced) {
+  TempDir dir;
+  dir.Write("tree/a.txt", "a");
+  ASSERT_EQ(Bundler("publish " + dir / "tree" + " 5 " + dir / "out"), 0);
+  dir.Write("tree/a.txt", "b");
+  for (const char* older : {" 5 ", " 4 "}) {
+    SCOPED_TRACE(older);
+    EXPECT_EQ(Bundler("publish " + dir / "tree" + older + dir / "out"), 1);
+    EXPECT_EQ(fs::ReadFile(dir / "out/Android_files.txt").value_or("").substr(0, 9), "1|5|Andro");
+    EXPECT_FALSE(fs::Exists(dir / "out/v4"));
+  }
+  EXPECT_EQ(Bundler("publish " + dir / "tree" + " 5 " + dir / "out iOS"), 0) << "another platform's list is its own";
+  EXPECT_EQ(Bundler("publish --force " + dir / "tree" + " 4 " + dir / "out"), 0);
+  EXPECT_EQ(fs::ReadFile(dir / "out/Android_files.txt").value_or("").substr(0, 9), "1|4|Andro");
+  EXPECT_EQ(Bundler("publish " + dir / "tree" + " 6 " + dir / "out"), 0);
+}
+
 }  // namespace
