@@ -19,9 +19,10 @@ bool FaultRules::Add(const std::string& text, std::string* error) {
     return false;
   };
   size_t eq = text.find('=');
-  if (eq == std::string::npos || eq == 0 || text[0] != '/') return fail("expected /PATH=KIND");
+  if (eq == std::string::npos || eq == 0) return fail("expected PATH=KIND");
   Rule rule;
-  rule.pattern = text.substr(0, eq);
+  // Paths are matched as requested, from the root; the leading "/" may be left out.
+  rule.pattern = text[0] == '/' ? text.substr(0, eq) : "/" + text.substr(0, eq);
   std::string kind = text.substr(eq + 1);
   if (size_t hash = kind.find('#'); hash != std::string::npos) {
     if (!ParseInt(kind.substr(hash + 1), &rule.remaining) || rule.remaining < 1) return fail("bad count");

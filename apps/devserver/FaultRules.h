@@ -1,6 +1,7 @@
 #pragma once
 // Faults the dev server injects for tests, each for the requests whose path
-// matches (exactly, or by prefix when the pattern ends with "*"):
+// matches (exactly, or by prefix when the pattern ends with "*"; the leading
+// "/" of PATH may be left out):
 //   PATH=status:CODE      answer CODE with a short body
 //   PATH=truncate:N       send the headers, N bytes of the body, then close
 //   PATH=stall:SECONDS    send the headers, then wait before the body

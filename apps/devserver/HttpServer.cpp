@@ -218,14 +218,27 @@ void HttpServer::Serve(int socket) {
       keep = true;
       break;
     }
-    open = Answer(socket, request) && request.keepAlive;
+    auto start = std::chrono::steady_clock::now();
+    int status = 0;
+    int64_t sent = 0;
+    open = Answer(socket, request, &status, &sent) && request.keepAlive;
+    LogAccess(request, status, sent, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   std::lock_guard lock(mutex_);
   sockets_.erase(socket);
   if (!keep) ::close(socket);
 }
 
-bool HttpServer::Answer(int socket, const HttpRequest& request) {
+void HttpServer::LogAccess(const HttpRequest& request, int status, int64_t sent, double seconds) {
+  if (!accessLog_) return;
+  std::string answer = status ? std::to_string(status) : "drop";
+  // One call per line, so lines of concurrent connections never interleave.
+  std::fprintf(accessLog_, "%s %s %s %lld %.2fms\n", request.method.c_str(), request.target.c_str(), answer.c_str(),
+               static_cast<long long>(sent), seconds * 1000);
+  std::fflush(accessLog_);
+}
+
+bool HttpServer::Answer(int socket, const HttpRequest& request, int* status, int64_t* sentOut) {
   std::optional<Fault> fault = faults_.Match(request.path);
   if (fault && fault->kind == Fault::Kind::Drop) return false;
   HttpResponse response;
@@ -244,13 +257,14 @@ bool HttpServer::Answer(int socket, const HttpRequest& request) {
   std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " + StatusText(response.status) +
                      "\r\nContent-Type: " + response.contentType + "\r\nContent-Length: " + std::to_string(size) +
                      (request.keepAlive ? "\r\n" : "\r\nConnection: close\r\n") + "\r\n";
+  *status = response.status;
   if (!SendAll(socket, head.data(), head.size())) return false;
   if (request.method == "HEAD") return true;
   if (fault && fault->kind == Fault::Kind::Stall && !Sleep(static_cast<double>(fault->value))) return false;
   int64_t limit = fault && fault->kind == Fault::Kind::Truncate ? std::min(fault->value, size) : size;
   bool corrupt = fault && fault->kind == Fault::Kind::Corrupt;
 
-  int64_t sent = 0;
+  int64_t& sent = *sentOut;
   auto send = [&](char* data, size_t n) {
     if (corrupt)
       for (size_t i = 0; i < n; ++i)

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -26,6 +27,10 @@ class HttpServer {
 
   void AddEndpoint(std::unique_ptr<Endpoint> endpoint);
   FaultRules& faults() { return faults_; }
+  // Writes one line per answered request to out ("GET /417/check.now 200 123 0.42ms":
+  // method, target, status or "drop", body bytes sent, duration); null writes none.
+  // out must outlive the server.
+  void SetAccessLog(std::FILE* out) { accessLog_ = out; }
 
   // Binds 127.0.0.1:port (0 picks a free port); false with *error.
   bool Listen(int port, std::string* error);
@@ -36,13 +41,16 @@ class HttpServer {
 
  private:
   void Serve(int socket);
-  bool Answer(int socket, const HttpRequest& request);
+  // Sends the answer; false when the connection must close. *status and *sent say what went out.
+  bool Answer(int socket, const HttpRequest& request, int* status, int64_t* sent);
+  void LogAccess(const HttpRequest& request, int status, int64_t sent, double seconds);
   Endpoint* Route(const std::string& path) const;
   // Waits up to seconds, less when the server stops; false when it stopped.
   bool Sleep(double seconds);
 
   std::vector<std::unique_ptr<Endpoint>> endpoints_;
   FaultRules faults_;
+  std::FILE* accessLog_ = nullptr;
   int listen_ = -1;
   int port_ = 0;
   int wake_[2] = {-1, -1};

@@ -1,7 +1,7 @@
 // devserver: the development servers on 127.0.0.1 in one process.
 //
 //   devserver [--port N] [--check DIR] [--content DIR] [--fault RULE]...
-//             [--game PORT] [--mine PORT]
+//             [--game PORT] [--mine PORT] [--access-log FILE] [--help]
 //
 // --check DIR serves DIR under "/417/" (the check server: /417/check.now);
 // --content DIR serves DIR under "/" (the content server: the manifest and
@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -34,11 +35,25 @@ void OnSignal(int) {
   if (g_server) g_server->Stop();
 }
 
+constexpr const char* kUsage =
+    "usage: devserver [--port N] [--check DIR] [--content DIR] [--fault RULE]... [--game PORT] [--mine PORT]\n"
+    "                 [--access-log FILE]\n";
+
+constexpr const char* kHelp =
+    "Serves the client's development servers on 127.0.0.1 until SIGINT or SIGTERM.\n"
+    "  --port N           the check and content servers' port (0 or none: a free one)\n"
+    "  --check DIR        serve DIR under /417/ (the check server: /417/check.now)\n"
+    "  --content DIR      serve DIR under / (the content server: <Platform>_files.txt, v<N>/<name>@<md5>)\n"
+    "  --fault RULE       make matching requests fail (repeatable): PATH=status:CODE, PATH=truncate:BYTES,\n"
+    "                     PATH=stall:SECONDS, PATH=drop or PATH=corrupt; a trailing * in PATH matches a\n"
+    "                     prefix, a leading / is optional, and #K after the rule limits it to K requests\n"
+    "  --game PORT        also start the game server (HTTP /login, WebSocket /ws; 0: a free port)\n"
+    "  --mine PORT        also start the mine server (framed gzip over TCP; 0: a free port)\n"
+    "  --access-log FILE  write one line per request (method, target, status, bytes, duration) to FILE\n"
+    "                     instead of standard error\n";
+
 int Usage(const std::string& why) {
-  std::fprintf(stderr,
-               "devserver: %s\nusage: devserver [--port N] [--check DIR] [--content DIR] [--fault RULE]... "
-               "[--game PORT] [--mine PORT]\n",
-               why.c_str());
+  std::fprintf(stderr, "devserver: %s\n%s", why.c_str(), kUsage);
   return 2;
 }
 
@@ -55,8 +70,16 @@ int main(int argc, char** argv) {
     *out = static_cast<int>(n);
     return true;
   };
+  std::FILE* accessLog = stderr;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::printf("%s%s", kUsage, kHelp);
+      return 0;
+    }
+    static const std::set<std::string> kOptions = {"--port",    "--game",  "--mine",      "--check",
+                                                   "--content", "--fault", "--access-log"};
+    if (!kOptions.count(arg)) return Usage("unknown option " + arg);
     if (i + 1 >= argc) return Usage("missing value for " + arg);
     std::string value = argv[++i];
     if (arg == "--port") {
@@ -73,9 +96,11 @@ int main(int argc, char** argv) {
       std::string error;
       if (!server.faults().Add(value, &error)) return Usage(error);
     } else {
-      return Usage("unknown option " + arg);
+      accessLog = std::fopen(value.c_str(), "a");
+      if (!accessLog) return Usage("cannot open the access log " + value);
     }
   }
+  server.SetAccessLog(accessLog);
   std::string error;
   if (!server.Listen(port, &error)) {
     std::fprintf(stderr, "devserver: %s\n", error.c_str());

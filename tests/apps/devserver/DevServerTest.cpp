@@ -1,6 +1,7 @@
 // The dev server as tests and the demo run it: folders, faults, clean stop.
 
 #include "engine/core/FileUtil.h"
+#include "tests/support/Command.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/TempDir.h"
 
@@ -21,13 +22,8 @@ struct Fetch {
 
 // curl's view: "<status> <bytes>" or "000" for no answer, and the body.
 Fetch Get(const LocalServer& server, const std::string& path, const std::string& extra = "") {
-  std::string cmd = "curl -s -m 5 " + extra + " -w '\\n%{http_code}' '" + server.Url(path) + "'";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
+  std::string out =
+      testing_support::RunCommand("curl -s -m 5 " + extra + " -w '\\n%{http_code}' '" + server.Url(path) + "'").output;
   size_t nl = out.rfind('\n');
   return {out.substr(nl + 1), out.substr(0, nl)};
 }
@@ -105,10 +101,50 @@ TEST_F(DevServerTest, ASignalStopsItCleanlyWhileAResponseIsStalled) {
   }
 }
 
-TEST_F(DevServerTest, BadUsageExitsWithStatusTwo) {
-  std::string cmd = std::string(TEST_BINARY_DIR) + "/apps/devserver/devserver --fault nonsense 2>/dev/null";
-  int status = std::system(cmd.c_str());
-  EXPECT_EQ(WEXITSTATUS(status), 2);
+TEST_F(DevServerTest, FaultPathsMayLeaveOutTheLeadingSlash) {
+  LocalServer server(Args(dir, {"--fault", "417/*=status:503", "--fault", "v2/a.lua@abc=truncate:10"}));
+  ASSERT_TRUE(server.ok());
+  EXPECT_EQ(Get(server, "/417/check.now").code, "503");
+  EXPECT_EQ(Get(server, "/v2/a.lua@abc").body, std::string(10, 'a'));
+}
+
+TEST_F(DevServerTest, TheAccessLogHasALinePerRequest) {
+  {
+    LocalServer server(Args(dir, {"--fault", "/Android_files.txt=drop", "--access-log", dir / "access.log"}));
+    ASSERT_TRUE(server.ok());
+    Get(server, "/417/check.now?v=12");
+    Get(server, "/missing");
+    Get(server, "/Android_files.txt");
+  }
+  std::string log = engine::fs::ReadFile(dir / "access.log").value_or("");
+  std::vector<std::string> lines;
+  for (size_t at = 0, nl; (nl = log.find('\n', at)) != std::string::npos; at = nl + 1)
+    lines.push_back(log.substr(at, nl - at));
+  ASSERT_EQ(lines.size(), 3u) << log;
+  const char* starts[] = {"GET /417/check.now?v=12 200 29 ", "GET /missing 404 10 ", "GET /Android_files.txt drop 0 "};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_TRUE(lines[i].starts_with(starts[i])) << lines[i];
+    EXPECT_TRUE(lines[i].ends_with("ms")) << lines[i];
+  }
+}
+
+TEST_F(DevServerTest, UsageHelpAndBadOptions) {
+  std::string devserver = std::string(TEST_BINARY_DIR) + "/apps/devserver/devserver";
+  auto help = testing_support::RunCommand(devserver + " --help");
+  EXPECT_EQ(help.status, 0);
+  for (const char* option : {"--port", "--check", "--content", "--fault", "--game", "--mine", "--access-log"})
+    EXPECT_NE(help.output.find(option), std::string::npos) << option;
+  const std::pair<const char*, const char*> bad[] = {
+      {" --fault nonsense", "bad fault 'nonsense'"},
+      {" --bogus", "devserver: unknown option --bogus"},
+      {" --port", "devserver: missing value for --port"},
+  };
+  for (const auto& [args, line] : bad) {
+    SCOPED_TRACE(args);
+    auto run = testing_support::RunCommand(devserver + args + " 2>&1");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.output.find(line), std::string::npos) << run.output;
+  }
 }
 
 }  // namespace
