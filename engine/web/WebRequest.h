@@ -123,8 +123,8 @@ class WebRequest : public AsyncOperation {
 
   // An HTTP body arrives in chunks on the main thread; the default keeps it in
   // memory (text()/bytes()). A subclass that streams it elsewhere may pause the
-  // transfer (the same chunk comes again after ResumeBody) or abort it (a
-  // connection error).
+  // transfer (after ResumeBody the refused chunk comes again, perhaps with more
+  // bytes after it) or abort it (a connection error).
   enum class BodyAction { Continue, Pause, Abort };
   virtual BodyAction OnBodyData(std::string_view chunk);
   // Resumes a transfer that OnBodyData paused. Main thread only.

@@ -31,6 +31,8 @@ class FileDownload : public engine::WebRequest {
   ~FileDownload() override;
 
   const std::string& target() const { return target_; }
+  // The transfer is paused until the writer catches up.
+  bool waitingForWriter() const { return paused_; }
 
  protected:
   BodyAction OnBodyData(std::string_view chunk) override;
