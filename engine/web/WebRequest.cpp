@@ -405,6 +405,24 @@ void WebRequest::Abort() {
   Finish(Result::ConnectionError, 0, "Request aborted");
 }
 
+std::string WebRequest::EscapePath(std::string_view path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(path.size());
+  for (char ch : path) {
+    auto c = static_cast<unsigned char>(ch);
+    bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (alnum || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
+      out += ch;
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
 void WebRequest::SetVerbose(bool verbose) { g_verbose = verbose; }
 bool WebRequest::verbose() { return g_verbose; }
 

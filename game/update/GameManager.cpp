@@ -517,7 +517,7 @@ engine::Routine GameManager::OnUpdateResource() {
   prefix += "/v" + std::to_string(*serverVersion) + "/";
 
   for (const DownloadFile& file : downloads) {
-    std::string fileUrl = prefix + file.Name + "@" + file.Md5;
+    std::string fileUrl = prefix + WebRequest::EscapePath(file.Name) + "@" + file.Md5;
     std::string localPath = dataPath + file.Name;
     std::string directory = fs::DirectoryOf(file.Name);
     if (!directory.empty()) fs::CreateDirectories(dataPath + directory);

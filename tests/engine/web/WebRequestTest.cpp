@@ -367,3 +367,20 @@ TEST_F(WebPeerTest, APausedChunkIsDeliveredAgainWholeForPlainAndCompressedBodies
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WebRequestEscapePathTest, EncodesEveryByteButUnreservedCharactersAndSlashes) {
+  struct Case {
+    std::string path;
+    std::string escaped;
+  } cases[] = {
+      {"Lua64/Main.lua", "Lua64/Main.lua"}, {"a-b_c.d~e/F9", "a-b_c.d~e/F9"},
+      {"my file.png", "my%20file.png"},     {"a#b?c&d=e", "a%23b%3Fc%26d%3De"},
+      {"100%.txt", "100%25.txt"},           {"a+b@c", "a%2Bb%40c"},
+      {"\xe4\xb8\xad/x", "%E4%B8%AD/x"},    {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WebRequest::EscapePath(c.path), c.escaped) << c.path;
+}
+
+}  // namespace

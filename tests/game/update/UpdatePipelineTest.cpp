@@ -278,6 +278,18 @@ TEST_F(UpdatePipelineTest, TheSameRunAgainstTheDevServerUpdatesLikeAnyStaticServ
   EXPECT_EQ(world.Data("ui.assetbundle"), "ui bundle v2");
 }
 
+TEST_F(UpdatePipelineTest, NamesThatAreNoPlainUrlTextReachTheServerIntact) {
+  Tree tree = Updated();
+  tree["sub dir/ui pack#1+100%.assetbundle"] = "escaped bundle";
+  tree["Lua64/\xe4\xb8\xad?.lua"] = "-- escaped script";
+  world.Publish(tree, 2);
+  world.Boot();
+  ASSERT_TRUE(world.RunToEnd());
+  EXPECT_TRUE(world.Started()) << world.view()->desc->text();
+  EXPECT_EQ(world.Data("sub dir/ui pack#1+100%.assetbundle"), "escaped bundle");
+  EXPECT_EQ(world.Data("Lua64/\xe4\xb8\xad?.lua"), "-- escaped script");
+}
+
 TEST_F(UpdatePipelineTest, ALargeFileStreamsThroughTheWriterAndIsCheckedLikeASmallOne) {
   // Larger than the writer's backlog, so the transfer pauses and resumes.
   std::string big(20 << 20, '\0');
