@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <future>
 #include <string>
 
@@ -62,6 +64,53 @@ TEST_F(FileDownloadTest, ALargeFileArrivesWholeWhenTheWriterFallsBehind) {
   EXPECT_EQ(written->size(), big.size());
   EXPECT_TRUE(*written == big);
   EXPECT_FALSE(fs::Exists(data / "big.bin.part"));
+}
+
+TEST_F(FileDownloadTest, TheMd5DecidesInEitherCaseAndAWrongListedSizeIsOnlyAWarning) {
+  const std::string body = "bundle bytes";
+  std::string upper = engine::Md5Hex(body);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  served.Write("f.bin", body);
+  struct Case {
+    const char* what;
+    std::string md5;
+    int64_t size;
+    std::string error;  // "" when the file is kept
+    bool warned;
+  } cases[] = {
+      {"lower case", engine::Md5Hex(body), 12, "", false},
+      {"upper case", upper, 12, "", false},
+      {"listed smaller", engine::Md5Hex(body), 5, "", true},
+      {"listed larger", upper, 400, "", true},
+      {"other bytes", engine::Md5Hex("other"), 12,
+       "f.bin has MD5 " + engine::Md5Hex(body) + ", its listed MD5 is " + engine::Md5Hex("other"), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::RemoveAll(data / "f.bin");
+    engine.log().Clear();
+    FileDownload download(server.Url("/f.bin"), data / "f.bin", c.md5, c.size);
+    download.Send();
+    ASSERT_TRUE(Finish(download));
+    EXPECT_EQ(download.error(), c.error);
+    EXPECT_EQ(fs::ReadFile(data / "f.bin").value_or("<missing>"), c.error.empty() ? body : "<missing>");
+    std::vector<std::string> warnings = engine.log().Texts(engine::LogLevel::Warning);
+    std::string warning =
+        "f.bin has 12 bytes, its listed size is " + std::to_string(c.size) + "; its MD5 matches, so it is kept";
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), warning), c.warned ? 1 : 0);
+  }
+}
+
+TEST_F(FileDownloadTest, ABodyFarBeyondItsListedSizeIsCutOff) {
+  const std::string endless(FileDownload::kSizeSlack + 13, 'x');
+  served.Write("f.bin", endless);
+  FileDownload download(server.Url("/f.bin"), data / "f.bin", engine::Md5Hex(endless), 12);
+  download.Send();
+  ASSERT_TRUE(Finish(download));
+  EXPECT_TRUE(download.isNetworkError());
+  EXPECT_EQ(download.error(), "f.bin is larger than its listed size 12");
+  EXPECT_FALSE(fs::Exists(data / "f.bin"));
+  EXPECT_FALSE(fs::Exists(data / "f.bin.part"));
 }
 
 }  // namespace

@@ -176,13 +176,15 @@ TEST_F(UpdatePipelineTest, FailuresEndWithTheErrorButtonAndNothingHalfWritten) {
          w.Publish(Updated(), 2);
          w.dir.Write("served/content/v2/ui.assetbundle@" + engine::Md5Hex("ui bundle v2"), "ui");
        },
-       "更新下载错误:ui.assetbundle has 2 bytes, its listed size is 12"},
+       "更新下载错误:ui.assetbundle has MD5 " + engine::Md5Hex("ui") + ", its listed MD5 is " +
+           engine::Md5Hex("ui bundle v2")},
       {"a versioned file longer than listed",
        [](UpdateWorld& w) {
          w.Publish(Updated(), 2);
          w.dir.Write("served/content/v2/ui.assetbundle@" + engine::Md5Hex("ui bundle v2"), "ui bundle v2 and more");
        },
-       "更新下载错误:ui.assetbundle is larger than its listed size 12"},
+       "更新下载错误:ui.assetbundle has MD5 " + engine::Md5Hex("ui bundle v2 and more") + ", its listed MD5 is " +
+           engine::Md5Hex("ui bundle v2")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -276,6 +278,20 @@ TEST_F(UpdatePipelineTest, TheSameRunAgainstTheDevServerUpdatesLikeAnyStaticServ
   ASSERT_TRUE(world.RunToEnd());
   EXPECT_TRUE(world.Started()) << world.view()->desc->text();
   EXPECT_EQ(world.Data("ui.assetbundle"), "ui bundle v2");
+}
+
+TEST_F(UpdatePipelineTest, AnUpperCaseMd5IsFetchedAsListedAndAcceptedForItsBytes) {
+  std::string upper = engine::Md5Hex("ui bundle v2");
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::string manifest = ListText(Updated(), 2, "Android");
+  manifest.replace(manifest.find(engine::Md5Hex("ui bundle v2")), upper.size(), upper);
+  world.dir.Write("served/content/Android_files.txt", manifest);
+  world.dir.Write("served/content/v2/ui.assetbundle@" + upper, "ui bundle v2");
+  world.Boot();
+  ASSERT_TRUE(world.RunToEnd());
+  EXPECT_TRUE(world.Started()) << world.view()->desc->text();
+  EXPECT_EQ(world.Data("ui.assetbundle"), "ui bundle v2");
+  EXPECT_EQ(world.Data("Android_files.txt"), manifest);
 }
 
 TEST_F(UpdatePipelineTest, NamesThatAreNoPlainUrlTextReachTheServerIntact) {
