@@ -83,6 +83,59 @@ TEST_F(UpdatePipelineTest, ANewPublishedVersionInThePackageCopiesEverythingAgain
   EXPECT_EQ(AppDataUtil::GetString("", "PubVersion"), "1.01");
 }
 
+TEST_F(UpdatePipelineTest, AForcedCopyKeepsThePlayersSavedDataAndRedoesOnlyItsOwnRecords) {
+  world.Publish(PackageTree(), 1);
+  world.Boot();
+  ASSERT_TRUE(world.RunToEnd());
+  AppDataUtil::SetString("_save", "hero", "ann");
+  AppDataUtil::SaveData("_save", false);
+  AppDataUtil::SetString("", "volume", "7");
+  auto retarget = AppDataUtil::GetDic<std::string, bool>("retarget", "downloads");
+  retarget.Set("gone.assetbundle", true);
+  AppDataUtil::SetDic("retarget", "downloads", retarget);
+  AppDataUtil::SaveData("retarget", false);
+  AppDataUtil::SaveData("", false);
+  fs::WriteFile(world.DataPath() + "stale.txt", "left by the old version");
+  world.BuildPackage(PackageTree(), 1, "417|demo|1.01");
+  world.Boot();
+  ASSERT_TRUE(world.RunToEnd());
+  EXPECT_TRUE(world.Started());
+  EXPECT_TRUE(world.engine->log().ContainsPrefix("从"));
+  EXPECT_FALSE(fs::Exists(world.DataPath() + "stale.txt"));
+  EXPECT_EQ(AppDataUtil::GetString("_save", "hero"), "ann");
+  EXPECT_EQ(AppDataUtil::GetString("", "volume"), "7");
+  EXPECT_EQ(AppDataUtil::GetString("", "PubVersion"), "1.01");
+  retarget = AppDataUtil::GetDic<std::string, bool>("retarget", "downloads");
+  EXPECT_FALSE(retarget.Contains("gone.assetbundle"));
+  EXPECT_TRUE(retarget.Contains("ui.assetbundle"));
+}
+
+TEST_F(UpdatePipelineTest, AForcedCopyThatStopsHalfWayIsMadeAgainAtTheNextStart) {
+  world.Publish(PackageTree(), 1);
+  world.Boot();
+  ASSERT_TRUE(world.RunToEnd());
+  // Same versions, but the scripts are gone: the copy is forced, and fails
+  // on a listed file the package lacks, after the list and the scripts.
+  fs::RemoveAll(world.DataPath() + "Lua64");
+  Tree broken = PackageTree();
+  broken["zz/missing.bin"] = "listed only";
+  world.BuildPackage(broken, 1);
+  fs::RemoveAll(world.dir / "pkgsrc/assets/zz");
+  fs::RemoveAll(world.device().package);
+  std::string cmd = "cd '" + world.dir / "pkgsrc" + "' && zip -q -r -X '" + world.device().package + "' .";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  world.Boot();
+  ASSERT_TRUE(world.RunToEnd());
+  ASSERT_TRUE(world.ErrorShown());
+  EXPECT_TRUE(fs::IsDirectory(world.DataPath() + "Lua64"));
+  world.BuildPackage(PackageTree(), 1);
+  world.Boot();
+  ASSERT_TRUE(world.RunToEnd());
+  EXPECT_TRUE(world.Started());
+  EXPECT_TRUE(world.engine->log().Contains("发布版本:1.00, 记录的版本:, force:False"));
+  EXPECT_TRUE(world.engine->log().ContainsPrefix("从"));
+}
+
 TEST_F(UpdatePipelineTest, AProcessOfThirtyTwoBitsUsesOnlyItsOwnScripts) {
   world.device().wordSize = 32;
   world.BuildPackage(PackageTree(), 1);
@@ -127,6 +180,28 @@ TEST_F(UpdatePipelineTest, OnIosOnlyScriptsAndDataAreCopied) {
   EXPECT_EQ(world.Data("Lua64/Main.lua"), Script("main64 v1"));
   EXPECT_EQ(world.Data("Lua32/Main.lua"), Script("main32 v1"));
   EXPECT_EQ(world.Data("ui.assetbundle"), "<missing>");
+}
+
+TEST_F(UpdatePipelineTest, OnIosASecondStartCopiesNothingAndKeepsTheDataStore) {
+  world.device().platform = engine::RuntimePlatform::IPhonePlayer;
+  world.BuildPackage(PackageTree(), 1);
+  world.Publish(PackageTree(), 1);
+  world.Boot();
+  ASSERT_TRUE(world.RunToEnd());
+  ASSERT_TRUE(world.Started());
+  AppDataUtil::SetString("_save", "hero", "ann");
+  AppDataUtil::SaveData("_save", false);
+  std::vector<std::string> before;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(AppDataUtil::RootPath()))
+    before.push_back(entry.path().string());
+  world.Boot();
+  ASSERT_TRUE(world.RunToEnd());
+  EXPECT_TRUE(world.Started());
+  auto& log = world.engine->log();
+  EXPECT_TRUE(log.Contains("发布版本:1.00, 记录的版本:1.00, force:False"));
+  EXPECT_FALSE(log.ContainsPrefix("从"));
+  for (const std::string& path : before) EXPECT_TRUE(fs::Exists(path)) << path;
+  EXPECT_EQ(AppDataUtil::GetString("_save", "hero"), "ann");
 }
 
 TEST_F(UpdatePipelineTest, FailuresEndWithTheErrorButtonAndNothingHalfWritten) {
