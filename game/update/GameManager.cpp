@@ -287,7 +287,7 @@ engine::Routine GameManager::ExtractResourceGeneral(bool force) {
 
   if (!archive.empty()) {
     Log::Info("use obb:" + archive);
-    _unzip = std::make_unique<AndroidUnzipCallback>();
+    _unzip = std::make_unique<AndroidUnzipCallback>(archive);
     AndroidUnzipCallback* progress = _unzip.get();
     _unzipTask = std::async(std::launch::async, [archive, dataPath, progress] {
       try {
