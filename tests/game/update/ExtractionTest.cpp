@@ -5,10 +5,7 @@
 #include "tests/game/update/UpdateWorld.h"
 
 #include "game/data/ZipUtility.h"
-#include "game/framework/Message.h"
 #include "game/update/AndroidUnzipCallback.h"
-
-#include <any>
 
 using namespace update_testing;
 
@@ -84,21 +81,11 @@ TEST_F(ExtractionTest, AFailedUnzipOfTheExpansionArchiveStops) {
   EXPECT_TRUE(world.engine->log().Contains("解压发生错误"));
 }
 
-// Records the progress texts the pipeline sends.
-class ExtractRecorder : public LuaFramework::View {
- public:
-  void OnMessage(const LuaFramework::Message& message) override {
-    if (const auto* text = std::any_cast<std::string>(&message.Body())) bodies.push_back(*text);
-  }
-  std::vector<std::string> bodies;
-};
-
 TEST_F(ExtractionTest, PercentagesCountTheHeaderAndStopShortOfAHundred) {
   world.BuildPackage(PackageTree(), 1);
   world.WriteCheck("[Official]\ndefault,9.9.9,0,c,d\n");
   world.Boot();
-  auto* recorder = engine::GameObject::Find("LoadingPanel")->AddComponent<ExtractRecorder>();
-  LuaFramework::AppFacade::Instance().RegisterMessage(recorder, {"UpdateExtract"});
+  auto* recorder = world.RecordProgress();
   ASSERT_TRUE(world.RunToEnd());
   // Five files of this word size after the header line: 1/6 ... 5/6 of a hundred.
   EXPECT_EQ(recorder->bodies, (std::vector<std::string>{"16.67", "33.33", "50.00", "66.67", "83.33"}));
@@ -117,8 +104,7 @@ TEST_F(ExtractionTest, TheExpansionArchivesProgressCountsInflatedBytesAndEndsAtA
   world.BuildPackage(PackageTree(), 1);
   world.WriteCheck("[Official]\ndefault,9.9.9,0,c,d\n");
   world.Boot();
-  auto* recorder = engine::GameObject::Find("LoadingPanel")->AddComponent<ExtractRecorder>();
-  LuaFramework::AppFacade::Instance().RegisterMessage(recorder, {"UpdateExtract"});
+  auto* recorder = world.RecordProgress();
   ASSERT_TRUE(world.RunToEnd(30));
   ASSERT_TRUE(world.Started());
   ASSERT_FALSE(recorder->bodies.empty());

@@ -369,6 +369,22 @@ TEST_F(UpdatePipelineTest, AnUpperCaseMd5IsFetchedAsListedAndAcceptedForItsBytes
   EXPECT_EQ(world.Data("Android_files.txt"), manifest);
 }
 
+TEST_F(UpdatePipelineTest, DownloadsOfNothingButEmptyFilesReadAHundredPercent) {
+  Tree tree = PackageTree();
+  tree["Lua64/empty.lua"] = "";
+  world.Publish(tree, 2);
+  world.Boot();
+  auto* recorder = world.RecordProgress();
+  ASSERT_TRUE(world.RunToEnd());
+  EXPECT_TRUE(world.Started()) << world.view()->desc->text();
+  EXPECT_EQ(world.Data("Lua64/empty.lua"), "");
+  EXPECT_EQ(world.view()->desc->text(), "本次更新大小(0.00KB), 请稍后...");
+  // After the copy's percentages: the manifest's, then the one download's.
+  ASSERT_GE(recorder->bodies.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(recorder->bodies.end() - 5, recorder->bodies.end()),
+            (std::vector<std::string>{"0", "100", "0", "100.00", "Over"}));
+}
+
 TEST_F(UpdatePipelineTest, NamesThatAreNoPlainUrlTextReachTheServerIntact) {
   Tree tree = Updated();
   tree["sub dir/ui pack#1+100%.assetbundle"] = "escaped bundle";
