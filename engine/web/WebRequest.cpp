@@ -72,8 +72,8 @@ struct WebRequest::Http {
   bool streamEnded = false;
   std::string decodeError;
   z_stream zs{};
-  std::string decoded;       // the last chunk inflated, reused
-  bool pausedChunk = false;  // the last chunk was refused for now; curl hands it over again
+  std::string decoded;  // inflated bytes not yet taken by OnBodyData, reused
+  size_t rawAhead = 0;  // compressed bytes curl will hand over again that the decoder has seen
 
   ~Http() {
     EndDecoding();
@@ -273,25 +273,30 @@ void WebRequest::StartHttp() {
       easy, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* user) -> size_t {
         auto* self = static_cast<WebRequest*>(user);
         Http& http = *self->http_;
+        const size_t given = size * count;
         std::string_view body;
-        if (http.pausedChunk) {
-          // curl hands a paused chunk over again: it was decoded already.
+        if (http.Prepare(self->GetResponseHeader("Content-Encoding"))) {
+          // After a pause curl hands the refused bytes over again, perhaps with
+          // more behind them: only what the decoder has not seen goes in.
+          size_t seen = std::min(http.rawAhead, given);
+          http.received += static_cast<curl_off_t>(given - seen);
+          // Returning less than given makes curl end the transfer with a write error.
+          if (!http.Decode(data + seen, given - seen, http.decoded)) return 0;
+          http.rawAhead = std::max(http.rawAhead, given);
           body = http.decoded;
         } else {
-          http.received += static_cast<curl_off_t>(size * count);
-          if (http.Prepare(self->GetResponseHeader("Content-Encoding"))) {
-            http.decoded.clear();
-            // Returning less than given makes curl end the transfer with a write error.
-            if (!http.Decode(data, size * count, http.decoded)) return 0;
-            body = http.decoded;
-          } else {
-            body = std::string_view(data, size * count);
-          }
+          body = std::string_view(data, given);
         }
         switch (self->OnBodyData(body)) {
-          case BodyAction::Continue: http.pausedChunk = false; break;
-          case BodyAction::Pause: http.pausedChunk = true; return CURL_WRITEFUNC_PAUSE;
+          case BodyAction::Continue: break;
+          case BodyAction::Pause: return CURL_WRITEFUNC_PAUSE;
           case BodyAction::Abort: return 0;
+        }
+        if (http.inflating) {
+          http.decoded.clear();
+          http.rawAhead -= given;
+        } else {
+          http.received += static_cast<curl_off_t>(given);
         }
         self->received_ += body.size();
         if (http.expected < 0) {
@@ -301,7 +306,7 @@ void WebRequest::StartHttp() {
         }
         if (http.expected > 0)
           self->SetProgress(std::min(0.99f, static_cast<float>(http.received) / static_cast<float>(http.expected)));
-        return size * count;
+        return given;
       });
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
   curl_easy_setopt(
@@ -318,7 +323,8 @@ void WebRequest::StartHttp() {
           self->http_->expected = -1;
           self->http_->received = 0;
           self->http_->EndDecoding();
-          self->http_->pausedChunk = false;
+          self->http_->decoded.clear();
+          self->http_->rawAhead = 0;
         } else if (size_t colon = line.find(':'); colon != std::string_view::npos) {
           self->responseHeaders_.emplace_back(TrimLine(line.substr(0, colon)), TrimLine(line.substr(colon + 1)));
         }
@@ -397,6 +403,24 @@ void WebRequest::Abort() {
   CancelTransfer();
   OnAbort();
   Finish(Result::ConnectionError, 0, "Request aborted");
+}
+
+std::string WebRequest::EscapePath(std::string_view path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(path.size());
+  for (char ch : path) {
+    auto c = static_cast<unsigned char>(ch);
+    bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (alnum || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
+      out += ch;
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
 }
 
 void WebRequest::SetVerbose(bool verbose) { g_verbose = verbose; }

@@ -14,7 +14,9 @@
 // while it awaits a request it holds cancels the request cleanly.
 //
 // Local URLs are read by a background thread and complete at the next frame; a
-// readable file answers 200, a missing one is a network error. HTTP transfers
+// readable file answers 200, a missing one is a network error. What follows
+// "file://" is the path as it is, never percent-decoded, so a name joined to a
+// local root needs no escaping (one joined to an HTTP root does: EscapePath). HTTP transfers
 // follow redirects (HTTP and HTTPS only), decode compressed bodies (gzip,
 // deflate; one that stops before its compressed stream ends, or is damaged, is
 // a network error), keep the cookies of the response (cookie engine), and count
@@ -101,6 +103,12 @@ class WebRequest : public AsyncOperation {
   std::string GetResponseHeader(std::string_view name) const;
   const std::vector<WebCookie>& responseCookies() const { return cookies_; }
 
+  // A relative path made fit for the path of a URL: every byte but the
+  // unreserved characters of RFC 3986 (letters, digits, "-", ".", "_", "~")
+  // and the "/" between segments is percent-encoded, so names from a list
+  // with spaces, "#", "?", "%" or non-ASCII letters reach the server intact.
+  static std::string EscapePath(std::string_view path);
+
   // HTTP transfers currently in flight, in the whole process.
   static size_t httpTransfersInFlight();
 
@@ -123,8 +131,8 @@ class WebRequest : public AsyncOperation {
 
   // An HTTP body arrives in chunks on the main thread; the default keeps it in
   // memory (text()/bytes()). A subclass that streams it elsewhere may pause the
-  // transfer (the same chunk comes again after ResumeBody) or abort it (a
-  // connection error).
+  // transfer (after ResumeBody the refused chunk comes again, perhaps with more
+  // bytes after it) or abort it (a connection error).
   enum class BodyAction { Continue, Pause, Abort };
   virtual BodyAction OnBodyData(std::string_view chunk);
   // Resumes a transfer that OnBodyData paused. Main thread only.

@@ -117,7 +117,9 @@ void NetworkManager::HttpRead(const std::string& url, std::shared_ptr<engine::sc
   auto call = std::make_unique<HttpCall>();
   call->url = url;
   call->func = std::move(func);
-  call->request = engine::WebRequest::Get(url + "&v=" + std::to_string(v));
+  // The cache buster joins a query the URL has, or starts one.
+  const char* join = url.find('?') == std::string::npos ? "?v=" : "&v=";
+  call->request = engine::WebRequest::Get(url + join + std::to_string(v));
   call->request->set_connectTimeout(3);
   call->request->set_timeout(3);
   HttpCall* raw = call.get();

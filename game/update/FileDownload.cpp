@@ -2,19 +2,33 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/FileUtil.h"
+#include "engine/core/Log.h"
 #include "game/update/DownloadWriter.h"
 #include "game/update/UpdateFiles.h"
 
 #include <fmt/format.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 
 namespace LuaFramework {
+
+namespace {
+
+bool SameHex(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+}  // namespace
 
 // Shared by the main thread and the writer: the main thread only reads the
 // atomics until `done`, then everything.
@@ -97,7 +111,7 @@ void FileDownload::PostBlock() {
 }
 
 engine::WebRequest::BodyAction FileDownload::OnBodyData(std::string_view chunk) {
-  if (gathered_ + static_cast<int64_t>(chunk.size()) > size_) {
+  if (gathered_ + static_cast<int64_t>(chunk.size()) > SizeLimit()) {
     failure_ = fmt::format("{} is larger than its listed size {}", FileNameForMessage(), size_);
     return BodyAction::Abort;
   }
@@ -149,12 +163,20 @@ void FileDownload::OnFrame() {
   }
 }
 
+int64_t FileDownload::SizeLimit() const {
+  int64_t slack = std::max(size_, kSizeSlack);
+  return size_ > std::numeric_limits<int64_t>::max() - slack ? std::numeric_limits<int64_t>::max() : size_ + slack;
+}
+
 std::string FileDownload::Verify() {
   std::string reason = sink_->error;
-  if (reason.empty() && sink_->written != size_)
-    reason = fmt::format("{} has {} bytes, its listed size is {}", FileNameForMessage(), sink_->written, size_);
-  if (reason.empty() && sink_->digest != md5_)
+  // The MD5 is the check (lists write it in either case); a listed size
+  // that is wrong only bounds the transfer.
+  if (reason.empty() && !SameHex(sink_->digest, md5_))
     reason = fmt::format("{} has MD5 {}, its listed MD5 is {}", FileNameForMessage(), sink_->digest, md5_);
+  if (reason.empty() && sink_->written != size_)
+    engine::Log::Warning(fmt::format("{} has {} bytes, its listed size is {}; its MD5 matches, so it is kept",
+                                     FileNameForMessage(), sink_->written, size_));
   std::error_code ec;
   if (reason.empty()) {
     std::filesystem::rename(sink_->temp, target_, ec);
@@ -198,7 +220,7 @@ void FileDownload::OnTransferDone() {
   // A local body (file:// content) arrives whole.
   if (gathered_ == 0 && !bytes().empty()) {
     std::string body = TakeBody();
-    if (static_cast<int64_t>(body.size()) > size_) {
+    if (static_cast<int64_t>(body.size()) > SizeLimit()) {
       Cancel();
       Finish(fmt::format("{} is larger than its listed size {}", FileNameForMessage(), size_));
       return;

@@ -1,10 +1,11 @@
 #pragma once
 // A GET whose body streams into a temporary file beside its target while its
-// MD5 and length are computed, and which is renamed over the target only when
-// both match what the manifest promised. A mismatch, a failed transfer or a
-// failed write ends the request as a connection error with the reason in
-// error(), and leaves nothing under the target's name (an older file there is
-// kept).
+// MD5 is computed, and which is renamed over the target only when the MD5
+// matches the manifest's (in either case); a length other than the listed one
+// is logged as a warning. A mismatch, a body far beyond its listed size, a
+// failed transfer or a failed write ends the request as a connection error
+// with the reason in error(), and leaves nothing under the target's name (an
+// older file there is kept).
 //
 // The main thread only gathers the body into blocks; the download writer's
 // thread writes and hashes them. At most kMaxPending bytes wait for it: beyond
@@ -26,11 +27,16 @@ class FileDownload : public engine::WebRequest {
   static constexpr size_t kBlockSize = 1 << 20;
   static constexpr int64_t kMaxPending = 8 << 20;
   static constexpr size_t kInlineSize = 64 << 10;
+  // A body may exceed its listed size by the larger of that size and this
+  // before the transfer is cut: the MD5 decides, the size only bounds.
+  static constexpr int64_t kSizeSlack = 64 << 20;
 
   FileDownload(std::string url, std::string target, std::string md5, int64_t size);
   ~FileDownload() override;
 
   const std::string& target() const { return target_; }
+  // The transfer is paused until the writer catches up.
+  bool waitingForWriter() const { return paused_; }
 
  protected:
   BodyAction OnBodyData(std::string_view chunk) override;
@@ -47,6 +53,7 @@ class FileDownload : public engine::WebRequest {
   void OnFrame();
   void Finish(const std::string& reason);
   std::string Verify();
+  int64_t SizeLimit() const;
   std::string FileNameForMessage() const;
 
   std::string target_;

@@ -22,6 +22,7 @@
 
 #include <fmt/format.h>
 
+#include <filesystem>
 #include <random>
 
 namespace LuaFramework {
@@ -187,10 +188,13 @@ bool GameManager::CanUpdate() { return !AppConst::AppStoreCheck() && AppConst::n
 
 void GameManager::CheckExtractResource() {
   const std::string& data = AppConst::AppDataPath();
+  // The iOS copy leaves every bundle in the package, the platform's manifest
+  // bundle among them, so only what it copies can show it finished.
+  bool ios = engine::Application::platform() == engine::RuntimePlatform::IPhonePlayer;
   bool complete = fs::IsDirectory(data) && fs::IsDirectory(data + UpdateFiles::ScriptDir()) &&
-                  fs::Exists(data + AppConst::SubPath()) && fs::Exists(data + ListName());
+                  (ios || fs::Exists(data + AppConst::SubPath())) && fs::Exists(data + ListName());
   bool force = !complete;
-  if (engine::Application::platform() == engine::RuntimePlatform::IPhonePlayer)
+  if (ios)
     StartRoutine(ExtractResourceIOS(force), "ExtractResourceIOS");
   else
     StartRoutine(ExtractResourceGeneral(force), "ExtractResourceGeneral");
@@ -244,8 +248,22 @@ bool GameManager::MustExtract(bool force, std::string* pubVer) {
 
 void GameManager::EmptyDataDirectory(const std::string& resPath, const std::string& dataPath) {
   Log::Info(fmt::format("从{0}加速到{1}", resPath, dataPath));
-  fs::RemoveAll(dataPath);
+  // The data store's folder holds the player's saved data: it stays. Only the
+  // records of this pipeline in it start afresh, as the copy replaces what
+  // they describe, so a copy that stops half way is made again next time.
+  std::string store = AppDataUtil::RootPath();
+  std::string keep;
+  if (fs::StartsWith(store, dataPath)) keep = UpdateFiles::Split(store.substr(dataPath.size()), '/')[0];
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator(dataPath, ec); !ec && it != std::filesystem::directory_iterator();
+       it.increment(ec)) {
+    if (keep.empty() || it->path().filename() != keep) fs::RemoveAll(it->path().string());
+  }
   fs::CreateDirectories(dataPath);
+  AppDataUtil::DeleteFile(AppConst::RetargetFile);
+  AppDataUtil::DeleteData(kDefaultFile, kPubVersion);
+  AppDataUtil::DeleteData(kDefaultFile, kResVersion);
+  AppDataUtil::SaveData(kDefaultFile, false);
 }
 
 engine::Routine GameManager::ExtractResourceGeneral(bool force) {
@@ -269,7 +287,7 @@ engine::Routine GameManager::ExtractResourceGeneral(bool force) {
 
   if (!archive.empty()) {
     Log::Info("use obb:" + archive);
-    _unzip = std::make_unique<AndroidUnzipCallback>();
+    _unzip = std::make_unique<AndroidUnzipCallback>(archive);
     AndroidUnzipCallback* progress = _unzip.get();
     _unzipTask = std::async(std::launch::async, [archive, dataPath, progress] {
       try {
@@ -517,7 +535,7 @@ engine::Routine GameManager::OnUpdateResource() {
   prefix += "/v" + std::to_string(*serverVersion) + "/";
 
   for (const DownloadFile& file : downloads) {
-    std::string fileUrl = prefix + file.Name + "@" + file.Md5;
+    std::string fileUrl = prefix + WebRequest::EscapePath(file.Name) + "@" + file.Md5;
     std::string localPath = dataPath + file.Name;
     std::string directory = fs::DirectoryOf(file.Name);
     if (!directory.empty()) fs::CreateDirectories(dataPath + directory);

@@ -68,7 +68,7 @@ class GameManager : public Manager {
   // Logs the published and the recorded version; true when the package must be
   // copied into the data directory again (the versions differ, or forced).
   static bool MustExtract(bool force, std::string* pubVer);
-  // Logs the copy and leaves dataPath empty for it.
+  // Logs the copy and empties dataPath for it, all but the data store.
   static void EmptyDataDirectory(const std::string& resPath, const std::string& dataPath);
   // Sends a notification to the loading view while the facade is up.
   static void Report(const char* name, std::string body);

@@ -320,3 +320,67 @@ TEST_F(WebPeerTest, ACompressedBodyIsDecodedAndOneCutShortIsANetworkError) {
 }
 
 }  // namespace
+
+namespace {
+
+// Refuses each chunk once until the test resumes it, like a file writer that
+// falls behind.
+class PausingRequest : public WebRequest {
+ public:
+  using WebRequest::WebRequest;
+  bool paused = false;
+  int pauses = 0;
+  void Resume() {
+    paused = false;
+    ResumeBody();
+  }
+
+ protected:
+  BodyAction OnBodyData(std::string_view chunk) override {
+    if (!refuseNext_) {
+      refuseNext_ = true;
+      return WebRequest::OnBodyData(chunk);
+    }
+    refuseNext_ = false;
+    paused = true;
+    ++pauses;
+    return BodyAction::Pause;
+  }
+
+ private:
+  bool refuseNext_ = true;
+};
+
+TEST_F(WebPeerTest, APausedChunkIsDeliveredAgainWholeForPlainAndCompressedBodies) {
+  for (const char* path : {"/bytes/3000000", "/gzip/3000000"}) {
+    SCOPED_TRACE(path);
+    PausingRequest request(peer.Url(path));
+    request.Send();
+    ASSERT_TRUE(StepUntil(engine, [&] {
+      if (request.paused) request.Resume();
+      return request.isDone();
+    }));
+    EXPECT_EQ(request.result(), Result::Success) << request.error();
+    EXPECT_GT(request.pauses, 0);
+    EXPECT_TRUE(request.text() == Pattern(3000000)) << request.text().size();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WebRequestEscapePathTest, EncodesEveryByteButUnreservedCharactersAndSlashes) {
+  struct Case {
+    std::string path;
+    std::string escaped;
+  } cases[] = {
+      {"Lua64/Main.lua", "Lua64/Main.lua"}, {"a-b_c.d~e/F9", "a-b_c.d~e/F9"},
+      {"my file.png", "my%20file.png"},     {"a#b?c&d=e", "a%23b%3Fc%26d%3De"},
+      {"100%.txt", "100%25.txt"},           {"a+b@c", "a%2Bb%40c"},
+      {"\xe4\xb8\xad/x", "%E4%B8%AD/x"},    {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WebRequest::EscapePath(c.path), c.escaped) << c.path;
+}
+
+}  // namespace

@@ -165,6 +165,25 @@ TEST_F(NetworkManagerTest, AFailedReadReachesTheCallbackWithItsStatusAndText) {
   EXPECT_FALSE(engine.log().Contains("--------------- cookies --------------"));
 }
 
+TEST_F(NetworkManagerTest, TheCacheBusterStartsAQueryOrJoinsTheOneThereIs) {
+  testing_support::LocalServer peer(testing_support::LocalServer::WebPeer());
+  ASSERT_TRUE(peer.ok());
+  // The peer answers /status/N with N; a path that swallowed "&v=..." names no status.
+  struct Case {
+    std::string url;
+    std::string result;
+  } cases[] = {
+      {peer.Url("/status/200"), "200 status 200"},
+      {peer.Url("/status/200?x=1"), "200 status 200"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    Run(lua, "result = nil; net:HttpRead('" + c.url + "', function(s, t) result = s .. ' ' .. t end)");
+    ASSERT_TRUE(StepUntilScript("result ~= nil"));
+    EXPECT_EQ(Eval("result"), c.result);
+  }
+}
+
 TEST_F(NetworkManagerTest, AReadWhoseCallbackWasReleasedCallsNothing) {
   Run(lua, "function OnRead() called = true end");
   auto func = std::make_shared<engine::script::ScriptFunction>(lua->GetLuaState()->GetFunction("OnRead"));

@@ -4,9 +4,8 @@
 
 #include "tests/game/update/UpdateWorld.h"
 
-#include "game/framework/Message.h"
-
-#include <any>
+#include "game/data/ZipUtility.h"
+#include "game/update/AndroidUnzipCallback.h"
 
 using namespace update_testing;
 
@@ -82,24 +81,71 @@ TEST_F(ExtractionTest, AFailedUnzipOfTheExpansionArchiveStops) {
   EXPECT_TRUE(world.engine->log().Contains("解压发生错误"));
 }
 
-// Records the progress texts the pipeline sends.
-class ExtractRecorder : public LuaFramework::View {
- public:
-  void OnMessage(const LuaFramework::Message& message) override {
-    if (const auto* text = std::any_cast<std::string>(&message.Body())) bodies.push_back(*text);
-  }
-  std::vector<std::string> bodies;
-};
-
 TEST_F(ExtractionTest, PercentagesCountTheHeaderAndStopShortOfAHundred) {
   world.BuildPackage(PackageTree(), 1);
   world.WriteCheck("[Official]\ndefault,9.9.9,0,c,d\n");
   world.Boot();
-  auto* recorder = engine::GameObject::Find("LoadingPanel")->AddComponent<ExtractRecorder>();
-  LuaFramework::AppFacade::Instance().RegisterMessage(recorder, {"UpdateExtract"});
+  auto* recorder = world.RecordProgress();
   ASSERT_TRUE(world.RunToEnd());
   // Five files of this word size after the header line: 1/6 ... 5/6 of a hundred.
   EXPECT_EQ(recorder->bodies, (std::vector<std::string>{"16.67", "33.33", "50.00", "66.67", "83.33"}));
+}
+
+TEST_F(ExtractionTest, TheExpansionArchivesProgressCountsInflatedBytesAndEndsAtAHundred) {
+  // Zeros shrink a thousandfold: against the archive's length the count
+  // would pass 100 % at once.
+  Tree tree = PackageTree();
+  tree["big.bin"] = std::string(24 << 20, '\0');
+  for (const auto& [name, content] : tree) world.dir.Write("obbsrc/" + name, content);
+  world.dir.Write("obbsrc/Android_files.txt", ListText(tree, 1, "Android"));
+  fs::CreateDirectories(fs::DirectoryOf(world.ObbPath()));
+  std::string cmd = "cd '" + world.dir / "obbsrc" + "' && zip -q -r -X '" + world.ObbPath() + "' . >/dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  world.BuildPackage(PackageTree(), 1);
+  world.WriteCheck("[Official]\ndefault,9.9.9,0,c,d\n");
+  world.Boot();
+  auto* recorder = world.RecordProgress();
+  ASSERT_TRUE(world.RunToEnd(30));
+  ASSERT_TRUE(world.Started());
+  ASSERT_FALSE(recorder->bodies.empty());
+  for (const std::string& body : recorder->bodies) EXPECT_LE(std::stod(body), 100.0) << body;
+  EXPECT_EQ(recorder->bodies.back(), "100.00");
+}
+
+TEST(AndroidUnzipCallbackTest, PercentStaysWithinTheTotalAndAnEmptyArchiveEndsAtOne) {
+  struct Case {
+    int64_t size;
+    int64_t count;
+    bool completed;
+    float percent;
+  } cases[] = {
+      {0, 0, false, 0.0f}, {0, 0, true, 1.0f}, {200, 50, false, 0.25f}, {100, 150, false, 1.0f}, {-1, 5, false, 0.0f},
+  };
+  for (const auto& c : cases) {
+    LuaFramework::AndroidUnzipCallback callback;
+    callback._size = c.size;
+    callback._count = c.count;
+    callback.IsCompleted = c.completed;
+    EXPECT_FLOAT_EQ(callback.Percent(), c.percent) << c.size << " " << c.count << " " << c.completed;
+  }
+}
+
+TEST(AndroidUnzipCallbackTest, TheTotalIsWhatTheEntriesInflateTo) {
+  TempDir dir;
+  dir.Write("src/zeros.bin", std::string(1 << 20, '\0'));
+  dir.Write("src/sub/text.txt", "twelve bytes");
+  dir.Write("src/sub/empty.txt", "");
+  std::string archive = dir / "a.zip";
+  std::string cmd = "cd '" + dir / "src" + "' && zip -q -r -X '" + archive + "' . >/dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  EXPECT_EQ(LuaFramework::AndroidUnzipCallback::UncompressedSize(archive, -1), (1 << 20) + 12);
+  EXPECT_EQ(LuaFramework::AndroidUnzipCallback::UncompressedSize(dir / "src/sub/text.txt", -1), -1);
+
+  LuaFramework::AndroidUnzipCallback callback(archive);
+  ZipUtility::Unzip(archive, dir / "out", "", &callback);
+  EXPECT_EQ(callback._size, (1 << 20) + 12);
+  EXPECT_EQ(callback._count, (1 << 20) + 12);
+  EXPECT_FLOAT_EQ(callback.Percent(), 1.0f);
 }
 
 TEST_F(ExtractionTest, WithoutAContentServerOrWithUpdatesDisabledTheScriptsStartAtOnce) {

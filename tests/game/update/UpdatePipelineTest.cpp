@@ -83,6 +83,59 @@ TEST_F(UpdatePipelineTest, ANewPublishedVersionInThePackageCopiesEverythingAgain
   EXPECT_EQ(AppDataUtil::GetString("", "PubVersion"), "1.01");
 }
 
+TEST_F(UpdatePipelineTest, AForcedCopyKeepsThePlayersSavedDataAndRedoesOnlyItsOwnRecords) {
+  world.Publish(PackageTree(), 1);
+  world.Boot();
+  ASSERT_TRUE(world.RunToEnd());
+  AppDataUtil::SetString("_save", "hero", "ann");
+  AppDataUtil::SaveData("_save", false);
+  AppDataUtil::SetString("", "volume", "7");
+  auto retarget = AppDataUtil::GetDic<std::string, bool>("retarget", "downloads");
+  retarget.Set("gone.assetbundle", true);
+  AppDataUtil::SetDic("retarget", "downloads", retarget);
+  AppDataUtil::SaveData("retarget", false);
+  AppDataUtil::SaveData("", false);
+  fs::WriteFile(world.DataPath() + "stale.txt", "left by the old version");
+  world.BuildPackage(PackageTree(), 1, "417|demo|1.01");
+  world.Boot();
+  ASSERT_TRUE(world.RunToEnd());
+  EXPECT_TRUE(world.Started());
+  EXPECT_TRUE(world.engine->log().ContainsPrefix("从"));
+  EXPECT_FALSE(fs::Exists(world.DataPath() + "stale.txt"));
+  EXPECT_EQ(AppDataUtil::GetString("_save", "hero"), "ann");
+  EXPECT_EQ(AppDataUtil::GetString("", "volume"), "7");
+  EXPECT_EQ(AppDataUtil::GetString("", "PubVersion"), "1.01");
+  retarget = AppDataUtil::GetDic<std::string, bool>("retarget", "downloads");
+  EXPECT_FALSE(retarget.Contains("gone.assetbundle"));
+  EXPECT_TRUE(retarget.Contains("ui.assetbundle"));
+}
+
+TEST_F(UpdatePipelineTest, AForcedCopyThatStopsHalfWayIsMadeAgainAtTheNextStart) {
+  world.Publish(PackageTree(), 1);
+  world.Boot();
+  ASSERT_TRUE(world.RunToEnd());
+  // Same versions, but the scripts are gone: the copy is forced, and fails
+  // on a listed file the package lacks, after the list and the scripts.
+  fs::RemoveAll(world.DataPath() + "Lua64");
+  Tree broken = PackageTree();
+  broken["zz/missing.bin"] = "listed only";
+  world.BuildPackage(broken, 1);
+  fs::RemoveAll(world.dir / "pkgsrc/assets/zz");
+  fs::RemoveAll(world.device().package);
+  std::string cmd = "cd '" + world.dir / "pkgsrc" + "' && zip -q -r -X '" + world.device().package + "' .";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  world.Boot();
+  ASSERT_TRUE(world.RunToEnd());
+  ASSERT_TRUE(world.ErrorShown());
+  EXPECT_TRUE(fs::IsDirectory(world.DataPath() + "Lua64"));
+  world.BuildPackage(PackageTree(), 1);
+  world.Boot();
+  ASSERT_TRUE(world.RunToEnd());
+  EXPECT_TRUE(world.Started());
+  EXPECT_TRUE(world.engine->log().Contains("发布版本:1.00, 记录的版本:, force:False"));
+  EXPECT_TRUE(world.engine->log().ContainsPrefix("从"));
+}
+
 TEST_F(UpdatePipelineTest, AProcessOfThirtyTwoBitsUsesOnlyItsOwnScripts) {
   world.device().wordSize = 32;
   world.BuildPackage(PackageTree(), 1);
@@ -127,6 +180,28 @@ TEST_F(UpdatePipelineTest, OnIosOnlyScriptsAndDataAreCopied) {
   EXPECT_EQ(world.Data("Lua64/Main.lua"), Script("main64 v1"));
   EXPECT_EQ(world.Data("Lua32/Main.lua"), Script("main32 v1"));
   EXPECT_EQ(world.Data("ui.assetbundle"), "<missing>");
+}
+
+TEST_F(UpdatePipelineTest, OnIosASecondStartCopiesNothingAndKeepsTheDataStore) {
+  world.device().platform = engine::RuntimePlatform::IPhonePlayer;
+  world.BuildPackage(PackageTree(), 1);
+  world.Publish(PackageTree(), 1);
+  world.Boot();
+  ASSERT_TRUE(world.RunToEnd());
+  ASSERT_TRUE(world.Started());
+  AppDataUtil::SetString("_save", "hero", "ann");
+  AppDataUtil::SaveData("_save", false);
+  std::vector<std::string> before;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(AppDataUtil::RootPath()))
+    before.push_back(entry.path().string());
+  world.Boot();
+  ASSERT_TRUE(world.RunToEnd());
+  EXPECT_TRUE(world.Started());
+  auto& log = world.engine->log();
+  EXPECT_TRUE(log.Contains("发布版本:1.00, 记录的版本:1.00, force:False"));
+  EXPECT_FALSE(log.ContainsPrefix("从"));
+  for (const std::string& path : before) EXPECT_TRUE(fs::Exists(path)) << path;
+  EXPECT_EQ(AppDataUtil::GetString("_save", "hero"), "ann");
 }
 
 TEST_F(UpdatePipelineTest, FailuresEndWithTheErrorButtonAndNothingHalfWritten) {
@@ -176,13 +251,15 @@ TEST_F(UpdatePipelineTest, FailuresEndWithTheErrorButtonAndNothingHalfWritten) {
          w.Publish(Updated(), 2);
          w.dir.Write("served/content/v2/ui.assetbundle@" + engine::Md5Hex("ui bundle v2"), "ui");
        },
-       "更新下载错误:ui.assetbundle has 2 bytes, its listed size is 12"},
+       "更新下载错误:ui.assetbundle has MD5 " + engine::Md5Hex("ui") + ", its listed MD5 is " +
+           engine::Md5Hex("ui bundle v2")},
       {"a versioned file longer than listed",
        [](UpdateWorld& w) {
          w.Publish(Updated(), 2);
          w.dir.Write("served/content/v2/ui.assetbundle@" + engine::Md5Hex("ui bundle v2"), "ui bundle v2 and more");
        },
-       "更新下载错误:ui.assetbundle is larger than its listed size 12"},
+       "更新下载错误:ui.assetbundle has MD5 " + engine::Md5Hex("ui bundle v2 and more") + ", its listed MD5 is " +
+           engine::Md5Hex("ui bundle v2")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -276,6 +353,48 @@ TEST_F(UpdatePipelineTest, TheSameRunAgainstTheDevServerUpdatesLikeAnyStaticServ
   ASSERT_TRUE(world.RunToEnd());
   EXPECT_TRUE(world.Started()) << world.view()->desc->text();
   EXPECT_EQ(world.Data("ui.assetbundle"), "ui bundle v2");
+}
+
+TEST_F(UpdatePipelineTest, AnUpperCaseMd5IsFetchedAsListedAndAcceptedForItsBytes) {
+  std::string upper = engine::Md5Hex("ui bundle v2");
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::string manifest = ListText(Updated(), 2, "Android");
+  manifest.replace(manifest.find(engine::Md5Hex("ui bundle v2")), upper.size(), upper);
+  world.dir.Write("served/content/Android_files.txt", manifest);
+  world.dir.Write("served/content/v2/ui.assetbundle@" + upper, "ui bundle v2");
+  world.Boot();
+  ASSERT_TRUE(world.RunToEnd());
+  EXPECT_TRUE(world.Started()) << world.view()->desc->text();
+  EXPECT_EQ(world.Data("ui.assetbundle"), "ui bundle v2");
+  EXPECT_EQ(world.Data("Android_files.txt"), manifest);
+}
+
+TEST_F(UpdatePipelineTest, DownloadsOfNothingButEmptyFilesReadAHundredPercent) {
+  Tree tree = PackageTree();
+  tree["Lua64/empty.lua"] = "";
+  world.Publish(tree, 2);
+  world.Boot();
+  auto* recorder = world.RecordProgress();
+  ASSERT_TRUE(world.RunToEnd());
+  EXPECT_TRUE(world.Started()) << world.view()->desc->text();
+  EXPECT_EQ(world.Data("Lua64/empty.lua"), "");
+  EXPECT_EQ(world.view()->desc->text(), "本次更新大小(0.00KB), 请稍后...");
+  // After the copy's percentages: the manifest's, then the one download's.
+  ASSERT_GE(recorder->bodies.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(recorder->bodies.end() - 5, recorder->bodies.end()),
+            (std::vector<std::string>{"0", "100", "0", "100.00", "Over"}));
+}
+
+TEST_F(UpdatePipelineTest, NamesThatAreNoPlainUrlTextReachTheServerIntact) {
+  Tree tree = Updated();
+  tree["sub dir/ui pack#1+100%.assetbundle"] = "escaped bundle";
+  tree["Lua64/\xe4\xb8\xad?.lua"] = "-- escaped script";
+  world.Publish(tree, 2);
+  world.Boot();
+  ASSERT_TRUE(world.RunToEnd());
+  EXPECT_TRUE(world.Started()) << world.view()->desc->text();
+  EXPECT_EQ(world.Data("sub dir/ui pack#1+100%.assetbundle"), "escaped bundle");
+  EXPECT_EQ(world.Data("Lua64/\xe4\xb8\xad?.lua"), "-- escaped script");
 }
 
 TEST_F(UpdatePipelineTest, ALargeFileStreamsThroughTheWriterAndIsCheckedLikeASmallOne) {

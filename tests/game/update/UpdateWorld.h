@@ -16,6 +16,7 @@
 #include "game/framework/AppConst.h"
 #include "game/framework/AppFacade.h"
 #include "game/framework/BuildSettings.h"
+#include "game/framework/Message.h"
 #include "game/update/AppView.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/TempDir.h"
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <any>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -64,6 +66,15 @@ inline Tree PackageTree() {
           {"iOS", "manifest bundle bytes"},
           {"ui.assetbundle", "ui bundle v1"}};
 }
+
+// Records the progress texts the pipeline sends.
+class ExtractRecorder : public LuaFramework::View {
+ public:
+  void OnMessage(const LuaFramework::Message& message) override {
+    if (const auto* text = std::any_cast<std::string>(&message.Body())) bodies.push_back(*text);
+  }
+  std::vector<std::string> bodies;
+};
 
 class UpdateWorld {
  public:
@@ -157,6 +168,12 @@ class UpdateWorld {
     return v && v->button && v->button->gameObject()->activeSelf();
   }
   bool Started() const { return engine && engine->log().Contains("Network.Start"); }
+  // Records "UpdateExtract" from now on (call right after Boot).
+  ExtractRecorder* RecordProgress() const {
+    auto* recorder = engine::GameObject::Find("LoadingPanel")->AddComponent<ExtractRecorder>();
+    LuaFramework::AppFacade::Instance().RegisterMessage(recorder, {"UpdateExtract"});
+    return recorder;
+  }
 
   // Steps until the scripts started or the error button shows.
   bool RunToEnd(double seconds = 20.0) {
