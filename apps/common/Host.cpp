@@ -4,6 +4,7 @@
 #include "engine/channelsdk/ChannelSdk.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/media/AudioMixer.h"
 #include "engine/ui/FramePainter.h"
 #include "engine/ui/FreeTypeFont.h"
 #include "engine/ui/UiSystem.h"
@@ -99,6 +100,7 @@ int RunHost(const HostOptions& options, const std::function<bool(engine::Engine&
   }
   engine::RegisterEngineTypes();
   LuaFramework::RegisterGameTypes();
+  if (!options.audioWav.empty()) engine::AudioMixer::Current().set_capture(true);
   if (!options.channelLogin.empty()) {
     using Outcome = engine::channelsdk::ChannelSdk::LoginOutcome;
     engine::channelsdk::ChannelSdk::Instance().loginOutcome = options.channelLogin == "succeed" ? Outcome::Succeed
@@ -152,10 +154,16 @@ int RunHost(const HostOptions& options, const std::function<bool(engine::Engine&
       shotOk = SaveScreenshot(options.screenshot, program);
     }
   }
+  bool audioOk = true;
+  if (!options.audioWav.empty()) {
+    audioOk = engine::AudioMixer::WriteWav(options.audioWav, engine::AudioMixer::Current().captured());
+    if (!audioOk)
+      std::fprintf(stderr, "%s: cannot write the audio file %s\n", program.c_str(), options.audioWav.c_str());
+  }
   engine.Shutdown();
-  // A screenshot that was asked for and not written fails a run that would
-  // otherwise have succeeded.
-  if (!shotOk && engine.exitCode() == 0) return 1;
+  // A screenshot or audio file that was asked for and not written fails a run
+  // that would otherwise have succeeded.
+  if ((!shotOk || !audioOk) && engine.exitCode() == 0) return 1;
   return engine.exitCode();
 }
 

@@ -44,7 +44,8 @@ std::string HostUsage(const std::string& program, const std::string& extra, bool
       "usage: {} {} --device DIR [--platform android|ios] [--id ID] [--version V]\n"
       "       [--version-code N] [--word-size 64|32] [--screen WxH] [--dpi D]\n"
       "       [--frames N | --seconds S] [--fixed-dt S] [--log-json FILE] [--set NAME=VALUE]...\n"
-      "       [--screenshot FILE.png [--screenshot-frame N]] [--channel-login succeed|fail|cancel]{}{}",
+      "       [--screenshot FILE.png [--screenshot-frame N]] [--channel-login succeed|fail|cancel]\n"
+      "       [--audio-wav FILE.wav]{}{}",
       program, needPackage ? "--package PATH" : "[--package PATH]", extra.empty() ? "" : " ", extra);
 }
 
@@ -123,6 +124,9 @@ std::optional<HostOptions> ParseHostOptions(int argc, char** argv, bool needPack
       if (value != "succeed" && value != "fail" && value != "cancel")
         return fail(fmt::format("--channel-login: succeed, fail or cancel, not '{}'", value));
       o.channelLogin = value;
+    } else if (arg == "--audio-wav") {
+      if (value.empty()) return fail("--audio-wav needs a file name");
+      o.audioWav = value;
     } else if (arg == "--screenshot") {
       if (value.empty()) return fail("--screenshot needs a file name");
       o.screenshot = value;

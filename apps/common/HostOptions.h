@@ -7,6 +7,8 @@
 //   [--screenshot FILE.png [--screenshot-frame N]] [--channel-login succeed|fail|cancel]
 // --channel-login makes the stand-in channel SDK answer login requests by
 // itself (the desktop has no channel; without it a login waits for a driver).
+// --audio-wav FILE.wav keeps what the mixer renders and writes its last minute
+// there at the end; without it no audio is kept.
 
 #include "engine/core/Device.h"
 
@@ -27,6 +29,7 @@ struct HostOptions {
   std::string screenshot;              // PNG of the frame drawn after frame N (else the last frame)
   std::optional<int> screenshotFrame;  // N, from 1
   std::string channelLogin;            // "", "succeed", "fail" or "cancel"
+  std::string audioWav;                // --audio-wav FILE.wav
   std::vector<std::string> positional;
   bool help = false;  // --help or -h: print the usage, nothing else was parsed
 };

@@ -22,6 +22,11 @@ void AudioMixer::Add(AudioSource* source) {
 
 void AudioMixer::Remove(AudioSource* source) { std::erase(sources_, source); }
 
+void AudioMixer::set_capture(bool on) {
+  capture_ = on;
+  if (!on) std::vector<float>().swap(captured_);
+}
+
 void AudioMixer::Render(std::span<float> out) {
   std::fill(out.begin(), out.end(), 0.0f);
   // A source may be removed while mixing (a voice's end disables nothing, but

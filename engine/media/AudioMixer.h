@@ -2,10 +2,11 @@
 // AudioMixer: the engine's audio output. Every frame it renders what the
 // enabled audio sources play into sample buffers (32-bit float, interleaved)
 // at a fixed rate, as many frames as the frame's unscaled time covers. There is
-// no sound device: the rendered samples go to a capture that tests read and
-// that a person can dump to a WAV file. The capture keeps the most recent
-// captureSeconds (60 by default), so a long run holds a bounded amount. The
-// work per frame grows with the voices that play, not with idle sources.
+// no sound device: rendering advances the voices, and only when asked (tests,
+// the hosts' --audio-wav) are the samples kept in a capture that can be dumped
+// to a WAV file, so a running client holds no audio. The capture keeps the most
+// recent captureSeconds (60 by default). The work per frame grows with the
+// voices that play, not with idle sources.
 // Main thread only.
 
 #include "engine/core/Engine.h"
@@ -43,8 +44,10 @@ class AudioMixer final : public EngineService {
   static float Peak(std::span<const float> samples);
   // Writes samples as a 16-bit stereo WAV file; false when the file cannot be written.
   static bool WriteWav(const std::string& path, std::span<const float> samples);
-  // Keeps what is rendered (on by default); off, rendering only advances voices.
-  void set_capture(bool on) { capture_ = on; }
+  // Keeps what is rendered (off by default: rendering only advances voices).
+  // Turning it off drops what was kept.
+  void set_capture(bool on);
+  bool capture() const { return capture_; }
   void set_captureSeconds(double seconds) { captureLimit_ = static_cast<size_t>(seconds * kRate) * kChannels; }
   int sourceCount() const { return static_cast<int>(sources_.size()); }
 
@@ -55,7 +58,7 @@ class AudioMixer final : public EngineService {
   std::vector<float> scratch_;
   std::vector<float> captured_;
   double pending_ = 0;  // fraction of a sample frame carried to the next frame
-  bool capture_ = true;
+  bool capture_ = false;
   size_t captureLimit_ = static_cast<size_t>(60) * kRate * kChannels;
 };
 

@@ -59,7 +59,6 @@ void AudioSource::MixInto(std::span<float> out, int channels, int rate) {
 void AudioSource::OnEnable() { Engine::Current().Service<AudioMixer>().Add(this); }
 
 void AudioSource::OnDisable() {
-  main_ = {};
   shots_.clear();
   if (AudioMixer* m = Engine::Current().FindService<AudioMixer>()) m->Remove(this);
 }

@@ -2,8 +2,9 @@
 // AudioSource: plays a clip into the engine's mixer. Play starts the source's
 // clip from its beginning (looping when loop is set); PlayOneShot plays another
 // clip once over whatever the source already plays. Disabling the component
-// (or deactivating its object) silences everything it plays; enabling it again
-// does not resume. Main thread only.
+// (or deactivating its object) silences everything it plays and drops the
+// one-shots; enabling it again resumes the source's own clip where it stopped,
+// when it was playing. Main thread only.
 
 #include "engine/core/Component.h"
 #include "engine/core/TypeName.h"
@@ -33,8 +34,9 @@ class AudioSource final : public Behaviour {
   void Stop();
   // Plays clip once on top of the source's clip; nothing while disabled.
   void PlayOneShot(AudioClip* clip, float volumeScale = 1.0f);
-  // The source's own clip is playing (one-shots do not count).
-  bool isPlaying() const { return main_.clip.get() != nullptr; }
+  // The source's own clip is playing (one-shots do not count); a disabled
+  // source plays nothing, though it resumes when enabled.
+  bool isPlaying() const { return main_.clip.get() != nullptr && isActiveAndEnabled(); }
   // One-shots still sounding.
   int oneShotCount() const { return static_cast<int>(shots_.size()); }
   // Seconds into the source's own clip.
@@ -61,7 +63,7 @@ class AudioSource final : public Behaviour {
   Ref<AudioClip> clip_;
   bool loop_ = false;
   float volume_ = 1;
-  Voice main_;
+  Voice main_;  // kept while disabled, so enabling resumes it
   std::vector<Voice> shots_;
 };
 

@@ -19,6 +19,24 @@ ClassInfo* ClassRegistry::Find(std::type_index t) const {
   return it == classes_.end() ? nullptr : it->second.get();
 }
 
+const ClassInfo* ClassRegistry::FindByName(std::string_view scriptName) const {
+  if (scriptName.empty()) return nullptr;
+  const ClassInfo* byLastPart = nullptr;
+  int sharing = 0;
+  for (const auto& [type, cls] : classes_) {
+    if (cls->name.empty()) continue;
+    if (cls->name == scriptName) return cls.get();
+    if (scriptName.find('.') != std::string_view::npos) continue;
+    std::string_view name = cls->name;
+    size_t dot = name.rfind('.');
+    if (dot != std::string_view::npos && name.substr(dot + 1) == scriptName) {
+      byLastPart = cls.get();
+      ++sharing;
+    }
+  }
+  return sharing == 1 ? byLastPart : nullptr;
+}
+
 ClassInfo& ClassRegistry::Get(std::type_index t, bool engineObject) {
   if (ClassInfo* found = Find(t)) return *found;
   auto info = std::make_unique<ClassInfo>(t, engineObject);

@@ -33,6 +33,10 @@ class ClassRegistry {
   // The class of t, created (unpublished) on first mention.
   ClassInfo& Get(std::type_index t, bool engineObject);
   ClassInfo* Find(std::type_index t) const;
+  // The published class of that script name ("A.B.Name"); for a name without
+  // dots, else the one published class whose last part it is ("Name"). Null
+  // when none is, or when several share that last part.
+  const ClassInfo* FindByName(std::string_view scriptName) const;
 
   // Gives cls its script name and stores its class table there: "A.B.Name"
   // puts Name into table B of global table A (created when missing). Throws

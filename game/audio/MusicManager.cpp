@@ -53,8 +53,11 @@ void MusicManager::Play(const std::string& name, bool loop) {
   engine::AudioSource* source = m_audio.get();
   if (!source) return;
   if (source->clip() && source->clip()->name() == name) return;
+  // A missing clip leaves the music unchanged.
+  engine::AudioClip* found = LoadAudioClip(name);
+  if (!found) return;
   source->set_loop(loop);
-  source->set_clip(LoadAudioClip(name));
+  source->set_clip(found);
   source->Play();
   clip = name;
 }

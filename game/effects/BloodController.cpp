@@ -7,21 +7,22 @@ void BloodController::Awake() {
   if (engine::Transform* child = transform()->Find("Image")) _img = child->gameObject()->GetComponent<engine::Image>();
 }
 
-void BloodController::Follow() {
+void BloodController::Follow(bool always) {
   engine::Transform* t = target.get();
   if (!t) return;
   engine::Vector3 goal = t->position();
   engine::Vector3 at = transform()->position();
   float dx = goal.x - at.x, dy = goal.y - at.y;
-  if (dx * dx + dy * dy >= 0.001f) transform()->set_position({goal.x, goal.y, 0});
+  if (always || dx * dx + dy * dy >= 0.001f) transform()->set_position({goal.x, goal.y, 0});
 }
 
-void BloodController::LateUpdate() { Follow(); }
+void BloodController::LateUpdate() { Follow(false); }
 
+// A new target places the bar on it exactly; only the following ignores small moves.
 void BloodController::SetTarget(engine::Transform* tr) {
   if (!tr) return;
   target = tr;
-  Follow();
+  Follow(true);
 }
 
 void BloodController::SetAmount(float amount) {

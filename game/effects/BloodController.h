@@ -22,6 +22,7 @@ class BloodController final : public engine::Behaviour {
   engine::Ref<engine::Transform> target;
 
  private:
-  void Follow();
+  // Moves to the target; unless always, only by a step of at least ~0.0316.
+  void Follow(bool always);
   engine::Ref<engine::Image> _img;
 };

@@ -39,16 +39,24 @@ MapData MapData::Build(const std::string& filePath, HexMap& map) {
   return data;
 }
 
-nlohmann::json MapData::GetFileData(const std::string&) {
+bool MapData::ReadStored(nlohmann::json* out) {
   std::string text = AppDataUtil::GetString(filePath, kKey);
   nlohmann::json parsed =
       IsBlank(text) ? nlohmann::json::object() : nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (!parsed.is_object() && !parsed.is_null()) {
-    // Discarded (not JSON) or another kind of value: nothing to read from.
+  // A failed parse reads as discarded, which is neither an object nor null.
+  bool readable = parsed.is_object() || parsed.is_null();
+  if (!readable) {
     engine::Log::Error("MapData.GetFileData failed, stored data is not a JSON object, path:" + filePath);
     parsed = nullptr;
   }
   fileData = parsed;
+  *out = std::move(parsed);
+  return readable;
+}
+
+nlohmann::json MapData::GetFileData(const std::string&) {
+  nlohmann::json parsed;
+  ReadStored(&parsed);
   return parsed;
 }
 
@@ -67,17 +75,18 @@ std::optional<int32_t> MapData::StoredStamp(const nlohmann::json& data, const ch
   return std::nullopt;
 }
 
-void MapData::FillNodesStatus(HexMap& map, int32_t fresh) {
-  nlohmann::json data = GetFileData(filePath);
+bool MapData::FillNodesStatus(HexMap& map, int32_t fresh) {
+  nlohmann::json data;
+  if (!ReadStored(&data)) return false;
   // Kept when the statuses belong to this refresh or name none (no stamp, or
   // one that is not an integer).
   bool keep = data.is_object() && StoredStamp(data, "FillNodesStatus").value_or(fresh) == fresh;
   if (!keep) {
     for (HexNode& node : map.Nodes()) node.MakeUntapped();
     SaveFileData(filePath, "{\"-1\":" + std::to_string(fresh) + "}");
-    return;
+    return true;
   }
-  if (data.empty()) return;
+  if (data.empty()) return true;
   for (HexNode& node : map.Nodes()) {
     auto it = data.find(std::to_string(node.id));
     if (it == data.end()) continue;
@@ -88,10 +97,13 @@ void MapData::FillNodesStatus(HexMap& map, int32_t fresh) {
                          ",status:" + it->dump());
     }
   }
+  return true;
 }
 
-void MapData::SaveNodesStatus(const HexMap& map) {
-  int32_t stamp = StoredStamp(GetFileData(filePath), "SaveNodesStatus").value_or(-1);
+bool MapData::SaveNodesStatus(const HexMap& map) {
+  nlohmann::json stored;
+  if (!ReadStored(&stored)) return false;
+  int32_t stamp = StoredStamp(stored, "SaveNodesStatus").value_or(-1);
   std::string text = "{";
   if (stamp != -1) text += "\"-1\":" + std::to_string(stamp);
   for (const HexNode& node : map.Nodes()) {
@@ -103,6 +115,7 @@ void MapData::SaveNodesStatus(const HexMap& map) {
   }
   text += '}';
   SaveFileData(filePath, text);
+  return true;
 }
 
 }  // namespace Mine

@@ -7,8 +7,10 @@
 // Stand and Around are never stored.
 //
 // Stored text that is not a JSON object (not JSON, an array, a number) is
-// logged and read as JSON null; a stamp or cell value that is not a 32-bit
-// integer is logged and that member ignored. Nothing here throws.
+// logged, and the fill or save that met it writes nothing and answers false:
+// whatever the player's store holds stays for someone to read. A stamp or cell
+// value that is not a 32-bit integer is logged and that member ignored.
+// Nothing here throws.
 
 #include "game/mine/HexMap.h"
 
@@ -33,11 +35,14 @@ class MapData {
   // stamp or the stamp equals fresh, every cell named in it takes its stored
   // status and nothing is written; otherwise (stored JSON null, unreadable
   // data, another stamp) every cell becomes Untapped and {"-1":fresh} is saved.
-  void FillNodesStatus(HexMap& map, int32_t fresh);
-  // Saves the stored stamp (when there is one) and the Walked cells.
-  void SaveNodesStatus(const HexMap& map);
-  // The stored text parsed; "" reads as an empty object. Remembered in fileData.
-  // The argument is not used: the object's own filePath is.
+  // False, with nothing changed or written, when the stored data is unreadable.
+  bool FillNodesStatus(HexMap& map, int32_t fresh);
+  // Saves the stored stamp (when there is one) and the Walked cells. False,
+  // with nothing written, when the stored data is unreadable.
+  bool SaveNodesStatus(const HexMap& map);
+  // The stored text parsed; "" reads as an empty object, unreadable data
+  // (logged) as JSON null. Remembered in fileData. The argument is not used:
+  // the object's own filePath is.
   nlohmann::json GetFileData(const std::string& _filePath = {});
   // Stores content under "data" and saves the file, releasing it from memory.
   void SaveFileData(const std::string& _filePath, const std::string& content);
@@ -48,6 +53,9 @@ class MapData {
   nlohmann::json fileData;
 
  private:
+  // The stored text parsed into *out; false (logged) when it is not JSON or
+  // not a JSON object or null.
+  bool ReadStored(nlohmann::json* out);
   // The stored stamp of data; nothing when absent or not an integer (logged).
   std::optional<int32_t> StoredStamp(const nlohmann::json& data, const char* operation) const;
 };

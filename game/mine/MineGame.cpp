@@ -93,22 +93,22 @@ const HexNode* MineGame::Node(int32_t id) const {
   return m ? m->FindNode(id) : nullptr;
 }
 
-void MineGame::InitNodesStatus(int32_t fresh) {
+bool MineGame::InitNodesStatus(int32_t fresh) {
   HexMap* m = map.get();
   if (!m || !data) {
     engine::Log::Error("MineGame.InitNodesStatus failed, map is null");
-    return;
+    return false;
   }
-  data->FillNodesStatus(*m, fresh);
+  return data->FillNodesStatus(*m, fresh);
 }
 
-void MineGame::SaveNodesStatus() {
+bool MineGame::SaveNodesStatus() {
   HexMap* m = map.get();
   if (!m || !data) {
     engine::Log::Error("MineGame.SaveNodesStatus failed, map is null");
-    return;
+    return false;
   }
-  data->SaveNodesStatus(*m);
+  return data->SaveNodesStatus(*m);
 }
 
 void MineGame::SetNodeStatus(int32_t id, int32_t status) {
@@ -211,6 +211,8 @@ int32_t MineGame::GetNeighour(int32_t id, int32_t dir) {
 }
 
 int32_t MineGame::IsNeighour(int32_t id1, int32_t id2) {
+  // -1 is GetNeighour's answer for no neighbour, never a cell of its own.
+  if (id2 == -1) return -1;
   for (int32_t dir = 1; dir <= 6; ++dir)
     if (GetNeighour(id1, dir) == id2) return dir;
   return -1;

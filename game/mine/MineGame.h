@@ -47,8 +47,10 @@ class MineGame final : public engine::Behaviour,
             const std::optional<std::string>& _filePath, float left, float right, float top, float bottom,
             Function _onclick);
 
-  void InitNodesStatus(int32_t fresh);
-  void SaveNodesStatus();
+  // Load and save the statuses (MapData); false when there is no map or the
+  // stored data is unreadable (logged; nothing written).
+  bool InitNodesStatus(int32_t fresh);
+  bool SaveNodesStatus();
   // Sets a cell's status without redrawing (scripts call Refresh).
   void SetNodeStatus(int32_t id, int32_t status);
   // Fallback 0.

@@ -1,7 +1,7 @@
 #include "game/scripting/LuaHelper.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
+#include "engine/script/ClassRegistry.h"
 #include "game/framework/AppFacade.h"
 #include "game/framework/ManagerName.h"
 
@@ -13,9 +13,15 @@ engine::Component* Manager(const char* name) {
 bool Live(const LuaHelper::Func& f) { return f && f->live(); }
 }  // namespace
 
-std::optional<std::string> LuaHelper::GetType(const std::string& classname) {
-  if (!engine::ComponentRegistry::Instance().Find(classname)) return std::nullopt;
-  return classname;
+std::optional<engine::script::ScriptTable> LuaHelper::GetType(engine::script::ScriptVM& vm,
+                                                              const std::string& classname) {
+  const engine::script::ClassInfo* cls = vm.classes().FindByName(classname);
+  if (!cls || !vm.open()) return std::nullopt;
+  lua_State* L = vm.state();
+  lua_rawgeti(L, LUA_REGISTRYINDEX, cls->table);
+  engine::script::ScriptTable table = engine::script::ScriptTable::FromStack(L, -1);
+  lua_pop(L, 1);
+  return table;
 }
 
 engine::Component* LuaHelper::GetPanelManager() { return Manager(ManagerName::Panel); }

@@ -5,6 +5,8 @@
 
 #include "engine/core/Component.h"
 #include "engine/script/ScriptFunction.h"
+#include "engine/script/ScriptTable.h"
+#include "engine/script/ScriptVM.h"
 
 #include <memory>
 #include <optional>
@@ -17,8 +19,9 @@ class LuaHelper {
  public:
   using Func = std::shared_ptr<engine::script::ScriptFunction>;
 
-  // The type name when the component registry knows a type of that name.
-  static std::optional<std::string> GetType(const std::string& classname);
+  // The runtime type of a script name, qualified ("LuaFramework.Util") or not
+  // ("Util"): the class table vm registered under it, or nothing.
+  static std::optional<engine::script::ScriptTable> GetType(engine::script::ScriptVM& vm, const std::string& classname);
   static engine::Component* GetPanelManager();
   static engine::Component* GetResManager();
   static engine::Component* GetNetManager();

@@ -15,7 +15,7 @@ using Func = std::optional<LuaHelper::Func>;
 
 void BindLuaHelper(engine::script::ScriptVM& vm) {
   vm.Class<LuaHelper>("LuaFramework.LuaHelper")
-      .Function("GetType", [](std::optional<std::string> name) { return LuaHelper::GetType(name.value_or("")); })
+      .Function("GetType", [&vm](std::optional<std::string> name) { return LuaHelper::GetType(vm, name.value_or("")); })
       .Function("GetPanelManager", [] { return dynamic_cast<PanelManager*>(LuaHelper::GetPanelManager()); })
       .Function("GetResManager", [] { return dynamic_cast<ResourceManager*>(LuaHelper::GetResManager()); })
       .Function("GetNetManager", [] { return LuaHelper::GetNetManager(); })

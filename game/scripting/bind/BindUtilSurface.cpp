@@ -22,7 +22,7 @@ void BindUtilSurface(engine::script::ScriptVM& vm) {
       .Function("ClearCache", &Util::ClearCache)
       .Function("NetStatus", &Util::NetStatus)
       .Function("Shutdown", &Util::Shutdown)
-      .Function("NumberString", [](double size) { return Util::NumberString(static_cast<int64_t>(size)); })
+      .Function("NumberString", [](int64_t size) { return Util::NumberString(size); })
       .Function("FillAmountChangeValue", &Util::FillAmountChangeValue)
       .Function("ClearChild", &Util::ClearChild)
       .Function("StartDotweenAnimation", &Util::StartDotweenAnimation)

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <span>
 
 using namespace engine;
@@ -22,7 +23,7 @@ class AudioMixerTest : public ::testing::Test {
   AudioMixerTest() {
     host = GameObject::Create("Speaker");
     source = host->AddComponent<AudioSource>();
-    mixer().TakeCaptured();
+    mixer().set_capture(true);
   }
   static AudioMixer& mixer() { return AudioMixer::Current(); }
   // A constant clip of level, seconds long, at 8000 Hz mono.
@@ -46,6 +47,27 @@ class AudioMixerTest : public ::testing::Test {
 TEST_F(AudioMixerTest, TimeIsRenderedSampleExactAcrossFrames) {
   engine.Step(30);
   EXPECT_EQ(mixer().TakeCaptured().size(), static_cast<size_t>(AudioMixer::kRate * AudioMixer::kChannels));
+}
+
+TEST(AudioMixerCaptureTest, NothingIsKeptUnlessTheCaptureIsAsked) {
+  // A fresh engine's mixer, as a running client has it.
+  testing_support::TestEngine engine;
+  AudioSource* speaker = GameObject::Create("Speaker")->AddComponent<AudioSource>();
+  AudioMixer& mixer = AudioMixer::Current();
+  EXPECT_FALSE(mixer.capture());
+  speaker->set_clip(static_cast<AudioClip*>(BuiltinResources::Current().Add(
+      "tone", std::make_unique<AudioClip>("tone", 1, 8000, std::vector<float>(4000, 0.25f)))));
+  speaker->Play();
+  engine.Step(30 * 20);
+  EXPECT_TRUE(mixer.captured().empty());
+  EXPECT_FALSE(speaker->isPlaying()) << "the voice still advances and ends";
+
+  mixer.set_capture(true);
+  speaker->Play();
+  engine.Step(3);
+  EXPECT_FLOAT_EQ(AudioMixer::Peak(mixer.captured()), 0.25f);
+  mixer.set_capture(false);
+  EXPECT_TRUE(mixer.captured().empty()) << "turning the capture off drops what it kept";
 }
 
 TEST_F(AudioMixerTest, ALongRunKeepsOnlyTheMostRecentSecondsOfCapture) {
@@ -97,18 +119,53 @@ TEST_F(AudioMixerTest, AOneShotOverlaysTheClipAndEndsOnItsOwn) {
   EXPECT_NEAR(Peak(3), 0.1f, 1e-5);
 }
 
-TEST_F(AudioMixerTest, ADisabledSourceIsSilentAndPlaysNothingUntilEnabled) {
+TEST_F(AudioMixerTest, ADisabledSourceIsSilentAndResumesItsClipWhenEnabled) {
   source->set_clip(Constant("m", 0.2f, 1));
   source->Play();
+  engine.Step(6);
+  EXPECT_NEAR(source->time(), 0.2f, 1e-4);
+  mixer().TakeCaptured();
   source->set_enabled(false);
+  EXPECT_FALSE(source->isPlaying());
   EXPECT_EQ(Peak(3), 0.0f);
   source->Play();
   source->PlayOneShot(Constant("fx", 0.3f, 0.5f));
   EXPECT_EQ(Peak(3), 0.0f);
+  EXPECT_NEAR(source->time(), 0.2f, 1e-4) << "a disabled source does not advance";
   source->set_enabled(true);
-  EXPECT_EQ(Peak(2), 0.0f);  // enabling does not resume
-  source->Play();
+  EXPECT_TRUE(source->isPlaying());
+  EXPECT_NEAR(Peak(2), 0.2f, 1e-6) << "the clip resumes, the refused effect does not play";
+  EXPECT_NEAR(source->time(), 0.2f + 2.0f / 30, 1e-4);
+
+  // Deactivating the object and activating it again resumes it too.
+  host->SetActive(false);
+  EXPECT_EQ(Peak(3), 0.0f);
+  host->SetActive(true);
   EXPECT_NEAR(Peak(2), 0.2f, 1e-6);
+}
+
+TEST_F(AudioMixerTest, EnablingResumesNothingThatWasNotPlaying) {
+  struct Case {
+    const char* name;
+    std::function<void()> before;  // what happens to the playing clip before disabling
+  };
+  const Case cases[] = {
+      {"stopped", [&] { source->Stop(); }},
+      {"ended", [&] { engine.Step(6); }},  // the 0.1 s clip has ended
+      {"clip changed while disabled", [] {}},
+  };
+  for (const Case& c : cases) {
+    source->set_enabled(true);
+    source->set_clip(Constant("short", 0.2f, 0.1f));
+    source->Play();
+    c.before();
+    mixer().TakeCaptured();
+    source->set_enabled(false);
+    if (std::string(c.name) == "clip changed while disabled") source->set_clip(Constant("other", 0.3f, 1));
+    source->set_enabled(true);
+    EXPECT_FALSE(source->isPlaying()) << c.name;
+    EXPECT_EQ(Peak(3), 0.0f) << c.name;
+  }
 }
 
 TEST_F(AudioMixerTest, ADestroyedSourceLeavesTheMixer) {

@@ -20,7 +20,7 @@ class MusicManagerTest : public panel_tests::PanelTest {
  protected:
   void SetUp() override {
     Start({}, {Tone("bgm", 3277, 16000), Tone("battle", 6554, 16000), Tone("hit", 9830, 800)});
-    mixer().TakeCaptured();
+    mixer().set_capture(true);
   }
   void OpenSoundsBundle() { ASSERT_NE(res->LoadAudioClipSync("sounds", "hit"), nullptr); }
   engine::AudioMixer& mixer() { return engine::AudioMixer::Current(); }
@@ -98,6 +98,32 @@ TEST_F(MusicManagerTest, SwitchedOffNothingPlaysAndTheNameStaysUnchanged) {
   EXPECT_TRUE(music->GetSoundsStatus());
   music->PlaySfx("hit");
   EXPECT_GT(Peak(3), 0.2f);
+}
+
+TEST_F(MusicManagerTest, SoundOffAndOnBringsTheMusicBack) {
+  OpenSoundsBundle();
+  music->PlayBackground("bgm");
+  EXPECT_NEAR(Peak(3), 0.1f, 0.01f);
+  Run(lua, "LuaFramework.LuaHelper.GetMusicManager():SoundsToggle()");
+  EXPECT_EQ(Peak(10), 0.0f);
+  Run(lua, "local m = LuaFramework.LuaHelper.GetMusicManager(); m:SoundsToggle(); m:PlayBackground('bgm')");
+  EXPECT_NEAR(Peak(3), 0.1f, 0.01f);
+  EXPECT_TRUE(music->audio()->isPlaying());
+  EXPECT_EQ(music->currentClip(), "bgm");
+}
+
+TEST_F(MusicManagerTest, AMissingClipLeavesTheMusicUnchanged) {
+  OpenSoundsBundle();
+  music->PlayBackground("bgm");
+  engine.Step(3);
+  for (const char* call : {"PlayBackground('none')", "PlayMusic('none', true)", "Init('none')"}) {
+    Run(lua, std::string("LuaFramework.LuaHelper.GetMusicManager():") + call);
+    EXPECT_NEAR(Peak(3), 0.1f, 0.01f) << call;
+    ASSERT_NE(music->audio()->clip(), nullptr) << call;
+    EXPECT_EQ(music->audio()->clip()->name(), "bgm") << call;
+    EXPECT_EQ(music->currentClip(), "bgm") << call;
+  }
+  EXPECT_EQ(music->cachedClipCount(), 1u);
 }
 
 TEST_F(MusicManagerTest, TheSwitchIsStoredAndSurvivesARestart) {

@@ -204,6 +204,19 @@ TEST_F(EffectControllersTest, UIRendererCtrlAndBloodControllerDriveTheirTargets)
   EXPECT_NEAR(bar->transform()->position().x, 1.1f, 1e-5);
   bar->SetTarget(nullptr);
   EXPECT_EQ(bar->target.get(), target);
+
+  // A new target moves the bar onto it at once, however close it is.
+  struct Case {
+    Vector3 bar, target;
+  } cases[] = {{{1, 2, 3}, {1.01f, 2, 7}}, {{0, 0, 0}, {0, 0, 0}}, {{4, 4, 0}, {4, 4.02f, 1}}, {{0, 0, 0}, {9, -9, 0}}};
+  for (const Case& c : cases) {
+    bar->transform()->set_position(c.bar);
+    auto* other = GameObject::Create("other")->transform();
+    other->set_position(c.target);
+    bar->SetTarget(other);
+    EXPECT_EQ(bar->transform()->position(), Vector3(c.target.x, c.target.y, 0));
+    EXPECT_EQ(bar->target.get(), other);
+  }
 }
 
 }  // namespace

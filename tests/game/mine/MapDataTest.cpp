@@ -1,6 +1,6 @@
 // The cells' statuses in the data store: the refresh stamp, what is kept and
 // what resets, the exact stored text (read back by Python's json module), and
-// stored data of the wrong shape, which is logged and skipped.
+// stored data of the wrong shape, which is logged and never written over.
 
 #include "game/mine/MapData.h"
 
@@ -175,24 +175,24 @@ TEST_F(MapDataTest, StatusesSurviveARestartThroughTheStoreFileInTheExactJsonShap
                  "\n");
 }
 
-TEST_F(MapDataTest, StoredDataThatIsNotAJsonObjectIsLoggedAndCountsAsNull) {
+TEST_F(MapDataTest, StoredDataThatIsNotAJsonObjectIsReportedAndKept) {
   const std::string line = std::string("MapData.GetFileData failed, stored data is not a JSON object, path:") + kFile;
   for (const char* stored : {"[1,2]", "7", "\"text\"", "not json", R"({"-1":)", "{\"5\":1}}"}) {
     SCOPED_TRACE(stored);
     Store(stored);
+    for (auto& n : map->Nodes()) n.MakeUntapped();
     map->FindNode(9)->MakeWalked();
     engine.log().Clear();
-    data.FillNodesStatus(*map, 2);
-    EXPECT_TRUE(Changed().empty());
-    EXPECT_EQ(Stored(), R"({"-1":2})") << "reset to a readable store";
+    EXPECT_FALSE(data.FillNodesStatus(*map, 2));
+    EXPECT_EQ(Changed(), (std::map<int32_t, NodeStatus>{{9, NodeStatus::Walked}})) << "no cell changes";
+    EXPECT_TRUE(data.fileData.is_null());
     EXPECT_EQ(Errors(), std::vector<std::string>{line});
 
-    Store(stored);
-    map->FindNode(9)->MakeWalked();
     engine.log().Clear();
-    data.SaveNodesStatus(*map);
-    EXPECT_EQ(Stored(), R"({"9":1})") << "the walked cells are saved over it";
+    EXPECT_FALSE(data.SaveNodesStatus(*map));
     EXPECT_EQ(Errors(), std::vector<std::string>{line});
+    AppDataUtil::ForgetAll();
+    EXPECT_EQ(Stored(), stored) << "nothing is written over the store";
   }
 }
 

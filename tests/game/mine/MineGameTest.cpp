@@ -412,7 +412,7 @@ TEST_F(MineGameTest, CellQueriesFromScriptsAnswerOrLogTheirLineAndFallBack) {
   EXPECT_NEAR(*results[3].AsNumber(), 0.19, 1e-6);
   EXPECT_NEAR(*results[4].AsNumber(), -0.48, 1e-6);
   EXPECT_EQ(std::vector<ScriptValue>(results.begin() + 5, results.end()),
-            (std::vector<ScriptValue>{1, -1, 2, -1, 2, 2}));
+            (std::vector<ScriptValue>{1, -1, 2, -1, -1, 2}));
   EXPECT_TRUE(Lines(LogLevel::Error).empty());
 
   auto misses = Run(lua, R"(
@@ -477,6 +477,12 @@ TEST_F(MineGameTest, StatusesGoThroughTheStoreAndShowAfterRefresh) {
   EXPECT_EQ(uv[3 * 4], Vector2(0, 0.5f)) << "not redrawn yet";
   Run(lua, "Mine():Refresh()");
   EXPECT_EQ(game->map->chunk()->mesh()->uv()[3 * 4], Vector2(0.5f, 0));
+
+  // Unreadable stored data reaches the script as false, and stays as it was.
+  AppDataUtil::SetString("mine/status", "data", "[3]");
+  EXPECT_EQ(Run(lua, "local m = Mine(); return m:InitNodesStatus(5), m:SaveNodesStatus(), m:GetNodeStatus(4)"),
+            (std::vector<ScriptValue>{false, false, 1}));
+  EXPECT_EQ(AppDataUtil::GetString("mine/status", "data"), "[3]");
 }
 
 TEST_F(MineGameTest, BattleReportsAreAppendedLinesReadNewestFirst) {

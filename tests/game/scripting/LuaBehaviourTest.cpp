@@ -65,7 +65,7 @@ class LuaBehaviourTest : public panel_tests::PanelTest {
     Do("Open('Input')");
     ASSERT_EQ(CurrentName(), "InputPanel");
     behaviour = pm().Find("InputPanel");
-    mixer().TakeCaptured();
+    mixer().set_capture(true);
     TakeLog();
   }
 

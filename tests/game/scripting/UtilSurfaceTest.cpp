@@ -55,6 +55,25 @@ TEST_F(UtilSurfaceTest, Md5OfTextsAndFiles) {
   EXPECT_EQ(Do("return U.md5file('" + path + "')"), (Values{"900150983cd24fb0d6963f7d28e17f72", 3}));
   EXPECT_EQ(Do("return U.md5file('" + path + ".missing')"), (Values{"", 0}));
   EXPECT_EQ(Do("return U.GetFileText('" + path + "')"), Values{"abc"});
+  // A directory cannot be read as a file: the same answers as a missing one.
+  std::string dir = engine.dir() / "folder";
+  ASSERT_TRUE(engine::fs::CreateDirectories(dir));
+  EXPECT_EQ(Do("return U.md5file('" + dir + "')"), (Values{"", 0}));
+  EXPECT_EQ(Do("return U.GetFileText('" + dir + "')"), Values{""});
+}
+
+TEST_F(UtilSurfaceTest, NumberStringTakesOnlySizesThatFitAnInteger) {
+  // Numbers from scripts for integer parameters: finite and in range, else the call fails.
+  for (const char* size : {"0/0", "1/0", "-1/0", "1e300", "2^63"}) {
+    SCOPED_TRACE(size);
+    Values r = Do(std::string("local ok, e = pcall(U.NumberString, ") + size + "); return ok, tostring(e)");
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0], ScriptValue(false));
+    ASSERT_NE(r[1].AsString(), nullptr);
+    EXPECT_NE(r[1].AsString()->find("invalid arguments to method"), std::string::npos) << *r[1].AsString();
+  }
+  EXPECT_EQ(Do("return U.NumberString(1536.9), U.NumberString(-1024)"), (Values{"1.50KB", "-1.00KB"}));
+  EXPECT_EQ(Do("return U.NumberString(2^62)"), Values{"4398046511104.00MB"});
 }
 
 TEST_F(UtilSurfaceTest, GetTimeIsTheWallClockInMilliseconds) {
@@ -84,8 +103,23 @@ TEST_F(UtilSurfaceTest, LuaHelperReachesTheRegisteredManagersAndRelaysData) {
   EXPECT_EQ(Do("return LuaFramework.LuaHelper.GetPanelManager(), LuaFramework.LuaHelper.GetMusicManager()"),
             (Values{pm, music}));
   EXPECT_EQ(Do("return LuaFramework.LuaHelper.GetMusicManager():GetSoundsStatus()"), Values{true});
-  EXPECT_EQ(Do("return LuaFramework.LuaHelper.GetType('LuaBehaviour'), LuaFramework.LuaHelper.GetType('Nope')"),
-            (Values{"LuaBehaviour", nullptr}));
+  // The runtime type of any registered script name, qualified or not; nothing for others.
+  const std::pair<const char*, const char*> types[] = {{"'LuaBehaviour'", "LuaFramework.LuaBehaviour"},
+                                                       {"'LuaFramework.LuaBehaviour'", "LuaFramework.LuaBehaviour"},
+                                                       {"'Util'", "LuaFramework.Util"},
+                                                       {"'LuaTools'", "LuaTools"},
+                                                       {"'Engine.GameObject'", "Engine.GameObject"},
+                                                       {"'GameObject'", "Engine.GameObject"},
+                                                       {"'Nope'", "nil"},
+                                                       {"'Other.Util'", "nil"},
+                                                       {"'LuaFramework'", "nil"},
+                                                       {"''", "nil"},
+                                                       {"nil", "nil"}};
+  for (const auto& [name, type] : types) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Do(std::string("return LuaFramework.LuaHelper.GetType(") + name + ") == " + type), Values{true});
+  }
+  EXPECT_EQ(Do("return type(LuaFramework.LuaHelper.GetType('MusicManager'))"), Values{"table"});
 
   Do("LuaFramework.LuaHelper.OnJsonCallFunc('{}', Rec); LuaFramework.LuaHelper.OnCallLuaFunc('ab\\0c', Rec)");
   EXPECT_EQ(Run(lua, "return got[1], #got[2]"), (Values{"{}", 4}));

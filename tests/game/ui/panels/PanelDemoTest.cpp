@@ -47,6 +47,7 @@ class PanelDemoTest : private DemoPackage, public testing_support::ScriptingFixt
     for (const auto& node : scene.at("objects"))
       if (node.at("name") != "Bootstrap") objects.push_back(node);  // the fixture starts the managers
     engine::SceneLoader::Build(objects, nullptr, nullptr);
+    engine::AudioMixer::Current().set_capture(true);
     lua = AddLuaManager();
     auto& facade = AppFacade::Instance();
     pm = facade.AddManager<PanelManager>(ManagerName::Panel);
