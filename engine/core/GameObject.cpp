@@ -13,9 +13,10 @@ namespace engine {
 GameObject::GameObject(std::string name) : Object(std::move(name)) {}
 
 GameObject::~GameObject() {
-  // Children first, so a child never outlives the transform it hangs under.
+  // Children first, so a child never outlives the transform it hangs under;
+  // then the components newest first, the transform last.
   children_.clear();
-  components_.clear();
+  while (!components_.empty()) components_.pop_back();
 }
 
 GameObject* GameObject::Create(std::string name, Transform* parent, std::unique_ptr<Transform> transform) {
@@ -84,6 +85,19 @@ void GameObject::SetActive(bool active) {
   UpdateActiveState(parent_ ? parent_->activeInHierarchy_ : true);
 }
 
+template <class Fn>
+void GameObject::ForEachChild(Fn&& fn) {
+  // A callback may destroy, add or move children while they are walked: walk
+  // the children of the moment, skipping those destroyed or moved away since.
+  std::vector<Ref<GameObject>> snapshot;
+  snapshot.reserve(children_.size());
+  for (const auto& child : children_) snapshot.emplace_back(child.get());
+  for (const Ref<GameObject>& ref : snapshot) {
+    GameObject* child = ref.get();
+    if (child && child->parent_ == this) fn(*child);
+  }
+}
+
 void GameObject::UpdateActiveState(bool parentActive) {
   bool now = parentActive && activeSelf_;
   if (now == activeInHierarchy_) return;
@@ -95,9 +109,7 @@ void GameObject::UpdateActiveState(bool parentActive) {
   }
   // A callback may have flipped this object again; children follow the state
   // that holds now.
-  for (size_t i = 0; i < children_.size(); ++i) {
-    if (children_[i]) children_[i]->UpdateActiveState(activeInHierarchy_);
-  }
+  ForEachChild([this](GameObject& child) { child.UpdateActiveState(activeInHierarchy_); });
 }
 
 void GameObject::ActivateComponents() {
@@ -193,8 +205,10 @@ void GameObject::OnDestroying() {
 
 void GameObject::TearDown() {
   {
+    // Newest first: a component is torn down before those it was added after
+    // (and may rely on), the transform last.
     WalkGuard guard(*this);
-    for (size_t i = 0; i < components_.size(); ++i) {
+    for (size_t i = components_.size(); i-- > 0;) {
       Component* c = components_[i].get();
       if (!c) continue;
       c->StopAllRoutines();
@@ -205,9 +219,7 @@ void GameObject::TearDown() {
       c->StopAllRoutines();
     }
   }
-  for (size_t i = 0; i < children_.size(); ++i) {
-    if (children_[i]) children_[i]->TearDown();
-  }
+  ForEachChild([](GameObject& child) { child.TearDown(); });
 }
 
 void GameObject::SetScene(Scene* scene) {

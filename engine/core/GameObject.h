@@ -170,6 +170,8 @@ class GameObject final : public Object, public ObjectOwner {
   }
   bool Owns(const Component* c) const;
   void TearDown();
+  template <class Fn>
+  void ForEachChild(Fn&& fn);
   void CompactComponents();
   void SetScene(Scene* scene);
   // Moves ownership of this object to newParent's child list (or a scene root).

@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/web/WebRequest.h"
+#include "game/battle/VideoCopy.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -121,10 +122,17 @@ engine::Routine ControlledVideoPlayer::Resolve(std::function<void(const std::str
     co_return;
   }
   // Off the main thread: videos are large.
-  auto written =
-      std::async(std::launch::async, [target, data = request->bytes()] { return engine::fs::WriteFile(target, data); });
+  auto written = std::async(std::launch::async, [target, data = request->bytes()] {
+    std::string error;
+    return WriteVideoCopy(target, data, &error) ? std::string() : error;
+  });
   request.reset();
   co_await engine::Until([&] { return written.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
-  written.get();
+  const std::string writeError = written.get();
+  if (!writeError.empty()) {
+    engine::Log::Error("Write controlled video failed:" + target + " error:" + writeError);
+    done({});
+    co_return;
+  }
   done(std::filesystem::exists(target, ec) ? "file://" + target : std::string());
 }

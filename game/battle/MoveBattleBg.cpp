@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/web/WebRequest.h"
+#include "game/battle/VideoCopy.h"
 
 #include <filesystem>
 #include <future>
@@ -316,13 +317,16 @@ engine::Routine MoveBattleBg::ResolveSceneVideoUrl(int index, std::function<void
   // Scene videos are megabytes: written off the main thread.
   std::string bytes = request->bytes();
   request.reset();
-  auto written =
-      std::async(std::launch::async, [target, data = std::move(bytes)] { return engine::fs::WriteFile(target, data); });
+  auto written = std::async(std::launch::async, [target, data = std::move(bytes)] {
+    std::string error;
+    return WriteVideoCopy(target, data, &error) ? std::string() : error;
+  });
   co_await engine::Until([&] { return written.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
-  written.get();
+  const std::string writeError = written.get();
   Log::Info(fmt::format("[VIDEO_DIAG] BattleScene copied index:{0} bytes:{1} targetState:{2}", index, received,
                         GetPathFileState(target)));
-  bool exists = std::filesystem::exists(target, ec);
+  if (!writeError.empty()) Log::Error("Write battle scene video failed:" + target + " error:" + writeError);
+  bool exists = writeError.empty() && std::filesystem::exists(target, ec);
   Log::Info(fmt::format("[VIDEO_DIAG] BattleScene resolve done index:{0} finalUrl:{1} targetState:{2}", index,
                         exists ? target : std::string(), GetPathFileState(target)));
   callback(exists ? target : std::string());

@@ -255,19 +255,29 @@ void MineGame::InitCamFollow(engine::Transform* _target, float _offsetX, float _
 }
 
 void MineGame::Update() {
-  if (!camFollowing || !camTr || !camTarget) return;
+  if (!camFollowing || !camTr) return;
+  if (!camTarget) {
+    // A destroyed target can never be reached: the follow ends there, or drags
+    // would stay blocked and the scripts would wait for ever.
+    if (camTarget.dead()) FinishCamFollow();
+    return;
+  }
   engine::Transform* camera = camTr.get();
   const engine::Vector3 goal = FollowGoal();
   const engine::Vector3 current = camera->localPosition();
   const engine::Vector3 d = goal - current;
   if (d.x * d.x + d.y * d.y + d.z * d.z <= 0.0001f) {
     camera->set_localPosition(goal);
-    camFollowing = false;
-    ScriptCallback("OnFinishCamFollow", [] { LuaFramework::Util::CallMethod("BattlePanel", "OnFinishCamFollow"); });
+    FinishCamFollow();
     return;
   }
   const float t = engine::Mathf::Clamp01(step);
   camera->set_localPosition(current + d * t);
+}
+
+void MineGame::FinishCamFollow() {
+  camFollowing = false;
+  ScriptCallback("OnFinishCamFollow", [] { LuaFramework::Util::CallMethod("BattlePanel", "OnFinishCamFollow"); });
 }
 
 void MineGame::MoveCamera(engine::Vector2 delta) {

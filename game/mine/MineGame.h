@@ -6,8 +6,9 @@
 // and background on it, answers the scripts' questions about cells, turns a
 // tap on its object (a pointer receiver covering the screen) into a call of
 // the scripts' onclick, pans the camera on drags within the limits, follows a
-// target smoothly (calling BattlePanel.OnFinishCamFollow on arrival) and keeps
-// the battle report log in the local data store.
+// target smoothly (calling BattlePanel.OnFinishCamFollow on arrival, or when
+// the target is destroyed) and keeps the battle report log in the local data
+// store.
 //
 // Script-facing operations never throw for bad ids or arguments: they log
 // their fixed line and return the fallback. Main thread only.
@@ -123,6 +124,8 @@ class MineGame final : public engine::Behaviour,
   // Where the camera follows to: the target plus the offsets, within the
   // limits, at the camera's own z.
   engine::Vector3 FollowGoal() const;
+  // Ends the follow and tells the scripts.
+  void FinishCamFollow();
   void Tap();
   const HexNode* Node(int32_t id) const;
   HexNode* Node(int32_t id);

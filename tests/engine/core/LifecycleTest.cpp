@@ -284,6 +284,60 @@ TEST_F(LifecycleTest, FrameHooksRemovedOrAddedDuringTheirPassLeaveTheOthersTheir
   EXPECT_TRUE(engine.log().ContainsPrefix("Frame hook 3 failed: hook broke"));
 }
 
+TEST_F(LifecycleTest, TheComponentsOfOneObjectAreTornDownNewestFirst) {
+  // A component may use those added before it until its own teardown ends.
+  GameObject* go = GameObject::Create("A");
+  go->AddComponent<Recorder>()->tag = "first";
+  go->AddComponent<Recorder>()->tag = "second";
+  go->AddComponent<Recorder>()->tag = "third";
+  events.clear();
+  Object::DestroyImmediate(go);
+  EXPECT_EQ(events, (Events{"first:OnDisable", "second:OnDisable", "third:OnDisable", "third:OnDestroy",
+                            "second:OnDestroy", "first:OnDestroy"}));
+}
+
+// Destroys an object from one of its hooks.
+class SiblingKiller : public Recorder {
+ public:
+  std::string hook;
+  Ref<GameObject> victim;
+  void OnDisable() override {
+    Recorder::OnDisable();
+    if (hook == "OnDisable") Object::DestroyImmediate(victim.get());
+  }
+  void OnDestroy() override {
+    Recorder::OnDestroy();
+    if (hook == "OnDestroy") Object::DestroyImmediate(victim.get());
+  }
+};
+
+TEST_F(LifecycleTest, AChildDestroyingAnEarlierSiblingFromItsHookLeavesTheLaterOnesTheirTurn) {
+  for (const char* hook : {"OnDisable", "OnDestroy"}) {
+    SCOPED_TRACE(hook);
+    GameObject* parent = GameObject::Create("P");
+    GameObject* a = GameObject::Create("A", parent->transform());
+    a->AddComponent<Recorder>()->tag = "a";
+    auto* killer = GameObject::Create("B", parent->transform())->AddComponent<SiblingKiller>();
+    killer->tag = "b";
+    killer->hook = hook;
+    killer->victim = Ref<GameObject>(a);
+    GameObject* c = GameObject::Create("C", parent->transform());
+    c->AddComponent<Recorder>()->tag = "c";
+    events.clear();
+    if (std::string(hook) == "OnDisable") {
+      parent->SetActive(false);
+      EXPECT_FALSE(c->activeInHierarchy());
+      EXPECT_EQ(events, (Events{"a:OnDisable", "b:OnDisable", "a:OnDestroy", "c:OnDisable"}));
+      EXPECT_EQ(parent->transform()->childCount(), 2);
+      Object::DestroyImmediate(parent);
+    } else {
+      Object::DestroyImmediate(parent);
+      EXPECT_EQ(events,
+                (Events{"a:OnDisable", "b:OnDisable", "c:OnDisable", "a:OnDestroy", "b:OnDestroy", "c:OnDestroy"}));
+    }
+  }
+}
+
 TEST_F(LifecycleTest, ComponentListNamesClassesInOrder) {
   GameObject* go = GameObject::Create("A");
   EXPECT_EQ(go->ComponentList(), "Transform");

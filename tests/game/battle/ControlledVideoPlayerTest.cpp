@@ -9,6 +9,7 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/ui/RawImage.h"
 #include "game/battle/ControlledVideoPlayer.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestEngine.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,22 @@ TEST_F(ControlledVideoPlayerTest, AMissingPackagedFileIsLoggedAndNothingPlays) {
   auto errors = engine.log().Texts(LogLevel::Error);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].rfind("Load controlled video failed:", 0), 0u) << errors[0];
+  engine.Step(5);
+  EXPECT_FALSE(player->isPlaying());
+}
+
+TEST_F(ControlledVideoPlayerTest, ACopyCutShortByAFullDiskIsNotKeptAndNothingPlays) {
+  const std::string copy = Application::persistentDataPath() + "/Video/city.mp4";
+  {
+    testing_support::FileSizeLimit full(fs::ReadFile(engine->device().dataPath() + "/assets/Video/city.mp4")->size() /
+                                        2);
+    Make();
+    ASSERT_TRUE(StepUntil([&] { return !engine.log().Texts(LogLevel::Error).empty(); }));
+  }
+  auto errors = engine.log().Texts(LogLevel::Error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].rfind("Write controlled video failed:" + copy + " error:", 0), 0u) << errors[0];
+  EXPECT_FALSE(fs::Exists(copy));
   engine.Step(5);
   EXPECT_FALSE(player->isPlaying());
 }

@@ -9,6 +9,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture2D.h"
 #include "game/battle/MoveBattleBg.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestEngine.h"
 
 #include <gtest/gtest.h>
@@ -154,6 +155,26 @@ TEST_F(SceneVideoTest, AMissingFileIsReportedAndTheNextSwitchTriesAgain) {
   Change("top01");
   Change("top02");
   EXPECT_TRUE(StepUntil([&] { return Shown(1); }));
+}
+
+TEST_F(SceneVideoTest, ACopyCutShortByAFullDiskIsNotKeptAndTheNextSwitchCopiesAgain) {
+  Clip("BattleScene_Longgong.mp4");
+  const std::string source = videoDir + "BattleScene_Longgong.mp4";
+  const std::string cached = Application::persistentDataPath() + "/Video/BattleScene_Longgong.mp4";
+  {
+    testing_support::FileSizeLimit full(fs::ReadFile(source)->size() / 2);
+    Change("top02");
+    ASSERT_TRUE(StepUntil([&] { return Count("[VIDEO] BattleScene url is empty index:1") == 1; }));
+  }
+  EXPECT_FALSE(fs::Exists(cached)) << "half a video must not pass for the cached copy";
+  auto errors = engine.log().Texts(LogLevel::Error);
+  ASSERT_FALSE(errors.empty());
+  EXPECT_EQ(errors[0].rfind("Write battle scene video failed:" + cached + " error:", 0), 0u) << errors[0];
+  EXPECT_FALSE(Shown(1));
+  Change("top01");
+  Change("top02");
+  ASSERT_TRUE(StepUntil([&] { return Shown(1); }));
+  EXPECT_EQ(*fs::ReadFile(cached), *fs::ReadFile(source));
 }
 
 TEST_F(SceneVideoTest, ACorruptFileIsAnErrorLineAndTheBackdropStaysVisible) {

@@ -360,15 +360,22 @@ TEST_F(MineGameTest, WhileFollowingDragsMoveNoCameraButTapsStillWork) {
   EXPECT_EQ(Clicks(), std::vector<ScriptValue>{middle});
 }
 
-TEST_F(MineGameTest, AFollowWithoutItsTargetWaitsAndInitWithoutOneIsRefused) {
+TEST_F(MineGameTest, ADestroyedTargetEndsTheFollowOnceAndInitWithoutOneIsRefused) {
   Setup();
   GameObject* target = GameObject::Create("Gone", GameObject::Find("Mine")->transform());
-  game->InitCamFollow(target->transform(), 0, 0, 0.5f);
+  game->InitCamFollow(target->transform(), 0, 0, 0);  // 0: never arrives by itself
+  target->transform()->set_localPosition({3, 3, 0});
   game->StartCamFollow();
+  engine.Step(2);
+  EXPECT_TRUE(game->camFollowing);
   engine::Object::DestroyImmediate(target);
   engine.Step(3);
-  EXPECT_TRUE(game->camFollowing);
-  EXPECT_EQ(Finished(), 0);
+  EXPECT_FALSE(game->camFollowing);
+  EXPECT_EQ(Finished(), 1);
+  // Drags move the camera again.
+  const Vector3 before = camera->localPosition();
+  Drag({640, 360}, {{540, 360}});
+  EXPECT_GT(camera->localPosition().x, before.x);
   game->InitCamFollow(nullptr, 0, 0, 1);
   EXPECT_EQ(Lines(LogLevel::Error), std::vector<std::string>{"MineGame.InitCamFollow failed, target is null"});
 }
