@@ -4,6 +4,7 @@
                  holds grass (0), sand (1), water (2) and a wall (3)
   tiles.tileset  the tileset over it (tile 3 blocks)
   world.tilemap  a 40 x 25 map: ground, walls, and a fog layer over everything
+                 (the record's XML form in UTF-16, as its declaration says)
 """
 import struct
 import sys
@@ -70,7 +71,9 @@ def main(out):
            + layer("ground", "Ground", ground, 0) + layer("walls", "Ground", walls, 1)
            + layer("objects", "Objects", [-1] * (W * H), 2) + layer("fog", "FogOfWar", fog, 3)
            + '</TileData></TileMap>')
-    (out / "world.tilemap").write_text(xml, encoding="utf-8")
+    # What the declaration names, as the client's own SaveToFile writes it:
+    # UTF-16, little-endian, with a byte order mark.
+    (out / "world.tilemap").write_bytes(b"\xff\xfe" + xml.encode("utf-16-le"))
 
 
 if __name__ == "__main__":

@@ -53,6 +53,8 @@ class TileChunkPool : public engine::Behaviour {
   void MarkUpdatedTile(int tileX, int tileY, int layer);
   void MarkLayerChunksForUpdate(int layer);
   void UpdateChunks();
+  // Keeps the chunks holding the corners (x +- 12, y +- 12), each clamped into
+  // the map, and destroys the layer's other chunks.
   void UpdateVisiableChunks(int x, int y, int layer);
   void CreateLayers(int totalLayers);
 
@@ -61,6 +63,9 @@ class TileChunkPool : public engine::Behaviour {
   TileChunk* _GetTileChunk(int tileX, int tileY, int layer);
   TileChunkLayer& _GetTileChunkLayer(int layer);
   TileChunkLayer& _CreateTileChunkLayer(int layer);
+  // Chunk slots per layer for a map of width x height cells: 0 without cells,
+  // and 0 (logged) past the record's cell bound.
+  static size_t ChunkSlotCount(int width, int height);
 
  private:
   engine::Ref<TileMap> m_autoTileMap;

@@ -111,17 +111,18 @@ bool TileMap::LoadMap() {
     Log::Warning(" AutoTileMap does not have a Tileset yet! ");
     return false;
   }
-  AfterDecode();
-  return true;
+  return AfterDecode();
 }
 
-void TileMap::AfterDecode() {
-  m_mapData->Data.LoadToMap(*this);
-  UpdateChunks();
+bool TileMap::AfterDecode() {
   StopFog();
+  m_fogOfWarMapLayer = -1;
+  if (!m_mapData->Data.LoadToMap(*this)) return false;
+  UpdateChunks();
   m_fogOfWarMapLayer = FindFirstLayerIdx(eLayerType::FogOfWar, 0);
   if (m_fogOfWarMapLayer >= 0 && engine::Engine::TryCurrent()) m_fogOfWarInitCoroutineOnNextUpdate = true;
   engine::Assets::UnloadUnusedAssets();
+  return true;
 }
 
 namespace {
@@ -153,19 +154,24 @@ void TileMap::LoadMapAsync(const std::string& tilesetName, const std::string& ma
     Log::Warning(" AutoTileMap does not have a Tileset yet! ");
     return;
   }
-  // A later load supersedes this one: its late results are dropped.
+  // A later load supersedes this one: its late results are dropped, and the
+  // actions waiting so far wait for the later load.
   const uint64_t version = ++loadVersion_;
+  if (action) loadActions_.push_back(std::move(action));
   engine::Ref<TileMap> self(this);
-  auto onMapData = [self, version, action = std::move(action)](const LuaFramework::AssetResult& r) {
+  auto onMapData = [self, version](const LuaFramework::AssetResult& r) {
     TileMap* map = self.get();
     if (!map || map->loadVersion_ != version) return;
     map->m_mapData = r.As<TileMapData>();
+    // Taken before they run: an action may start another load or destroy the map.
+    std::vector<std::function<void()>> actions;
+    actions.swap(map->loadActions_);
     if (!map->CanBeInitialized()) {
       Log::Warning(" AutoTileMap does not have a Tileset yet! ");
       return;
     }
-    map->AfterDecode();
-    if (action) action();
+    if (!map->AfterDecode()) return;
+    for (auto& action : actions) action();
   };
   LoadFromMaps<Tileset>(
       *resources, tilesetName,
@@ -351,10 +357,14 @@ bool TileMap::CellAt(engine::Vector3 p, bool floor, int* x, int* y, bool* outsid
   engine::Vector3 origin = gameObject() ? gameObject()->transform()->position() : engine::Vector3();
   const float px = (p.x - origin.x) * Tileset::PixelToUnits;
   const float py = (p.y - origin.y) * -Tileset::PixelToUnits;
+  if (!std::isfinite(px) || !std::isfinite(py)) return false;
   const int w = m_autoTileset->TileWidth;
   // Truncation toward zero, then the integer division of the map's own rule.
-  *x = static_cast<int>(std::trunc(px)) / w;
-  *y = static_cast<int>(std::trunc(py)) / w;
+  // Pixels are held within +-2^30 first: far beyond any map, and never past
+  // what an int holds, with the step below included.
+  auto pixels = [](float v) { return static_cast<int>(std::clamp(std::trunc(v), -1073741824.0f, 1073741824.0f)); };
+  *x = pixels(px) / w;
+  *y = pixels(py) / w;
   if (floor) {
     if (px < 0) *x -= 1;
     if (py < 0) *y -= 1;
@@ -481,11 +491,14 @@ engine::Routine TileMap::FogOfWarCoroutine() {
   }
 }
 
-TileMap::FogBytes TileMap::RevealBytes(int dx, int dy, int s) {
+TileMap::FogBytes TileMap::RevealBytes(int dx_, int dy_, int s) {
+  // Half-cell distances reach 2^32 for the longest sight: 64 bits, and their
+  // squares in double (exact below 2^53, so short sights match float maths).
+  const int64_t dx = dx_, dy = dy_;
   FogBytes out{};
   for (int k = 0; k < 4; ++k) {
     const int column = k / 2, row = k % 2;
-    int h = 0, v = 0;
+    int64_t h = 0, v = 0;
     if (dx < 0)
       h = column == 1 ? -2 * dx - 1 : -2 * dx;
     else if (dx > 0)
@@ -495,7 +508,8 @@ TileMap::FogBytes TileMap::RevealBytes(int dx, int dy, int s) {
     else if (dy > 0)
       v = row == 0 ? 2 * dy - 1 : 2 * dy;
     float q = 0.0f;
-    if (s > 0) q = static_cast<float>(h * h + v * v) / static_cast<float>(4 * s * s);
+    if (s > 0)
+      q = static_cast<float>(static_cast<double>(h) * h + static_cast<double>(v) * v) / static_cast<float>(4.0 * s * s);
     q = std::clamp(q, 0.0f, 1.0f);
     out[static_cast<size_t>(k)] = static_cast<uint8_t>(std::trunc(255.0f * q * q));
   }
@@ -508,13 +522,15 @@ void TileMap::RemoveFogOfWarWithFade(engine::Vector3 worldPosition, int sightLen
   int cx = 0, cy = 0;
   bool outside = false;
   if (!CellAt(worldPosition, true, &cx, &cy, &outside)) return;
-  const int w = MapTileWidth(), h = MapTileHeight();
-  for (int dy = -sightLength; dy <= sightLength; ++dy) {
-    for (int dx = -sightLength; dx <= sightLength; ++dx) {
-      const int x = cx + dx, y = cy + dy;
-      if (x < 0 || x >= w || y < 0 || y >= h) continue;
-      FogBytes bytes = RevealBytes(dx, dy, sightLength);
-      AddFogOfWarSetToQueue(x + y * w, bytes);
+  // The window -s..s around the centre, cut to the cells inside the map, in
+  // the same order (rows outer, columns inner).
+  const int64_t w = MapTileWidth(), h = MapTileHeight(), sight = sightLength;
+  const int64_t dy0 = std::max(-sight, -int64_t{cy}), dy1 = std::min(sight, h - 1 - cy);
+  const int64_t dx0 = std::max(-sight, -int64_t{cx}), dx1 = std::min(sight, w - 1 - cx);
+  for (int64_t dy = dy0; dy <= dy1; ++dy) {
+    for (int64_t dx = dx0; dx <= dx1; ++dx) {
+      FogBytes bytes = RevealBytes(static_cast<int>(dx), static_cast<int>(dy), sightLength);
+      AddFogOfWarSetToQueue(static_cast<int>((cx + dx) + (cy + dy) * w), bytes);
     }
   }
 }

@@ -82,7 +82,10 @@ class TileMap : public engine::Behaviour {
   // data is missing.
   bool LoadMap();
   // Loads the tileset and the map data by name from the bundle "maps", then
-  // decodes; action runs after a successful load.
+  // decodes; action runs after a successful load. A later call supersedes a
+  // load still under way: the earlier load's assets are dropped, and its
+  // action runs, in call order, once the map of the later load is decoded. A
+  // load that fails (missing assets) releases every waiting action uncalled.
   void LoadMapAsync(const std::string& tileset, const std::string& mapdata, std::function<void()> action);
   bool SaveMap(int width = -1, int height = -1);
 
@@ -110,10 +113,13 @@ class TileMap : public engine::Behaviour {
   eTileCollisionType GetAutotileCollision(int x, int y, int layer, engine::Vector2 offset = {}) const;
   eTileCollisionType GetAutotileCollisionAtPosition(engine::Vector3 position) const;
   bool IsAutoTileHasAlpha(int autoTileIdx) const;
+  // The kind of a tile: every tile of this map counts as an object.
+  eTileType _GetAutoTileType(const Tile& tile) const { return eTileType::OBJECTS; }
 
   // The cell under a world position, from the map object's position and the
   // tileset's tile width (both axes); floor is true to step a negative pixel
-  // coordinate down by one cell.
+  // coordinate down by one cell; outside is set left of or above the map only.
+  // False without a tileset or for a position that is not finite.
   bool CellAt(engine::Vector3 position, bool floor, int* x, int* y, bool* outside) const;
 
   // ---- Fog of war ----
@@ -127,7 +133,8 @@ class TileMap : public engine::Behaviour {
   // Four opacity bytes for cell (cx + dx, cy + dy) revealed around (cx, cy)
   // with sight length s.
   static FogBytes RevealBytes(int dx, int dy, int sightLength);
-  // Queues the reveal pattern around a world point.
+  // Queues the reveal pattern around a world point, for the cells inside the
+  // map only (so a long sight costs no more than the map's size).
   void RemoveFogOfWarWithFade(engine::Vector3 worldPosition, int sightLength);
 
   // Lifecycle.
@@ -147,7 +154,9 @@ class TileMap : public engine::Behaviour {
   void _SetFogOfWarAsync(const FogRequest& request);
   void StopFogRoutine();
   void StopFog();
-  void AfterDecode();
+  // Decodes the assigned map data and resets the fog; false when the record
+  // was refused.
+  bool AfterDecode();
 
   engine::Ref<Tileset> m_autoTileset;
   engine::Ref<TileMapData> m_mapData;
@@ -162,6 +171,7 @@ class TileMap : public engine::Behaviour {
   bool m_fogOfWarInitCoroutineOnNextUpdate = false;
   std::optional<engine::RoutineHandle> fogRoutine_;
   uint64_t loadVersion_ = 0;
+  std::vector<std::function<void()>> loadActions_;  // of the loads under way
 };
 
 }  // namespace TileWorld

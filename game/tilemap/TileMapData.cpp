@@ -8,7 +8,7 @@ namespace TileWorld {
 
 std::unique_ptr<engine::Object> TileMapData::Load(engine::AssetSource& source) {
   try {
-    auto record = TileMapSerializeData::LoadFromXmlString(std::string(source.bytes()));
+    auto record = TileMapSerializeData::LoadFromXmlBytes(source.bytes());
     if (!record) {
       source.Fail("empty tile map record");
       return nullptr;

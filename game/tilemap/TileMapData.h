@@ -1,6 +1,7 @@
 #pragma once
 // TileMapData: the asset a map ships in (bundle "maps"): one record. A bundle
-// entry of kind "TileMapData" holds the record's XML form.
+// entry of kind "TileMapData" holds the record's XML form as a file holds it
+// (UTF-16 with a byte order mark, as SaveToFile writes, or UTF-8).
 
 #include "engine/core/Object.h"
 #include "engine/core/TypeName.h"

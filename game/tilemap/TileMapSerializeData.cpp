@@ -17,11 +17,6 @@ using engine::Log;
 
 namespace {
 
-// A record larger than this many cells per layer is refused rather than
-// allocated: no shipped map comes near it, and a hostile one could ask for
-// gigabytes.
-constexpr int64_t kMaxCells = int64_t{1} << 24;
-
 const char* kDeclaration = "<?xml version=\"1.0\" encoding=\"utf-16\"?>";
 
 int32_t StoredValue(int32_t id, bool fog) { return fog ? static_cast<int32_t>(static_cast<uint32_t>(id) >> 1) : id; }
@@ -46,6 +41,19 @@ bool ParseLayerType(const char* text, eLayerType* out) {
     }
   }
   return false;
+}
+
+std::string TileMapSerializeData::CheckSize(int64_t width, int64_t height, int64_t layers) {
+  if (layers < 0 || layers > k_MaxLayers)
+    return fmt::format("{0} layers is outside 0..{1} layers", layers, k_MaxLayers);
+  // Each side is checked first, so the product below cannot overflow. A map
+  // without layers still counts one: its size alone sets the cost of adding
+  // a layer or walking its cells.
+  if (width < 0 || height < 0 || width > k_MaxCells || height > k_MaxCells ||
+      width * height * std::max<int64_t>(layers, 1) > k_MaxCells)
+    return fmt::format("{0} x {1} cells in {2} layers is outside 0..{3} cells over all layers", width, height, layers,
+                       k_MaxCells);
+  return {};
 }
 
 std::vector<int32_t> TileMapSerializeData::Compress(const std::vector<int32_t>& values, const std::string* layerName) {
@@ -77,7 +85,14 @@ void TileMapSerializeData::LogRepeatTooLarge(const std::string& layerName, int64
 std::vector<int32_t> TileMapSerializeData::Decompress(const std::vector<int32_t>& entries, int width, int height,
                                                       bool fog, const std::string& layerName,
                                                       std::vector<bool>* written) {
-  const size_t cells = static_cast<size_t>(std::max(width, 0)) * std::max(height, 0);
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  if (std::string why = CheckSize(width, height, 1); !why.empty()) {
+    Log::Error(fmt::format("Error uncompressing layer {0}: a map of {1}", layerName, why));
+    if (written) written->clear();
+    return {};
+  }
+  const size_t cells = static_cast<size_t>(width) * height;
   std::vector<int32_t> ids(cells, -1);
   if (written) written->assign(cells, false);
   Decode(entries, width, height, fog, layerName, [&](size_t cell, int32_t id) {
@@ -116,9 +131,13 @@ bool TileMapSerializeData::SaveData(TileMap& map, int width, int height) {
   return true;
 }
 
-void TileMapSerializeData::LoadToMap(TileMap& map) const {
+bool TileMapSerializeData::LoadToMap(TileMap& map) const {
   map.Initialize();
-  const int w = TileMapWidth, h = TileMapHeight;
+  const int w = std::max(TileMapWidth, 0), h = std::max(TileMapHeight, 0);
+  if (std::string why = CheckSize(w, h, static_cast<int64_t>(TileData->size())); !why.empty()) {
+    Log::Error("TileMapSerializeData.LoadToMap failed, a map of " + why);
+    return false;
+  }
   for (size_t i = 0; i < TileData->size(); ++i) {
     const TileLayer& stored = *(*TileData)[i];
     TileMap::MapLayer layer;
@@ -130,7 +149,7 @@ void TileMapSerializeData::LoadToMap(TileMap& map) const {
     layer.Depth = stored.Depth;
     layer.TileLayerIdx = static_cast<int>(i);
     map.MapLayers.push_back(std::move(layer));
-    map.TileLayers.emplace_back(static_cast<size_t>(std::max(w, 0)) * std::max(h, 0));
+    map.TileLayers.emplace_back(static_cast<size_t>(w) * h);
     const bool fog = stored.LayerType == eLayerType::FogOfWar;
     const std::string& name = map.MapLayers.back().Name;
     Decode(stored.Tiles, w, h, fog, name, [&](size_t c, int32_t id) {
@@ -139,6 +158,7 @@ void TileMapSerializeData::LoadToMap(TileMap& map) const {
   }
   map.RefreshAllTiles();
   map.UpdateChunkLayersData();
+  return true;
 }
 
 void TileMapSerializeData::CopyData(const TileMapSerializeData& other) {
@@ -239,12 +259,16 @@ std::unique_ptr<TileMapSerializeData> FromDocument(const pugi::xml_document& doc
       XmlReader::Bool(r.Child(meta, "compressedTileData", "Metadata"), "Metadata.compressedTileData");
   record->TileMapWidth = XmlReader::Int(r.Child(root, "TileMapWidth", "TileMap"), "TileMapWidth");
   record->TileMapHeight = XmlReader::Int(r.Child(root, "TileMapHeight", "TileMap"), "TileMapHeight");
-  if (record->TileMapWidth < 0 || record->TileMapHeight < 0 ||
-      int64_t{record->TileMapWidth} * record->TileMapHeight > kMaxCells)
-    throw std::runtime_error(fmt::format("tile map XML: a map of {0} x {1} cells is outside 0..{2} cells",
-                                         record->TileMapWidth, record->TileMapHeight, kMaxCells));
+  pugi::xml_node tileData = r.Child(root, "TileData", "TileMap");
+  int64_t layers = 0;
+  for (pugi::xml_node l = tileData.child("TileLayer"); l && layers <= TileMapSerializeData::k_MaxLayers;
+       l = l.next_sibling("TileLayer"))
+    ++layers;
+  if (std::string why = TileMapSerializeData::CheckSize(record->TileMapWidth, record->TileMapHeight, layers);
+      !why.empty())
+    throw std::runtime_error("tile map XML: a map of " + why);
   int index = 0;
-  for (pugi::xml_node l : r.Child(root, "TileData", "TileMap").children("TileLayer")) {
+  for (pugi::xml_node l : tileData.children("TileLayer")) {
     std::string where = fmt::format("TileLayer {0}", index++);
     auto layer = std::make_shared<TileMapSerializeData::TileLayer>();
     for (pugi::xml_node e : r.Child(l, "Tiles", where).children("int"))
@@ -268,16 +292,21 @@ std::unique_ptr<TileMapSerializeData> FromDocument(const pugi::xml_document& doc
   return record;
 }
 
-}  // namespace
-
-std::unique_ptr<TileMapSerializeData> TileMapSerializeData::LoadFromXmlString(const std::string& xml) {
-  if (xml.empty()) return nullptr;
+// The record in text of that encoding; none for empty text.
+std::unique_ptr<TileMapSerializeData> Parse(std::string_view text, pugi::xml_encoding encoding) {
+  if (text.empty()) return nullptr;
   pugi::xml_document doc;
-  // The in-memory form is UTF-8 text whatever its declaration names.
-  pugi::xml_parse_result parsed = doc.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
+  pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size(), pugi::parse_default, encoding);
   if (!parsed)
     throw std::runtime_error(fmt::format("tile map XML: {0} at offset {1}", parsed.description(), parsed.offset));
   return FromDocument(doc);
+}
+
+}  // namespace
+
+std::unique_ptr<TileMapSerializeData> TileMapSerializeData::LoadFromXmlString(const std::string& xml) {
+  // The in-memory form is UTF-8 text whatever its declaration names.
+  return Parse(xml, pugi::encoding_utf8);
 }
 
 void TileMapSerializeData::SaveToFile(const std::string& path) const {
@@ -297,17 +326,16 @@ void TileMapSerializeData::SaveToFile(const std::string& path) const {
     throw std::runtime_error(fmt::format("tile map XML: cannot write {0}: {1}", path, error));
 }
 
+std::unique_ptr<TileMapSerializeData> TileMapSerializeData::LoadFromXmlBytes(std::string_view bytes) {
+  // The byte order mark tells UTF-16 of either order from UTF-8; a UTF-8 text
+  // may still name "utf-16" in its declaration, as GetXmlString's does.
+  return Parse(bytes, pugi::encoding_auto);
+}
+
 std::unique_ptr<TileMapSerializeData> TileMapSerializeData::LoadFromFile(const std::string& path) {
   std::optional<std::string> bytes = engine::fs::ReadFile(path);
   if (!bytes) return nullptr;
-  pugi::xml_document doc;
-  if (!doc.load_buffer(bytes->data(), bytes->size(), pugi::parse_default, pugi::encoding_auto)) return nullptr;
-  try {
-    return FromDocument(doc);
-  } catch (const std::runtime_error& e) {
-    Log::Warning(fmt::format("TileMapSerializeData.LoadFromFile {0}: {1}", path, e.what()));
-    return nullptr;
-  }
+  return LoadFromXmlBytes(*bytes);
 }
 
 }  // namespace TileWorld

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace TileWorld {
@@ -22,6 +23,14 @@ class TileMap;
 class TileMapSerializeData {
  public:
   static constexpr const char* k_version = "1.2.4";
+  // What one record may ask for. No shipped map comes near these; a record
+  // past them is refused before anything is allocated for it.
+  static constexpr int64_t k_MaxCells = int64_t{1} << 20;  // cells over all layers
+  static constexpr int k_MaxLayers = 256;
+
+  // Empty when a map of width x height cells with this many layers is within
+  // the bounds above (a negative size is never); else the reason it is not.
+  static std::string CheckSize(int64_t width, int64_t height, int64_t layers);
 
   struct MetadataChunk {
     std::string version = k_version;
@@ -47,8 +56,9 @@ class TileMapSerializeData {
   // Encodes the live map; a negative size means this record's own. False (and
   // nothing changed) when the map has no cell arrays.
   bool SaveData(TileMap& map, int width = -1, int height = -1);
-  // Rebuilds the live map's layers from this record.
-  void LoadToMap(TileMap& map) const;
+  // Rebuilds the live map's layers from this record. A record past the bounds
+  // above is logged and leaves the map initialised and empty: false.
+  bool LoadToMap(TileMap& map) const;
   // Shares the other record's parts (not copies).
   void CopyData(const TileMapSerializeData& other);
 
@@ -60,7 +70,12 @@ class TileMapSerializeData {
   // Writes the XML form, replacing the file (through a temporary file in the
   // same folder). Throws std::runtime_error when it cannot be written.
   void SaveToFile(const std::string& path) const;
-  // Reads a file written by SaveToFile; none for anything that is not a record.
+  // Parses the XML form as a file or an asset holds it: UTF-16 (either byte
+  // order, with a byte order mark) or UTF-8. Empty bytes give none; throws
+  // std::runtime_error with the reason for bytes that are not such a record.
+  static std::unique_ptr<TileMapSerializeData> LoadFromXmlBytes(std::string_view bytes);
+  // Reads a file written by SaveToFile: none for a missing or empty file;
+  // throws std::runtime_error with the reason when it is not such a record.
   static std::unique_ptr<TileMapSerializeData> LoadFromFile(const std::string& path);
 
   // The compressed list of one layer's values, visited row by row; an empty
@@ -69,7 +84,8 @@ class TileMapSerializeData {
   static std::vector<int32_t> Compress(const std::vector<int32_t>& values, const std::string* layerName = nullptr);
   // Decodes entries into a W x H array of ids; written marks the cells the
   // entries set (ordinary ids of -1 set nothing). Logs and skips repeats larger
-  // than the map; cells past the last one are dropped.
+  // than the map; cells past the last one are dropped. A size past the bounds
+  // is logged and gives an empty array.
   static std::vector<int32_t> Decompress(const std::vector<int32_t>& entries, int width, int height, bool fog,
                                          const std::string& layerName, std::vector<bool>* written = nullptr);
   // The same walk, handing each set cell to set(cellIndex, id).

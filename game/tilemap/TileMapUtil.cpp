@@ -47,7 +47,7 @@ int TileMapUtil::GetTileIdxByPosition(engine::Vector3 position) {
   TileMap* map = TileMap::Instance();
   int x = 0, y = 0;
   bool outside = false;
-  if (!map || !map->CellAt(position, false, &x, &y, &outside) || outside) return -1;
+  if (!map || !map->CellAt(position, false, &x, &y, &outside) || outside || !map->IsValidAutoTilePos(x, y)) return -1;
   return x + y * map->MapTileWidth();
 }
 
@@ -55,7 +55,7 @@ engine::Vector2 TileMapUtil::GetTilePosition(engine::Vector3 position) {
   TileMap* map = TileMap::Instance();
   int x = 0, y = 0;
   bool outside = false;
-  if (!map || !map->CellAt(position, false, &x, &y, &outside) || outside) return {};
+  if (!map || !map->CellAt(position, false, &x, &y, &outside) || outside || !map->IsValidAutoTilePos(x, y)) return {};
   return {static_cast<float>(x), static_cast<float>(y)};
 }
 

@@ -24,7 +24,11 @@ class TileMapUtil {
   // The tile record of layer iLayer under a world position; an empty or outside
   // cell gives the empty record carrying those coordinates.
   static Tile GetAutoTileByPosition(engine::Vector3 position, int iLayer);
+  // The cell index x + y * W under a world position; -1 outside the map on
+  // any side.
   static int GetTileIdxByPosition(engine::Vector3 position);
+  // The cell (x, y) under a world position; the zero vector outside the map on
+  // any side.
   static engine::Vector2 GetTilePosition(engine::Vector3 position);
   static void RemoveFogOfWarWithFade(engine::Vector3 worldPosition, int sightLength);
 };

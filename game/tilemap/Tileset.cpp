@@ -91,10 +91,25 @@ std::vector<std::string> Tileset::CreateAvailableNameList() {
   return names;
 }
 
+std::string Tileset::CheckTileCount(size_t subTilesets) const {
+  // The cut of GenerateAutoTileData: rows from the top while a whole tile
+  // fits, columns while one starts inside.
+  const size_t rows = TileHeight > 0 && TileHeight <= SubTilesetSize ? SubTilesetSize / TileHeight : 0;
+  const size_t columns = TileWidth > 0 ? (SubTilesetSize + TileWidth - 1) / TileWidth : 0;
+  const size_t perSubTileset = std::max(rows * columns, size_t{k_TilesPerSubTileset});
+  if (subTilesets <= k_MaxTileRects / perSubTileset) return {};
+  return fmt::format("{0} sub-tilesets of {1}x{2} tiles need {3} tile rectangles, more than {4}", subTilesets,
+                     TileWidth, TileHeight, subTilesets * perSubTileset, k_MaxTileRects);
+}
+
 void Tileset::GenerateAutoTileData() {
   RefreshMaterial();
   BuildAtlasSlotData();
   BuildSubTilesetsList();
+  if (std::string why = CheckTileCount(SubTilesets.size()); !why.empty()) {
+    Log::Error(" Tileset.GenerateAutoTileData: " + why);
+    SubTilesets.clear();
+  }
 
   AutoTileRects.clear();
   for (const auto& sub : SubTilesets) {
@@ -184,6 +199,12 @@ std::unique_ptr<engine::Object> Tileset::Load(engine::AssetSource& source) {
         s.SubTilesets.push_back(std::move(conf));
       }
       slots.push_back(std::move(s));
+    }
+    size_t subTilesets = 0;
+    for (const AtlasSlot& slot : slots) subTilesets += slot.SubTilesets.size();
+    if (std::string why = tileset->CheckTileCount(subTilesets); !why.empty()) {
+      source.Fail("the tileset has " + why);
+      return nullptr;
     }
     tileset->AtlasSlots = std::move(slots);
   }

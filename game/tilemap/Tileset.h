@@ -37,6 +37,10 @@ class Tileset final : public engine::Object {
   static constexpr int PixelToUnits = 100;
   static constexpr int TilesetSlotSize = 1024;
   static constexpr int SubTilesetSize = 512;
+  // Tile rectangles (and entries of the per-tile tables) one tileset may
+  // have: 1024 sub-tilesets of 64-pixel tiles, far more than an atlas of
+  // k_MaxTextureSize holds. Past it the sub-tilesets are refused.
+  static constexpr size_t k_MaxTileRects = size_t{1} << 16;
 
   struct SubTilesetConf {
     engine::Rect AtlasRec;
@@ -70,7 +74,12 @@ class Tileset final : public engine::Object {
   void set_AtlasTexture(engine::Texture2D* texture);
   engine::Material* AtlasMaterial() const { return AtlasMaterial_.get(); }
 
+  // Rebuilds the slots, sub-tilesets, rectangles and per-tile tables; more
+  // sub-tilesets than k_MaxTileRects allows are logged and none is kept.
   void GenerateAutoTileData();
+  // Empty when this many sub-tilesets fit k_MaxTileRects at the present tile
+  // size (rectangles and the 64-entry id tables alike), else the reason.
+  std::string CheckTileCount(size_t subTilesets) const;
   engine::Rect CalculateAtlasSlotRectByIdx(int idx) const;
   void BuildAtlasSlotData();
   void BuildSubTilesetsList();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <thread>
 
 namespace tilemap_tests {
@@ -88,6 +89,28 @@ TEST_F(FogOfWarTest, RevealingAPointQueuesTheCellsAroundItInsideTheMap) {
   EXPECT_EQ(Bytes(m, 5, 5), (TileMap::FogBytes{0, 0, 0, 0}));
   EXPECT_EQ(Bytes(m, 6, 5)[0], 15);   // near half of the right neighbour: (1/4)^2 of 255
   EXPECT_EQ(Bytes(m, 6, 5)[2], 255);  // its far half stays fogged with sight 1
+}
+
+TEST_F(FogOfWarTest, ALongSightCostsTheMapsSizeAndKeepsItsArithmeticExact) {
+  TileMap& m = FoggedMap();
+  // Every cell of the 10 x 10 map once, whatever the sight length.
+  TileMapUtil::RemoveFogOfWarWithFade({0.64f * 5.5f, -0.64f * 5.5f, 0}, INT_MAX);
+  EXPECT_EQ(m.QueuedFogRequestCount(), 100u);
+  TileMapUtil::RemoveFogOfWarWithFade({0.64f * 5.5f, -0.64f * 5.5f, 0}, 100000);
+  EXPECT_EQ(m.QueuedFogRequestCount(), 200u);
+  // A centre far outside still reaches the map's cells and only those.
+  TileMapUtil::RemoveFogOfWarWithFade({-1e6f, 1e6f, 0}, INT_MAX);
+  EXPECT_EQ(m.QueuedFogRequestCount(), 300u);
+  // 4 * s * s and the squared half-cell distances are past 32 bits here.
+  struct Case {
+    int dx, dy, s;
+    TileMap::FogBytes bytes;
+  };
+  for (Case c : {Case{30000, 0, 30000, {254, 254, 255, 255}}, Case{-1073741824, 0, INT_MAX, {15, 15, 15, 15}},
+                 Case{INT_MAX, 0, INT_MAX, {255, 255, 255, 255}}, Case{0, 0, INT_MAX, {0, 0, 0, 0}}}) {
+    SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy << " s " << c.s);
+    EXPECT_EQ(TileMap::RevealBytes(c.dx, c.dy, c.s), c.bytes);
+  }
 }
 
 TEST_F(FogOfWarTest, RevealsQueuedFromManyThreadsAllArrive) {

@@ -127,6 +127,26 @@ TEST_F(TileMapScriptTest, ScriptsLoadAMapFromTheBundleAndQueryItsCells) {
   EXPECT_EQ(Run(lua, "return loaded").at(0), ScriptValue(1));
 }
 
+TEST_F(TileMapScriptTest, LoadsInARowCallEveryCallbackOnceTheLastMapIsDecoded) {
+  Run(lua, R"(
+    Util = LuaFramework.Util
+    calls = {}
+    Util.LoadMap(false, "tiles", "world", function() calls[#calls + 1] = "first" end)
+    Util.LoadMap(false, "tiles", "world", function() calls[#calls + 1] = "second" end)
+    Util.LoadMap(false, "tiles", "world"))");
+  ASSERT_TRUE(StepUntil("#calls >= 2")) << testing::PrintToString(engine.log().Texts());
+  engine.Step(5);
+  EXPECT_EQ(Run(lua, "return table.concat(calls, ',')").at(0), ScriptValue("first,second"));
+  EXPECT_EQ(TileMap::Instance()->GetLayerCount(), 3);
+  // A later load that fails releases the callbacks waiting on it uncalled.
+  Run(lua, R"(
+    Util.LoadMap(false, "tiles", "world", function() calls[#calls + 1] = "third" end)
+    Util.LoadMap(false, "nothing", "world", function() calls[#calls + 1] = "fourth" end))");
+  engine.Step(10);
+  EXPECT_TRUE(engine.log().Contains(" AutoTileMap does not have a Tileset yet! "));
+  EXPECT_EQ(Run(lua, "return table.concat(calls, ',')").at(0), ScriptValue("first,second"));
+}
+
 TEST_F(TileMapScriptTest, MissingAssetsWarnAndNeverCallBack) {
   Run(lua, R"(
     called = false

@@ -1,7 +1,10 @@
 // The tile map record: run-length lists, decoding into a live map, the XML form.
 
+#include "engine/assets/AssetBundle.h"
+#include "engine/assets/BundleWriter.h"
 #include "engine/core/FileUtil.h"
 #include "game/tilemap/TileMapSerializeData.h"
+#include "game/tilemap/TileMapTypes.h"
 #include "tests/game/tilemap/TileMapFixture.h"
 #include "tests/support/TempDir.h"
 
@@ -114,6 +117,23 @@ TEST_F(TileMapRecordOnAMap, SaveDataKeepsLayerSettingsAndRejectsAMapWithoutCells
   TileMap& empty = *mapObject->AddComponent<TileMap>();
   EXPECT_FALSE(record.SaveData(empty, 4, 2));
   EXPECT_EQ(record.TileData->size(), 2u);
+}
+
+TEST_F(TileMapRecordOnAMap, LoadToMapRefusesARecordPastTheBoundsAndLeavesTheMapEmpty) {
+  // Built in code, so no parser stood in the way: 2^20 cells in each of two layers.
+  TileMap& m = Load(2, 2, {MakeLayer("g", eLayerType::Ground, {-4, 1})});
+  TileMapSerializeData big;
+  big.TileMapWidth = 1 << 10;
+  big.TileMapHeight = 1 << 10;
+  *big.TileData = {MakeLayer("a", eLayerType::Ground), MakeLayer("b", eLayerType::Ground)};
+  EXPECT_FALSE(big.LoadToMap(m));
+  EXPECT_TRUE(engine.log().ContainsPrefix(
+      "TileMapSerializeData.LoadToMap failed, a map of 1024 x 1024 cells in 2 layers is outside 0..1048576"));
+  EXPECT_EQ(m.GetLayerCount(), 0);
+  EXPECT_TRUE(m.TileLayers.empty());
+  // The same through the map's own load: refused, so false.
+  data->Data = big;
+  EXPECT_FALSE(m.LoadMap());
 }
 
 TEST_F(TileMapRecordOnAMap, LoadToMapRebuildsLayersAndClampsIdsBeyondTheTileset) {
@@ -229,8 +249,104 @@ TEST(TileMapXml, FilesAreUtf16AndReadBack) {
   ASSERT_TRUE(back);
   ExpectSame(r, *back);
   EXPECT_FALSE(TileMapSerializeData::LoadFromFile(dir / "missing.xml"));
-  ASSERT_TRUE(engine::fs::WriteFile(dir / "other.xml", "<Other/>"));
-  EXPECT_FALSE(TileMapSerializeData::LoadFromFile(dir / "other.xml"));
+  ASSERT_TRUE(engine::fs::WriteFile(dir / "empty.xml", ""));
+  EXPECT_FALSE(TileMapSerializeData::LoadFromFile(dir / "empty.xml"));
+}
+
+TEST(TileMapXml, LoadFromFileHandsParseErrorsToTheCaller) {
+  testing_support::TempDir dir;
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"<Other/>", "root element is not TileMap"},
+      {"<TileMap>", "tile map XML:"},
+      {std::string("\xFF\xFE<\0M\0a\0p\0/\0>\0", 14), "root element is not TileMap"},  // UTF-16
+  };
+  for (const auto& [bytes, reason] : cases) {
+    SCOPED_TRACE(reason);
+    ASSERT_TRUE(engine::fs::WriteFile(dir / "bad.xml", bytes));
+    try {
+      TileMapSerializeData::LoadFromFile(dir / "bad.xml");
+      ADD_FAILURE() << "accepted";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(reason), std::string::npos) << e.what();
+    }
+  }
+}
+
+// The record's bytes in another byte order: UTF-16 LE with a mark becomes BE.
+std::string SwapUtf16(std::string le) {
+  for (size_t i = 0; i + 1 < le.size(); i += 2) std::swap(le[i], le[i + 1]);
+  return le;
+}
+
+TEST(TileMapXml, SavedFilesAndUtf8TextLoadAsBundleAssets) {
+  testing_support::TestEngine engine;
+  TileWorld::RegisterTileMapTypes();
+  testing_support::TempDir dir;
+  TileMapSerializeData r = SampleRecord();
+  r.SaveToFile(dir / "map.xml");
+  const std::string saved = engine::fs::ReadFile(dir / "map.xml").value();
+  const std::string xml = r.GetXmlString();
+  const std::vector<std::pair<const char*, std::string>> payloads = {
+      {"SaveToFile (UTF-16 LE with a mark)", saved},
+      {"UTF-16 BE with a mark", SwapUtf16(saved)},
+      {"UTF-8 naming utf-16", xml},
+      {"UTF-8 with a mark", "\xEF\xBB\xBF" + xml},
+  };
+  ASSERT_EQ(SwapUtf16(saved).substr(0, 2), "\xFE\xFF");
+  for (const auto& [what, payload] : payloads) {
+    SCOPED_TRACE(what);
+    engine::BundleWriter writer("maps.assetbundle");
+    writer.Add("world", "TileMapData", payload);
+    engine::AssetBundle* bundle = engine::AssetBundle::LoadFromMemory(writer.Build());
+    ASSERT_NE(bundle, nullptr);
+    auto* data = bundle->LoadAsset<TileMapData>("world");
+    ASSERT_NE(data, nullptr) << testing::PrintToString(engine.log().Texts());
+    ExpectSame(r, data->Data);
+    bundle->Unload(true);
+  }
+}
+
+TEST(TileMapXml, HostileSizesAreRefusedBeforeAnythingIsAllocated) {
+  const std::string head =
+      "<TileMap><Metadata><version>1.2.4</version><compressedTileData>true</compressedTileData></Metadata>";
+  auto map = [&](int64_t w, int64_t h, int layers) {
+    std::string xml = head + "<TileMapWidth>" + std::to_string(w) + "</TileMapWidth><TileMapHeight>" +
+                      std::to_string(h) + "</TileMapHeight><TileData>";
+    for (int i = 0; i < layers; ++i)
+      xml +=
+          "<TileLayer><Tiles><int>0</int></Tiles><Visible>true</Visible><LayerType>Ground</LayerType>"
+          "<SortingOrder>0</SortingOrder><Depth>0</Depth></TileLayer>";
+    return xml + "</TileData></TileMap>";
+  };
+  struct Case {
+    int64_t w, h;
+    int layers;
+    const char* refusal;  // null: accepted
+  };
+  for (const Case& c : {
+           Case{2147483647, 0, 1, "2147483647 x 0 cells in 1 layers is outside 0..1048576 cells over all layers"},
+           Case{4096, 4096, 12, "4096 x 4096 cells in 12 layers is outside 0..1048576"},
+           Case{1024, 1024, 1, nullptr},
+           Case{1024, 1024, 2, "1024 x 1024 cells in 2 layers is outside"},
+           Case{1048576, 0, 3, nullptr},
+           Case{0, 0, 257, "257 layers is outside 0..256 layers"},
+           Case{0, 0, 256, nullptr},
+       }) {
+    SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << " x " << c.layers);
+    try {
+      auto record = TileMapSerializeData::LoadFromXmlString(map(c.w, c.h, c.layers));
+      EXPECT_EQ(c.refusal, nullptr) << "accepted";
+      ASSERT_TRUE(record);
+      EXPECT_EQ(record->TileData->size(), static_cast<size_t>(c.layers));
+    } catch (const std::runtime_error& e) {
+      ASSERT_NE(c.refusal, nullptr) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos) << e.what();
+    }
+  }
+  testing_support::TestEngine engine;
+  EXPECT_TRUE(TileMapSerializeData::Decompress({-4, 1}, 1 << 20, 2, false, "big").empty());
+  EXPECT_TRUE(
+      engine.log().ContainsPrefix("Error uncompressing layer big: a map of 1048576 x 2 cells in 1 layers is outside"));
 }
 
 TEST(TileMapXml, BrokenRecordsAreRefusedWithTheReason) {

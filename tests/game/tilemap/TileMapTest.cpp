@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+
 namespace tilemap_tests {
 namespace {
 
@@ -94,6 +97,58 @@ TEST_F(TileMapTest, ScriptPositionQueriesUseTheMapOrigin) {
   EXPECT_TRUE(TileMapUtil::CanMove(3));
 }
 
+TEST_F(TileMapTest, PositionQueriesAnswerOutsideOnEverySideOfTheMap) {
+  // 40 x 25 cells of 0.64 units from the origin: x in [0, 25.6), y in (-16, 0].
+  Load(40, 25, {MakeLayer("g", eLayerType::Ground, {-1000, 3})});
+  const float t = 0.64f;
+  struct Case {
+    const char* where;
+    engine::Vector3 p;
+    int idx;
+    engine::Vector2 cell;
+  };
+  for (const Case& c :
+       {Case{"inside, last column", {t * 39.5f, -t * 12.5f, 0}, 39 + 12 * 40, {39, 12}},
+        Case{"inside, last cell", {t * 39.5f, -t * 24.5f, 0}, 39 + 24 * 40, {39, 24}},
+        Case{"east of (39, 12)", {t * 40.5f, -t * 12.5f, 0}, -1, {0, 0}},
+        Case{"far east", {t * 4000, -t * 12.5f, 0}, -1, {0, 0}},
+        Case{"south of (5, 24)", {t * 5.5f, -t * 25.5f, 0}, -1, {0, 0}},
+        Case{"west", {-t * 0.5f, -t * 12.5f, 0}, -1, {0, 0}}, Case{"north", {t * 5.5f, t * 0.5f, 0}, -1, {0, 0}},
+        Case{"beyond any int", {1e30f, -1e30f, 0}, -1, {0, 0}},
+        Case{"not a number", {std::nanf(""), -1, 0}, -1, {0, 0}}}) {
+    SCOPED_TRACE(c.where);
+    EXPECT_EQ(TileMapUtil::GetTileIdxByPosition(c.p), c.idx);
+    EXPECT_EQ(TileMapUtil::GetTilePosition(c.p), c.cell);
+  }
+}
+
+TEST_F(TileMapTest, EveryTileIsOfTheObjectKind) {
+  TileMap& m = Load(2, 1, {MakeLayer("g", eLayerType::Ground, {4, -1}), MakeLayer("fog", eLayerType::FogOfWar)});
+  EXPECT_EQ(m._GetAutoTileType(m.GetAutoTile(0, 0, 0)), eTileType::OBJECTS);
+  EXPECT_EQ(m._GetAutoTileType(m.GetAutoTile(1, 0, 0)), eTileType::OBJECTS);  // empty
+  EXPECT_EQ(m._GetAutoTileType(m.GetAutoTile(0, 0, 1)), eTileType::OBJECTS);  // fog
+  EXPECT_EQ(m._GetAutoTileType(m.GetAutoTile(9, 9, 0)), eTileType::OBJECTS);  // outside
+  EXPECT_EQ(static_cast<int>(eTileType::OBJECTS), 5);
+}
+
+TEST_F(TileMapTest, ASecondMapDestroysItselfAndLeavesTheFirstLive) {
+  TileMap& first = Load(2, 2, {MakeLayer("g", eLayerType::Ground, {-4, 1})});
+  engine.Step();
+  ASSERT_EQ(TileMap::Instance(), &first);
+  engine::GameObject* other = engine::GameObject::Create("OtherWorld");
+  engine::Ref<TileMap> second(other->AddComponent<TileMap>());
+  engine::Ref<engine::GameObject> otherRef(other);
+  engine.Step();  // its Start destroys its own object
+  engine.Step();
+  EXPECT_FALSE(otherRef.get());
+  EXPECT_FALSE(second.get());
+  EXPECT_EQ(TileMap::Instance(), &first);
+  EXPECT_EQ(TileMapUtil::GetTileIdxByPosition({0.1f, -0.1f, 0}), 0);
+  engine::Object::DestroyImmediate(mapObject);
+  mapObject = nullptr;
+  EXPECT_EQ(TileMap::Instance(), nullptr);
+}
+
 // ---- chunks ----
 
 TEST_F(TileMapTest, ChunksCoverTheMapInSlotsOfThirtyTwoCells) {
@@ -137,6 +192,41 @@ TEST_F(TileMapTest, ADynamicMapKeepsTheTwoByTwoChunksAroundThePoint) {
   for (int slot = 0; slot < 6; ++slot)
     if (pool.TileChunkLayers[0].TileChunks[static_cast<size_t>(slot)]) alive.push_back(slot);
   EXPECT_EQ(alive, (std::vector<int>{1, 4}));
+}
+
+TEST_F(TileMapTest, TheWindowNearTheEastAndSouthEdgesKeepsThePointsOwnChunk) {
+  // 40 x 25: two chunk columns (the second 8 cells wide), one chunk row.
+  TileMap& m = Load(40, 25, {MakeLayer("g", eLayerType::Ground, {-1000, 1})}, true);
+  TileChunkPool& pool = *m.chunkPool();
+  auto alive = [&] {
+    std::vector<int> slots;
+    for (size_t slot = 0; slot < pool.TileChunkLayers[0].TileChunks.size(); ++slot)
+      if (pool.TileChunkLayers[0].TileChunks[slot]) slots.push_back(static_cast<int>(slot));
+    return slots;
+  };
+  struct Case {
+    int x, y;
+    std::vector<int> slots;
+  };
+  for (const Case& c : {Case{35, 20, {0, 1}}, Case{39, 24, {0, 1}}, Case{5, 24, {0}}, Case{19, 12, {0}},
+                        Case{-100, 300, {0}}, Case{1000, 0, {1}}, Case{INT_MAX, INT_MIN, {1}}}) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    m.MoveBounds(c.x, c.y);
+    engine.Step();
+    EXPECT_EQ(alive(), c.slots);
+  }
+}
+
+TEST_F(TileMapTest, AMapWithoutRowsHasNoChunkSlotsWhateverItsWidth) {
+  EXPECT_EQ(TileChunkPool::ChunkSlotCount(70, 40), 6u);
+  EXPECT_EQ(TileChunkPool::ChunkSlotCount(INT_MAX, 0), 0u);
+  EXPECT_EQ(TileChunkPool::ChunkSlotCount(0, INT_MAX), 0u);
+  EXPECT_EQ(TileChunkPool::ChunkSlotCount(-5, 3), 0u);
+  EXPECT_EQ(TileChunkPool::ChunkSlotCount(INT_MAX, INT_MAX), 0u);
+  EXPECT_TRUE(engine.log().ContainsPrefix("TileChunkPool: a map of 2147483647 x 2147483647 cells needs"));
+  TileMap& m = Load(1 << 20, 0, {MakeLayer("g", eLayerType::Ground)});
+  ASSERT_EQ(m.chunkPool()->TileChunkLayers.size(), 1u);
+  EXPECT_TRUE(m.chunkPool()->TileChunkLayers[0].TileChunks.empty());
 }
 
 TEST_F(TileMapTest, LayerFourDrawsAboveEverythingAndSortingFollowsTheLayer) {

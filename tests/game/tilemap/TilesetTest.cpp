@@ -87,5 +87,63 @@ TEST_F(TilesetTest, AlphaFlagsAndACollisionTableOfTheRightLengthSurviveRegenerat
   EXPECT_EQ(tileset->AutotileCollType, std::vector<eTileCollisionType>(64, eTileCollisionType::PASSABLE));
 }
 
+TEST_F(TilesetTest, TheAlphaTableKeepsSixtyFourEntriesPerSubTilesetForOtherTileSizes) {
+  // The atlas is opaque but for one pixel: (5, 1023), in the top row of the
+  // sub-tileset at (0, 512).
+  std::vector<engine::Color32> pixels(1024 * 1024, engine::Color32(255, 255, 255, 255));
+  pixels[static_cast<size_t>(1023) * 1024 + 5].a = 0;
+  engine::Texture2D atlas1(1024, 1024, std::move(pixels), "a");
+  struct Case {
+    int tile;
+    size_t rects;
+    std::vector<size_t> alphaAt;  // the entries set
+  };
+  for (const Case& c :
+       {Case{32, 256, {0}}, Case{128, 16, {0}}, Case{512, 1, {0}}, Case{100, 30, {0}}, Case{64, 64, {0}}}) {
+    SCOPED_TRACE(c.tile);
+    Tileset t("t");
+    t.TileWidth = t.TileHeight = c.tile;
+    auto a = std::make_shared<Tileset::SubTilesetConf>();
+    a->AtlasRec = engine::Rect(0, 512, 512, 512);
+    auto b = std::make_shared<Tileset::SubTilesetConf>();
+    b->AtlasRec = engine::Rect(512, 512, 512, 512);
+    t.AtlasSlots = std::vector<Tileset::AtlasSlot>{{{a, b}}};
+    t.set_AtlasTexture(&atlas1);
+    EXPECT_EQ(t.AutoTileRects.size(), 2 * c.rects);
+    ASSERT_EQ(t.IsAutoTileHasAlpha.size(), 128u);
+    EXPECT_EQ(t.AutotileCollType.size(), 128u);
+    std::vector<size_t> set;
+    for (size_t k = 0; k < t.IsAutoTileHasAlpha.size(); ++k)
+      if (t.IsAutoTileHasAlpha[k]) set.push_back(k);
+    EXPECT_EQ(set, c.alphaAt);
+  }
+}
+
+TEST_F(TilesetTest, TilesetsAskingForTooManyTileRectanglesAreRefusedBeforeCutting) {
+  // Sub-tilesets of 1-pixel tiles: 262144 rectangles each.
+  engine::Texture2D atlas1(1024, 1024);
+  Tileset t("t");
+  t.TileWidth = t.TileHeight = 1;
+  auto sub = std::make_shared<Tileset::SubTilesetConf>();
+  t.AtlasSlots = std::vector<Tileset::AtlasSlot>{{{sub, sub}}};
+  t.set_AtlasTexture(&atlas1);
+  EXPECT_TRUE(t.AutoTileRects.empty());
+  EXPECT_TRUE(t.SubTilesets.empty());
+  EXPECT_TRUE(t.IsAutoTileHasAlpha.empty());
+  EXPECT_TRUE(engine.log().Contains(
+      " Tileset.GenerateAutoTileData: 2 sub-tilesets of 1x1 tiles need 524288 tile rectangles, more than 65536"));
+  struct Case {
+    int tile;
+    size_t subTilesets;
+    bool fits;
+  };
+  for (const Case& c : {Case{64, 1024, true}, Case{64, 1025, false}, Case{512, 1024, true}, Case{512, 1025, false},
+                        Case{8, 16, true}, Case{8, 17, false}, Case{1, 1, false}, Case{600, 1024, true}}) {
+    SCOPED_TRACE(testing::Message() << c.tile << " px, " << c.subTilesets);
+    t.TileWidth = t.TileHeight = c.tile;
+    EXPECT_EQ(t.CheckTileCount(c.subTilesets).empty(), c.fits);
+  }
+}
+
 }  // namespace
 }  // namespace tilemap_tests
