@@ -1,10 +1,12 @@
 #include "apps/bundler/BundleBuilder.h"
 
+#include "apps/bundler/SceneReference.h"
 #include "apps/bundler/SourceTree.h"
 #include "engine/assets/AssetBundleManifest.h"
 #include "engine/assets/BundleWriter.h"
 #include "engine/assets/Hash128.h"
 #include "engine/core/FileUtil.h"
+#include "engine/core/SceneValidator.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -87,9 +89,15 @@ class Builder {
       Error("cannot read the description " + path);
       return false;
     }
-    json doc = json::parse(*text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-      Error("the description is not a JSON object");
+    json doc;
+    try {
+      doc = json::parse(*text);
+    } catch (const json::parse_error& e) {
+      Error(fmt::format("{}: {}: not valid JSON", path, engine::JsonLines::Position(*text, e.byte - 1)));
+      return false;
+    }
+    if (!doc.is_object()) {
+      Error(path + ": the description is not a JSON object");
       return false;
     }
     platform_ = doc.value("platform", std::string("Android"));
@@ -222,15 +230,22 @@ class Builder {
     }
   }
 
+  // A panel or scene description names only registered component types and fields, with
+  // values of their shape: each problem is an error with its line and object path.
+  void Validate(const Asset& a, const json& doc) { AppendSceneErrors(a.file, a.payload, doc, &result_.errors); }
+
   void ResolveReferences() {
     for (Bundle& b : bundles_) {
       for (Asset& a : b.assets) {
         if (!HasJsonPayload(a)) continue;
-        json doc = json::parse(a.payload, nullptr, false);
-        if (doc.is_discarded()) {
-          Error(a.file + ": not valid JSON");
+        json doc;
+        try {
+          doc = json::parse(a.payload);
+        } catch (const json::parse_error& e) {
+          Error(fmt::format("{}: {}: not valid JSON", a.file, engine::JsonLines::Position(a.payload, e.byte - 1)));
           continue;
         }
+        if (a.kind == "Prefab") Validate(a, doc);
         Rewrite(doc, b, a);
         a.payload = doc.dump();
       }

@@ -7,10 +7,11 @@
 namespace engine {
 
 template <class T, class A>
-FieldSetter AssetField(void (T::*setter)(A*)) {
-  return [setter](Component& c, const nlohmann::json& j, SceneContext& ctx) {
-    (static_cast<T&>(c).*setter)(j.is_null() ? nullptr : dynamic_cast<A*>(ctx.ResolveAsset(j)));
-  };
+std::pair<FieldSetter, FieldKind> AssetField(void (T::*setter)(A*)) {
+  return {[setter](Component& c, const nlohmann::json& j, SceneContext& ctx) {
+            (static_cast<T&>(c).*setter)(j.is_null() ? nullptr : dynamic_cast<A*>(ctx.ResolveAsset(j)));
+          },
+          FieldKind::Asset(FieldTypeNameOf<A>())};
 }
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Transform.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace engine {
@@ -36,6 +37,41 @@ ComponentRegistry::ComponentRegistry() {
 const ComponentType* ComponentRegistry::Find(std::string_view name) const {
   auto it = types_.find(std::string(name));
   return it == types_.end() ? nullptr : &it->second;
+}
+
+std::vector<const ComponentType*> ComponentRegistry::All() const {
+  std::vector<const ComponentType*> all;
+  for (const auto& [name, type] : types_) all.push_back(&type);
+  std::sort(all.begin(), all.end(), [](const ComponentType* a, const ComponentType* b) { return a->name < b->name; });
+  return all;
+}
+
+const FieldKind* ComponentRegistry::FindFieldKind(std::string_view typeName, std::string_view field) const {
+  for (const ComponentType* type = Find(typeName); type;
+       type = type->baseName.empty() ? nullptr : Find(type->baseName)) {
+    auto it = type->kinds.find(std::string(field));
+    if (it != type->kinds.end()) return &it->second;
+  }
+  return nullptr;
+}
+
+bool FieldKind::Accepts(const nlohmann::json& v) const {
+  auto numbers = [&](int min, int max) {
+    if (!v.is_array() || static_cast<int>(v.size()) < min || static_cast<int>(v.size()) > max) return false;
+    return std::all_of(v.begin(), v.end(), [](const nlohmann::json& n) { return n.is_number(); });
+  };
+  switch (shape) {
+    case Shape::Any: return true;
+    case Shape::Bool: return v.is_boolean();
+    case Shape::Integer:
+    case Shape::Number: return v.is_number();
+    case Shape::String: return v.is_string();
+    case Shape::Numbers: return numbers(minCount, maxCount);
+    case Shape::Colour: return numbers(3, 4) || (v.is_string() && v.get_ref<const std::string&>().starts_with("#"));
+    case Shape::ObjectRef: return v.is_null() || v.is_string() || (v.is_object() && v.contains("ref"));
+    case Shape::AssetRef: return v.is_null() || (v.is_object() && v.contains("asset"));
+  }
+  return true;
 }
 
 std::unique_ptr<Component> ComponentRegistry::Create(std::string_view name) const {

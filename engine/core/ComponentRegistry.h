@@ -8,6 +8,7 @@
 
 #include "engine/core/Color.h"
 #include "engine/core/Component.h"
+#include "engine/core/FieldKind.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Quaternion.h"
 #include "engine/core/Rect.h"
@@ -18,12 +19,15 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -36,6 +40,7 @@ struct ComponentType {
   std::function<std::unique_ptr<Component>()> create;  // empty for abstract types
   std::function<bool(const Component*)> isInstance;
   std::unordered_map<std::string, FieldSetter> fields;
+  std::map<std::string, FieldKind> kinds;  // what each field takes, by field name
   std::string baseName;
 
   const FieldSetter* FindField(std::string_view field) const;
@@ -55,22 +60,32 @@ class ComponentRegistry {
   class Builder {
    public:
     explicit Builder(ComponentType& type) : type_(type) {}
-    Builder& Field(const std::string& name, FieldSetter setter) {
+    Builder& Field(const std::string& name, FieldSetter setter, FieldKind kind = {}) {
       type_.fields[name] = std::move(setter);
+      type_.kinds[name] = std::move(kind);
       return *this;
+    }
+    Builder& Field(const std::string& name, std::pair<FieldSetter, FieldKind> typed) {
+      return Field(name, std::move(typed.first), std::move(typed.second));
     }
     template <class V, class C>
     Builder& Field(const std::string& name, void (C::*setter)(V)) {
       using Arg = std::remove_cvref_t<V>;
-      return Field(name, [setter](Component& c, const nlohmann::json& j, SceneContext& ctx) {
-        (static_cast<T&>(c).*setter)(FieldValue<Arg>::From(j, ctx));
-      });
+      return Field(
+          name,
+          [setter](Component& c, const nlohmann::json& j, SceneContext& ctx) {
+            (static_cast<T&>(c).*setter)(FieldValue<Arg>::From(j, ctx));
+          },
+          FieldKindOf<Arg>());
     }
     template <class V, class C>
     Builder& Field(const std::string& name, V C::*member) {
-      return Field(name, [member](Component& c, const nlohmann::json& j, SceneContext& ctx) {
-        static_cast<T&>(c).*member = FieldValue<V>::From(j, ctx);
-      });
+      return Field(
+          name,
+          [member](Component& c, const nlohmann::json& j, SceneContext& ctx) {
+            static_cast<T&>(c).*member = FieldValue<V>::From(j, ctx);
+          },
+          FieldKindOf<V>());
     }
     // Inherits the fields registered for B (B must be registered first).
     template <class B>
@@ -100,6 +115,10 @@ class ComponentRegistry {
   }
 
   const ComponentType* Find(std::string_view name) const;
+  // Every registered type, by name.
+  std::vector<const ComponentType*> All() const;
+  // What the named field of the type (or of a base) takes; null when no type knows it.
+  const FieldKind* FindFieldKind(std::string_view typeName, std::string_view field) const;
   // A new component of the named type, or null when unknown or abstract.
   std::unique_ptr<Component> Create(std::string_view name) const;
   // Sets a field, searching the type and its bases; false when no type knows it.

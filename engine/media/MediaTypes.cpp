@@ -10,12 +10,13 @@ namespace {
 // An enumeration field that rejects numbers naming no value (a bad value for
 // the loader) instead of storing an enumerator the player does not know.
 template <class E>
-FieldSetter EnumField(E VideoPlayer::*member, E last) {
-  return [member, last](Component& c, const nlohmann::json& j, SceneContext&) {
-    int v = IntegerFieldValue<int>(j);
-    if (v < 0 || v > static_cast<int>(last)) throw std::out_of_range("no value " + j.dump());
-    static_cast<VideoPlayer&>(c).*member = static_cast<E>(v);
-  };
+std::pair<FieldSetter, FieldKind> EnumField(E VideoPlayer::*member, E last) {
+  return {[member, last](Component& c, const nlohmann::json& j, SceneContext&) {
+            int v = IntegerFieldValue<int>(j);
+            if (v < 0 || v > static_cast<int>(last)) throw std::out_of_range("no value " + j.dump());
+            static_cast<VideoPlayer&>(c).*member = static_cast<E>(v);
+          },
+          FieldKind::Integer("integer 0.." + std::to_string(static_cast<int>(last)))};
 }
 
 }  // namespace

@@ -7,6 +7,9 @@
 #include "engine/core/FileUtil.h"
 #include "engine/core/GameObject.h"
 #include "engine/media/AudioClip.h"
+#include "engine/render/PngCodec.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/RawImage.h"
 #include "tests/engine/assets/BundleFixtures.h"
 #include "tests/support/TestEngine.h"
 
@@ -22,11 +25,10 @@ using testing_support::TestEngine;
 
 namespace {
 
-class Caption : public Behaviour {
-  ENGINE_TYPE(Caption)
- public:
-  Ref<TextAsset> text;
-};
+std::string Png(int w, int h) {
+  auto png = PngCodec::Encode(w, h, std::vector<Color32>(static_cast<size_t>(w * h), Color32(255, 0, 0, 255)));
+  return std::string(png.begin(), png.end());
+}
 
 struct ToolRun {
   int status;
@@ -37,20 +39,24 @@ struct ToolRun {
 class BundlerTest : public ::testing::Test {
  public:
   BundlerTest() {
-    ComponentRegistry::Instance().Register<Caption>().Field("text", &Caption::text);
     src = engine.dir() / "src";
     const std::string wav = asset_fixtures::Wav(1, 1, 8000, 16, asset_fixtures::Pcm16({0, 1000, -1000}));
-    engine.dir().Write("src/common/hello.txt", "hello from common");
+    engine.dir().Write("src/common/hello.png", Png(2, 1));
     engine.dir().Write("src/ui/login/LoginPanel.json", R"({"name": "LoginPanel", "children": [
-        {"name": "Title", "components": [{"type": "Caption", "text": {"asset": "common/hello.txt"}}]},
-        {"name": "Hint", "components": [{"type": "Caption", "text": {"asset": "hint"}}]}]})");
-    engine.dir().Write("src/ui/login/hint.txt", "type your name");
+        {"name": "Title", "components": [{"type": "RawImage", "texture": {"asset": "common/hello.png"}}]},
+        {"name": "Hint", "components": [{"type": "RawImage", "texture": {"asset": "hint"}}]}]})");
+    engine.dir().Write("src/ui/login/hint.png", Png(3, 1));
     engine.dir().Write("src/sounds/click.wav", wav);
     engine.dir().Write("src/sounds/music/theme.wav", wav);
     engine.dir().Write("src/sounds/readme.md", "not a sound");
+    engine.dir().Write("src/ui/bad/BadPanel.json",
+                       "{\"name\": \"BadPanel\", \"children\": [\n"
+                       "  {\"name\": \"Title\", \"components\": [{\"type\": \"Caption\"}]},\n"
+                       "  {\"name\": \"Bar\", \"components\": [{\"type\": \"Slider\",\n"
+                       "     \"value\": \"full\", \"fillRect\": {\"ref\": \"BadPanel/Fill\"}}]}]}");
     Describe(R"({"platform": "Android", "bundles": [
-        {"name": "ui/login.assetbundle", "assets": ["ui/login/LoginPanel.json", "ui/login/hint.txt"]},
-        {"name": "common.assetbundle", "assets": [{"file": "common/hello.txt", "name": "hello"}]},
+        {"name": "ui/login.assetbundle", "assets": ["ui/login/LoginPanel.json", "ui/login/hint.png"]},
+        {"name": "common.assetbundle", "assets": [{"file": "common/hello.png", "name": "hello"}]},
         {"name": "sounds.assetbundle", "assets": ["sounds/**/*.wav"]}]})");
   }
 
@@ -108,14 +114,14 @@ TEST_F(BundlerTest, BuildsBundlesAndAManifestThatTheEngineLoadsWithReferencesRes
   ASSERT_NE(panel, nullptr);
   GameObject* go = panel->Instantiate();
   ASSERT_NE(go, nullptr);
-  EXPECT_EQ(go->transform()->Find("Title")->gameObject()->GetComponent<Caption>()->text->text(), "hello from common");
-  EXPECT_EQ(go->transform()->Find("Hint")->gameObject()->GetComponent<Caption>()->text->text(), "type your name");
+  EXPECT_EQ(go->transform()->Find("Title")->gameObject()->GetComponent<RawImage>()->texture()->width(), 2);
+  EXPECT_EQ(go->transform()->Find("Hint")->gameObject()->GetComponent<RawImage>()->texture()->width(), 3);
 }
 
 TEST_F(BundlerTest, TheSameSourcesGiveTheSameBytes) {
   ASSERT_EQ(Build(engine.dir() / "one").status, 0);
   // Touching the sources changes their times, not their bytes.
-  ASSERT_EQ(std::system(("touch '" + src + "/common/hello.txt'").c_str()), 0);
+  ASSERT_EQ(std::system(("touch '" + src + "/common/hello.png'").c_str()), 0);
   ASSERT_EQ(Build(engine.dir() / "two").status, 0);
   for (std::string f : {"Android", "common.assetbundle", "sounds.assetbundle", "ui/login.assetbundle"}) {
     SCOPED_TRACE(f);
@@ -137,22 +143,28 @@ TEST_F(BundlerTest, BadDescriptionsAndSourcesAreReportedAndNothingIsWritten) {
        "bundler: bundle 'a.assetbundle': no kind for 'sounds/readme.md' (add \"kind\")"},
       {R"({"bundles": [{"name": "a.assetbundle", "assets": ["nothing/*.png"]}]})",
        "bundler: bundle 'a.assetbundle': 'nothing/*.png' matches no file"},
-      {R"({"bundles": [{"name": "../escape.assetbundle", "assets": ["common/hello.txt"]}]})",
+      {R"({"bundles": [{"name": "../escape.assetbundle", "assets": ["common/hello.png"]}]})",
        "bundler: bad bundle name '../escape.assetbundle'"},
       {R"({"bundles": [{"name": "a.assetbundle", "assets": ["../bundles.json"]}]})",
        "bundler: bundle 'a.assetbundle': no source file '../bundles.json'"},
-      {R"({"bundles": [{"name": "Android", "assets": ["common/hello.txt"]}]})",
+      {R"({"bundles": [{"name": "Android", "assets": ["common/hello.png"]}]})",
        "bundler: bundle 'Android' has the manifest bundle's name"},
       {R"({"bundles": [{"name": "a.assetbundle", "assets": ["sounds/click.wav", {"file": "sounds/music/theme.wav", "name": "click"}]}]})",
        "bundler: bundle 'a.assetbundle': two assets 'click' of kind AudioClip"},
       {R"({"bundles": [{"name": "a.assetbundle", "assets": ["ui/login/LoginPanel.json"]}]})",
-       "bundler: ui/login/LoginPanel.json: unresolved reference: 'common/hello.txt' is neither a source file of a "
+       "bundler: ui/login/LoginPanel.json: unresolved reference: 'common/hello.png' is neither a source file of a "
        "bundle nor an asset of this bundle"},
-      {R"({"bundles": [{"name": "a.assetbundle", "assets": ["ui/login/LoginPanel.json", "ui/login/hint.txt",
-                                                           {"file": "common/hello.txt", "kind": "TextAsset"},
-                                                           {"file": "common/hello.txt", "name": "h2", "kind": "Other"}]}]})",
-       "bundler: ui/login/LoginPanel.json: unresolved reference: 'common/hello.txt' is ambiguous (add \"kind\")"},
-      {"[]", "bundler: the description is not a JSON object"},
+      {R"({"bundles": [{"name": "a.assetbundle", "assets": ["ui/login/LoginPanel.json", "ui/login/hint.png",
+                                                           {"file": "common/hello.png", "kind": "Texture2D"},
+                                                           {"file": "common/hello.png", "name": "h2", "kind": "Other"}]}]})",
+       "bundler: ui/login/LoginPanel.json: unresolved reference: 'common/hello.png' is ambiguous (add \"kind\")"},
+      {"[]", "the description is not a JSON object"},
+      {R"({"bundles": [{"name": "a.assetbundle", "assets": ["ui/bad/BadPanel.json"]}]})",
+       "bundler: ui/bad/BadPanel.json:2: BadPanel/Title: unknown component type 'Caption'\n"
+       "bundler: ui/bad/BadPanel.json:4: BadPanel/Bar: Slider.fillRect refers to 'BadPanel/Fill', which names no "
+       "object of this file\n"
+       "bundler: ui/bad/BadPanel.json:4: BadPanel/Bar: Slider.value takes number, not a string"},
+      {"{\"bundles\": [\n  {\"name\": }]}", "bundles.json: line 2, column 12: not valid JSON"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.description);
