@@ -42,6 +42,19 @@ const char* BoolText(bool b) { return b ? "True" : "False"; }
 
 bool Failed(const WebRequest& request) { return request.isNetworkError() || request.isHttpError(); }
 
+// A few MiB of text is far beyond any real check file, configuration or list.
+constexpr uint64_t kListLimit = 8u << 20;
+int g_stallSeconds = 30;
+
+// A GET of a check file, configuration or list: bounded, and given up when it
+// makes no progress.
+std::unique_ptr<WebRequest> GetList(std::string url) {
+  auto request = WebRequest::Get(std::move(url));
+  request->set_maxBodyBytes(kListLimit);
+  request->set_stallTimeout(g_stallSeconds);
+  return request;
+}
+
 std::string ListName() { return AppConst::SubPath() + "_files.txt"; }
 
 }  // namespace
@@ -75,7 +88,7 @@ engine::Routine GameManager::VerifyAppVersion() {
   co_await LoadDefaultConfig();
   std::string url = AppConst::CheckUrl() + "check.now?v=" + std::to_string(CacheBuster());
   Log::Info("web check url:" + url);
-  auto request = WebRequest::Get(url);
+  auto request = GetList(url);
   co_await request->Send();
   if (Failed(*request)) {
     Log::Error("服务器检查失败,请重试");
@@ -103,7 +116,7 @@ engine::Routine GameManager::VerifyAppVersion() {
 
 engine::Routine GameManager::LoadDefaultConfig() {
   std::string path = AppConst::AppContentUrl() + "Config.txt";
-  auto request = WebRequest::Get(path);
+  auto request = GetList(path);
   co_await request->Send();
   std::optional<std::string> text;
   if (Failed(*request)) {
@@ -181,6 +194,9 @@ void GameManager::Init() {
   Log::SetEnabled(AppConst::logFlag());
   CheckExtractResource();
 }
+
+void GameManager::SetStallTimeout(int seconds) { g_stallSeconds = seconds; }
+int GameManager::StallTimeout() { return g_stallSeconds; }
 
 bool GameManager::CanUpdate() { return !AppConst::AppStoreCheck() && AppConst::needUpdate(); }
 
@@ -473,7 +489,7 @@ engine::Routine GameManager::OnUpdateResource() {
   Log::Info("[+] Android(iOS)_files:" + url);
   Report(NotiConst::UPDATE_EXTRACT, "0");
   Report(NotiConst::UPDATE_MESSAGE, "检查版本...");
-  auto request = WebRequest::Get(url);
+  auto request = GetList(url);
   co_await request->Send();
   if (Failed(*request)) {
     Log::Error("更新files.txt失败");

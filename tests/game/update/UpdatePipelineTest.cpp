@@ -4,6 +4,7 @@
 #include "tests/game/update/UpdateWorld.h"
 
 #include "engine/ui/Slider.h"
+#include "game/update/GameManager.h"
 
 using namespace update_testing;
 using LuaFramework::AppConst;
@@ -328,6 +329,56 @@ TEST_F(UpdatePipelineTest, TheDevServersFaultsEndWithTheErrorButtonAndKeepTheOld
       EXPECT_EQ(world.Data("ui.assetbundle"), "ui bundle v1");
     }
     EXPECT_NE(AppDataUtil::GetString("", "ResVersion"), "2");
+  }
+}
+
+TEST_F(UpdatePipelineTest, AnOversizedCheckFileOrManifestFailsItsStep) {
+  const std::string endless(9u << 20, '#');
+  const std::string refused = "the response body is larger than 8388608 bytes";
+  struct Case {
+    const char* what;
+    std::function<void(UpdateWorld&)> arrange;
+    std::string message;
+  } cases[] = {
+      {"check file", [&](UpdateWorld& w) { w.WriteCheck("[Official]\ndefault,9.9.9,0,c,d,on\n" + endless); },
+       "服务器检查失败:" + refused},
+      {"manifest", [&](UpdateWorld& w) { w.dir.Write("served/content/Android_files.txt", "1|2|Android\n" + endless); },
+       "更新下载错误:" + refused},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    world.Stop();
+    fs::RemoveAll(world.serverRoot);
+    world.WriteDefaultCheck();
+    world.Publish(Updated(), 2);
+    c.arrange(world);
+    world.Boot();
+    ASSERT_TRUE(world.RunToEnd());
+    EXPECT_TRUE(world.ErrorShown());
+    EXPECT_EQ(world.view()->desc->text(), c.message);
+  }
+}
+
+TEST_F(UpdatePipelineTest, ACheckOrManifestRequestWithoutProgressFailsItsStep) {
+  LuaFramework::GameManager::SetStallTimeout(1);
+  struct Case {
+    std::string fault;
+    std::string messagePrefix;
+  } cases[] = {
+      {"/417/check.now=stall:60", "服务器检查失败:"},
+      {"/content/Android_files.txt=stall:60", "更新下载错误:"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    world.Stop();
+    world.Publish(Updated(), 2);
+    world.StartDevServer({c.fault});
+    world.Boot();
+    ASSERT_TRUE(world.RunToEnd());
+    EXPECT_TRUE(world.ErrorShown());
+    std::string text = world.view()->desc->text();
+    EXPECT_EQ(text.rfind(c.messagePrefix, 0), 0u) << text;
+    EXPECT_NE(text.find("too slow"), std::string::npos) << text;
   }
 }
 
