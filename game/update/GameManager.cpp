@@ -23,6 +23,7 @@
 #include <fmt/format.h>
 
 #include <filesystem>
+#include <limits>
 #include <random>
 
 namespace LuaFramework {
@@ -466,7 +467,8 @@ std::vector<DownloadFile> GameManager::FilterFiles(const FileTable& oldFiles, co
     const DownloadFile* old = oldFiles.Find(file.Name);
     if (old && *old == file) continue;
     result.push_back(file);
-    size += file.Size;
+    // Parsed lists sum within 64 bits; any other stops at the largest total.
+    if (__builtin_add_overflow(size, file.Size, &size)) size = std::numeric_limits<int64_t>::max();
   }
   return result;
 }

@@ -234,6 +234,22 @@ TEST_F(UpdatePipelineTest, FailuresEndWithTheErrorButtonAndNothingHalfWritten) {
       {"an absolute manifest name",
        [](UpdateWorld& w) { w.dir.Write("served/content/Android_files.txt", "1|2|Android\n/tmp/evil|abc|3\n"); },
        "远程资源解析错误"},
+      {"a manifest name on a download's temporary file",
+       [](UpdateWorld& w) {
+         w.dir.Write("served/content/Android_files.txt",
+                     "1|2|Android\nui.assetbundle.part|abc|3\nui.assetbundle|abc|3\n");
+       },
+       "远程资源解析错误"},
+      {"a manifest name inside the data store",
+       [](UpdateWorld& w) {
+         w.dir.Write("served/content/Android_files.txt", "1|2|Android\nAppData/.appDefault.tmp|abc|3\n");
+       },
+       "远程资源解析错误"},
+      {"manifest sizes past 64 bits",
+       [](UpdateWorld& w) {
+         w.dir.Write("served/content/Android_files.txt", "1|2|Android\na|m|9223372036854775807\nb|m|1\n");
+       },
+       "远程资源解析错误"},
       {"a missing versioned file",
        [](UpdateWorld& w) {
          w.Publish(Updated(), 2);
