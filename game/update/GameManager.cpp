@@ -280,6 +280,9 @@ void GameManager::EmptyDataDirectory(const std::string& resPath, const std::stri
   AppDataUtil::DeleteFile(AppConst::RetargetFile);
   AppDataUtil::DeleteData(kDefaultFile, kPubVersion);
   AppDataUtil::DeleteData(kDefaultFile, kResVersion);
+  // A default file that cannot be read would otherwise force a copy at every
+  // start: it goes, as the whole directory once did.
+  if (!AppDataUtil::IsLoaded(kDefaultFile)) AppDataUtil::DeleteFile(AppDataUtil::kDefaultFile);
   AppDataUtil::SaveData(kDefaultFile, false);
 }
 

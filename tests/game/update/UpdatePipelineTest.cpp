@@ -111,6 +111,22 @@ TEST_F(UpdatePipelineTest, AForcedCopyKeepsThePlayersSavedDataAndRedoesOnlyItsOw
   EXPECT_TRUE(retarget.Contains("ui.assetbundle"));
 }
 
+TEST_F(UpdatePipelineTest, ADefaultFileThatCannotBeReadIsReplacedByTheForcedCopy) {
+  world.Publish(PackageTree(), 1);
+  world.Boot();
+  ASSERT_TRUE(world.RunToEnd());
+  world.Stop();
+  fs::WriteFile(world.DataPath() + "AppData/appDefault", "no binary object stream");
+  fs::RemoveAll(world.DataPath() + "Lua64");
+  world.Boot();
+  ASSERT_TRUE(world.RunToEnd());
+  EXPECT_TRUE(world.Started());
+  world.Boot();
+  ASSERT_TRUE(world.RunToEnd());
+  EXPECT_TRUE(world.engine->log().Contains("发布版本:1.00, 记录的版本:1.00, force:False"));
+  EXPECT_FALSE(world.engine->log().ContainsPrefix("从"));
+}
+
 TEST_F(UpdatePipelineTest, AForcedCopyThatStopsHalfWayIsMadeAgainAtTheNextStart) {
   world.Publish(PackageTree(), 1);
   world.Boot();
