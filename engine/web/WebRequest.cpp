@@ -71,6 +71,7 @@ struct WebRequest::Http {
   bool inflating = false;
   bool streamEnded = false;
   std::string decodeError;
+  std::string bodyError;  // why the body was refused (past maxBodyBytes)
   z_stream zs{};
   std::string decoded;  // inflated bytes not yet taken by OnBodyData, reused
   size_t rawAhead = 0;  // compressed bytes curl will hand over again that the decoder has seen
@@ -140,6 +141,8 @@ struct WebRequest::Http {
 struct WebRequest::LocalRead {
   WebRequest* owner = nullptr;
   std::string path;
+  uint64_t limit = 0;
+  bool tooLarge = false;
   std::optional<std::string> data;
 };
 
@@ -210,10 +213,15 @@ void WebRequest::StartLocal(std::string path) {
   auto local = std::make_shared<LocalRead>();
   local->owner = this;
   local->path = std::move(path);
+  local->limit = maxBodyBytes_;
   local_ = local;
   TransferDriver::Get()->Post(
       [local] {
         if (!fs::IsDirectory(local->path)) local->data = fs::ReadFile(local->path);
+        if (local->data && local->limit > 0 && local->data->size() > local->limit) {
+          local->data.reset();
+          local->tooLarge = true;
+        }
       },
       [local] {
         WebRequest* owner = local->owner;
@@ -223,6 +231,9 @@ void WebRequest::StartLocal(std::string path) {
           owner->body_ = std::move(*local->data);
           owner->received_ = owner->body_.size();
           owner->SetOutcome(Result::Success, 200, {});
+        } else if (local->tooLarge) {
+          owner->SetOutcome(Result::ConnectionError, 0,
+                            fmt::format("{} is larger than {} bytes", owner->url_, local->limit));
         } else {
           owner->SetOutcome(Result::ConnectionError, 0, "Cannot read " + owner->url_);
         }
@@ -259,6 +270,10 @@ void WebRequest::StartHttp() {
         });
   }
   if (timeoutSeconds_ > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutSeconds_) * 1000L);
+  if (stallSeconds_ > 0) {
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, kStallBytesPerSecond);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(stallSeconds_));
+  }
   if (connectTimeoutSeconds_ > 0)
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectTimeoutSeconds_) * 1000L);
   for (const auto& [name, value] : requestHeaders_) {
@@ -286,6 +301,10 @@ void WebRequest::StartHttp() {
           body = http.decoded;
         } else {
           body = std::string_view(data, given);
+        }
+        if (self->maxBodyBytes_ > 0 && self->received_ + body.size() > self->maxBodyBytes_) {
+          http.bodyError = fmt::format("the response body is larger than {} bytes", self->maxBodyBytes_);
+          return 0;
         }
         switch (self->OnBodyData(body)) {
           case BodyAction::Continue: break;
@@ -347,7 +366,9 @@ void WebRequest::OnHttpDone(int codeValue) {
     curl_slist_free_all(cookies);
   }
   std::string curlError = http_->errorText[0] ? std::string(http_->errorText) : curl_easy_strerror(code);
-  if (!http_->decodeError.empty()) {
+  if (!http_->bodyError.empty()) {
+    curlError = http_->bodyError;
+  } else if (!http_->decodeError.empty()) {
     curlError = http_->decodeError;
   } else if (code == CURLE_OK && !http_->BodyComplete()) {
     code = CURLE_PARTIAL_FILE;

@@ -73,6 +73,17 @@ class WebRequest : public AsyncOperation {
   int connectTimeout() const { return connectTimeoutSeconds_; }
   void set_connectTimeout(int seconds) { connectTimeoutSeconds_ = seconds < 0 ? 0 : seconds; }
 
+  // Ends an HTTP transfer as a connection error when it has moved fewer than
+  // kStallBytesPerSecond for this many seconds (nothing arriving, or a
+  // trickle); 0 means never. Set before Send.
+  static constexpr long kStallBytesPerSecond = 16;
+  int stallTimeout() const { return stallSeconds_; }
+  void set_stallTimeout(int seconds) { stallSeconds_ = seconds < 0 ? 0 : seconds; }
+  // Largest body kept or streamed, counted after decoding; a longer one ends
+  // the request as a connection error saying so. 0 means no bound. Set before Send.
+  uint64_t maxBodyBytes() const { return maxBodyBytes_; }
+  void set_maxBodyBytes(uint64_t bytes) { maxBodyBytes_ = bytes; }
+
   // Starts the request; later calls do nothing. Returns the request so a
   // routine can write co_await request->Send().
   WebRequest& Send();
@@ -163,6 +174,8 @@ class WebRequest : public AsyncOperation {
   std::vector<std::pair<std::string, std::string>> requestHeaders_;
   int timeoutSeconds_ = 0;
   int connectTimeoutSeconds_ = 0;
+  int stallSeconds_ = 0;
+  uint64_t maxBodyBytes_ = 0;
   bool sent_ = false;
 
   Result result_ = Result::InProgress;

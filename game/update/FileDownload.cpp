@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -19,16 +18,6 @@
 #include <limits>
 
 namespace LuaFramework {
-
-namespace {
-
-bool SameHex(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
-}  // namespace
 
 // Shared by the main thread and the writer: the main thread only reads the
 // atomics until `done`, then everything.
@@ -172,7 +161,7 @@ std::string FileDownload::Verify() {
   std::string reason = sink_->error;
   // The MD5 is the check (lists write it in either case); a listed size
   // that is wrong only bounds the transfer.
-  if (reason.empty() && !SameHex(sink_->digest, md5_))
+  if (reason.empty() && !UpdateFiles::EqualNoCase(sink_->digest, md5_))
     reason = fmt::format("{} has MD5 {}, its listed MD5 is {}", FileNameForMessage(), sink_->digest, md5_);
   if (reason.empty() && sink_->written != size_)
     engine::Log::Warning(fmt::format("{} has {} bytes, its listed size is {}; its MD5 matches, so it is kept",

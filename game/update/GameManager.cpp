@@ -23,6 +23,7 @@
 #include <fmt/format.h>
 
 #include <filesystem>
+#include <limits>
 #include <random>
 
 namespace LuaFramework {
@@ -41,6 +42,19 @@ constexpr const char* kExtracting = "游戏资源加速中(不消耗流量)...";
 const char* BoolText(bool b) { return b ? "True" : "False"; }
 
 bool Failed(const WebRequest& request) { return request.isNetworkError() || request.isHttpError(); }
+
+// A few MiB of text is far beyond any real check file, configuration or list.
+constexpr uint64_t kListLimit = 8u << 20;
+int g_stallSeconds = 30;
+
+// A GET of a check file, configuration or list: bounded, and given up when it
+// makes no progress.
+std::unique_ptr<WebRequest> GetList(std::string url) {
+  auto request = WebRequest::Get(std::move(url));
+  request->set_maxBodyBytes(kListLimit);
+  request->set_stallTimeout(g_stallSeconds);
+  return request;
+}
 
 std::string ListName() { return AppConst::SubPath() + "_files.txt"; }
 
@@ -75,7 +89,7 @@ engine::Routine GameManager::VerifyAppVersion() {
   co_await LoadDefaultConfig();
   std::string url = AppConst::CheckUrl() + "check.now?v=" + std::to_string(CacheBuster());
   Log::Info("web check url:" + url);
-  auto request = WebRequest::Get(url);
+  auto request = GetList(url);
   co_await request->Send();
   if (Failed(*request)) {
     Log::Error("服务器检查失败,请重试");
@@ -103,7 +117,7 @@ engine::Routine GameManager::VerifyAppVersion() {
 
 engine::Routine GameManager::LoadDefaultConfig() {
   std::string path = AppConst::AppContentUrl() + "Config.txt";
-  auto request = WebRequest::Get(path);
+  auto request = GetList(path);
   co_await request->Send();
   std::optional<std::string> text;
   if (Failed(*request)) {
@@ -181,6 +195,9 @@ void GameManager::Init() {
   Log::SetEnabled(AppConst::logFlag());
   CheckExtractResource();
 }
+
+void GameManager::SetStallTimeout(int seconds) { g_stallSeconds = seconds; }
+int GameManager::StallTimeout() { return g_stallSeconds; }
 
 bool GameManager::CanUpdate() { return !AppConst::AppStoreCheck() && AppConst::needUpdate(); }
 
@@ -263,6 +280,9 @@ void GameManager::EmptyDataDirectory(const std::string& resPath, const std::stri
   AppDataUtil::DeleteFile(AppConst::RetargetFile);
   AppDataUtil::DeleteData(kDefaultFile, kPubVersion);
   AppDataUtil::DeleteData(kDefaultFile, kResVersion);
+  // A default file that cannot be read would otherwise force a copy at every
+  // start: it goes, as the whole directory once did.
+  if (!AppDataUtil::IsLoaded(kDefaultFile)) AppDataUtil::DeleteFile(AppDataUtil::kDefaultFile);
   AppDataUtil::SaveData(kDefaultFile, false);
 }
 
@@ -450,7 +470,8 @@ std::vector<DownloadFile> GameManager::FilterFiles(const FileTable& oldFiles, co
     const DownloadFile* old = oldFiles.Find(file.Name);
     if (old && *old == file) continue;
     result.push_back(file);
-    size += file.Size;
+    // Parsed lists sum within 64 bits; any other stops at the largest total.
+    if (__builtin_add_overflow(size, file.Size, &size)) size = std::numeric_limits<int64_t>::max();
   }
   return result;
 }
@@ -473,7 +494,7 @@ engine::Routine GameManager::OnUpdateResource() {
   Log::Info("[+] Android(iOS)_files:" + url);
   Report(NotiConst::UPDATE_EXTRACT, "0");
   Report(NotiConst::UPDATE_MESSAGE, "检查版本...");
-  auto request = WebRequest::Get(url);
+  auto request = GetList(url);
   co_await request->Send();
   if (Failed(*request)) {
     Log::Error("更新files.txt失败");

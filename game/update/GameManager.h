@@ -44,6 +44,10 @@ class GameManager : public Manager {
   static void AssignLineArgs(const std::vector<std::string_view>& fields);
   void Init();
   static bool CanUpdate();
+  // Seconds without progress after which the check, "Config.txt" and the
+  // manifest requests fail with their step's error (30 unless set).
+  static void SetStallTimeout(int seconds);
+  static int StallTimeout();
 
   void CheckExtractResource();
   engine::Routine ExtractResourceGeneral(bool force);

@@ -2,9 +2,12 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/FileUtil.h"
+#include "game/data/AppDataUtil.h"
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -66,10 +69,20 @@ bool UpdateFiles::IsSafeName(std::string_view name, const std::string& root) {
   if (name.empty() || name.front() == '/' || name.find('\\') != std::string_view::npos ||
       name.find('\0') != std::string_view::npos)
     return false;
-  for (std::string_view segment : Split(name, '/')) {
+  std::vector<std::string_view> segments = Split(name, '/');
+  for (std::string_view segment : segments) {
     if (segment == "." || segment == "..") return false;
     // "a//b" or a trailing "/" names no file.
     if (segment.empty()) return false;
+  }
+  // The client's own files: the temporary files of downloads, and the data
+  // store's folder (its files and their temporary files). Compared without
+  // case, as some devices' file systems do.
+  if (EndsWithNoCase(segments.back(), kTempSuffix)) return false;
+  std::string store = AppDataUtil::RootPath();
+  if (!store.empty() && engine::fs::StartsWith(store, root)) {
+    std::string_view storeDir = Split(std::string_view(store).substr(root.size()), '/')[0];
+    if (!storeDir.empty() && EqualNoCase(segments.front(), storeDir)) return false;
   }
   // Existing parts may be links that lead elsewhere: resolve what exists.
   // Lists check thousands of names against one root: resolve it once.
@@ -88,16 +101,28 @@ bool UpdateFiles::IsSafeName(std::string_view name, const std::string& root) {
   return b == base.end() && f != full.end();
 }
 
+bool UpdateFiles::EqualNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+bool UpdateFiles::EndsWithNoCase(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && EqualNoCase(text.substr(text.size() - suffix.size()), suffix);
+}
+
 std::optional<FileTable> UpdateFiles::ParseEntries(std::string_view text, std::string_view skipPrefix,
                                                    const std::string& root, std::string* badLine) {
   FileTable table;
+  int64_t total = 0;
   std::vector<std::string_view> lines = Split(text, '\n');
   for (size_t i = 1; i < lines.size(); ++i) {
     std::string line = engine::fs::Trim(lines[i]);
     if (line.empty() || engine::fs::StartsWith(line, skipPrefix)) continue;
     std::vector<std::string_view> fields = Split(line, '|');
     std::optional<int64_t> size = fields.size() >= 3 ? ParseInt64(fields[2]) : std::nullopt;
-    if (!size || *size < 0 || !IsSafeName(fields[0], root)) {
+    // Sizes must add up: the download's total is their sum.
+    if (!size || *size < 0 || __builtin_add_overflow(total, *size, &total) || !IsSafeName(fields[0], root)) {
       if (badLine) *badLine = line;
       return std::nullopt;
     }
@@ -119,7 +144,7 @@ bool UpdateFiles::IsRetargeted(std::string_view name, bool dotted) {
   return !engine::fs::EndsWith(name, "json") && !engine::fs::EndsWith(name, "lua");
 }
 
-std::string UpdateFiles::TempNameFor(const std::string& path) { return path + ".part"; }
+std::string UpdateFiles::TempNameFor(const std::string& path) { return path + std::string(kTempSuffix); }
 
 bool UpdateFiles::WriteReplacing(const std::string& path, std::string_view bytes, std::string* error) {
   std::string temp = TempNameFor(path);

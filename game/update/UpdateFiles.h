@@ -39,13 +39,16 @@ class UpdateFiles {
   static std::optional<int64_t> ParseInt64(std::string_view text);
 
   // Whether a relative name from a list may be written below root: not empty,
-  // not absolute, no "." or ".." segment, no backslash or NUL, and resolving
-  // inside root also where part of the path already exists (links).
+  // not absolute, no "." or ".." segment, no backslash or NUL, not a download's
+  // temporary name (kTempSuffix), not inside the data store's folder when that
+  // lies below root, and resolving inside root also where part of the path
+  // already exists (links).
   static bool IsSafeName(std::string_view name, const std::string& root);
 
   // The lines after the header, parsed for the remote update: each trimmed,
   // empty ones and those starting with skipPrefix skipped; a line needs a safe
-  // name and an integer third field. On a bad line: nothing, with *badLine set.
+  // name and an integer third field, and the sizes must sum within 64 bits.
+  // On a bad line: nothing, with *badLine set.
   static std::optional<FileTable> ParseEntries(std::string_view text, std::string_view skipPrefix,
                                                const std::string& root, std::string* badLine);
 
@@ -55,7 +58,12 @@ class UpdateFiles {
   // Files the asset loader reads from the data directory once they are there.
   static bool IsRetargeted(std::string_view name, bool dotted);
 
-  // A fixed temporary name beside path, for writes renamed into place.
+  static bool EqualNoCase(std::string_view a, std::string_view b);
+  static bool EndsWithNoCase(std::string_view text, std::string_view suffix);
+
+  // A fixed temporary name beside path (path + kTempSuffix), for writes
+  // renamed into place.
+  static constexpr std::string_view kTempSuffix = ".part";
   static std::string TempNameFor(const std::string& path);
   // Writes bytes to the temporary name and renames it over path (no sync: it
   // guards against a killed process, not a power cut). False with *error.

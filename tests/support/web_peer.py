@@ -96,6 +96,19 @@ class Handler(BaseHTTPRequestHandler):
             if self.wait_for_close():
                 event("closed /stall-body")
             self.close_connection = True
+        elif route == "trickle":
+            # A byte every tenth of a second: alive, but far too slow.
+            self.send_response(200)
+            self.send_header("Content-Length", "1000")
+            self.end_headers()
+            try:
+                for _ in range(300):
+                    self.wfile.write(b"t")
+                    self.wfile.flush()
+                    time.sleep(0.1)
+            except OSError:
+                event("closed /trickle")
+            self.close_connection = True
         elif route == "drop":
             event("drop /drop")
             self.close_connection = True

@@ -384,3 +384,53 @@ TEST(WebRequestEscapePathTest, EncodesEveryByteButUnreservedCharactersAndSlashes
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WebPeerTest, ABodyPastItsBoundIsRefusedCountingWhatItInflatesTo) {
+  struct Case {
+    std::string path;
+    uint64_t limit;
+    bool refused;
+  } cases[] = {
+      {"/bytes/4000", 4000, false},
+      {"/bytes/4001", 4000, true},
+      {"/gzip/100000", 100000, false},
+      {"/gzip/100000", 50000, true},  // a few hundred bytes on the wire
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path + " " + std::to_string(c.limit));
+    auto request = WebRequest::Get(peer.Url(c.path));
+    request->set_maxBodyBytes(c.limit);
+    request->Send();
+    ASSERT_TRUE(Finish(*request));
+    EXPECT_EQ(request->isNetworkError(), c.refused);
+    EXPECT_EQ(request->error(),
+              c.refused ? "the response body is larger than " + std::to_string(c.limit) + " bytes" : "");
+  }
+}
+
+TEST_F(WebRequestTest, ALocalFilePastTheBoundIsRefused) {
+  std::string path = engine.dir().Write("big.txt", std::string(2000, 'b'));
+  auto request = WebRequest::Get("file://" + path);
+  request->set_maxBodyBytes(1000);
+  request->Send();
+  ASSERT_TRUE(Finish(*request));
+  EXPECT_TRUE(request->isNetworkError());
+  EXPECT_EQ(request->error(), "file://" + path + " is larger than 1000 bytes");
+  EXPECT_EQ(request->text(), "");
+}
+
+TEST_F(WebPeerTest, ATransferThatStallsOrTricklesEndsAfterTheStallTimeout) {
+  for (const char* path : {"/stall-headers", "/stall-body", "/trickle"}) {
+    SCOPED_TRACE(path);
+    auto request = WebRequest::Get(peer.Url(path));
+    request->set_stallTimeout(1);
+    request->Send();
+    ASSERT_TRUE(Finish(*request, 20.0));
+    EXPECT_TRUE(request->isNetworkError());
+    EXPECT_NE(request->error().find("too slow"), std::string::npos) << request->error();
+  }
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/FileUtil.h"
+#include "game/data/AppDataUtil.h"
 #include "game/framework/AppConst.h"
 #include "game/framework/BuildSettings.h"
 #include "game/update/GameManager.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 
 using namespace LuaFramework;
 using testing_support::TestEngine;
@@ -148,6 +150,43 @@ TEST_F(GameManagerTest, ListEntriesAreTrimmedAndTheOtherWordSizeIsSkipped) {
   EXPECT_EQ(table->entries()[1].Name, "Lua64/x.lua");
   EXPECT_FALSE(UpdateFiles::ParseEntries("h\na|m|three", "Lua32/", engine.dir().path(), &bad));
   EXPECT_EQ(bad, "a|m|three");
+}
+
+TEST_F(GameManagerTest, NamesOfTheClientsOwnFilesAreRefused) {
+  // The data directory as the pipeline passes it: the data store lives in it.
+  std::string root = engine::Application::persistentDataPath() + "/";
+  ASSERT_EQ(AppDataUtil::RootPath(), root + "AppData/");
+  engine::fs::CreateDirectories(root);
+  struct Case {
+    const char* name;
+    bool safe;
+  } cases[] = {
+      {"data/x.part", false}, {"x.PART", false},  {"AppData/.appDefault.tmp", false}, {"AppData/_save", false},
+      {"appdata/x", false},   {"AppData", false}, {"data/AppData/x", true},           {"x.part.lua", true},
+      {"AppDataX/y", true},   {"part", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(UpdateFiles::IsSafeName(c.name, root), c.safe);
+  }
+  std::string bad;
+  EXPECT_FALSE(UpdateFiles::ParseEntries("1|2|Android\ndata/x.part|m|1\ndata/x|m|1", "Lua32/", root, &bad));
+  EXPECT_EQ(bad, "data/x.part|m|1");
+}
+
+TEST_F(GameManagerTest, AListWhoseSizesSumPastSixtyFourBitsIsABadLine) {
+  std::string bad;
+  std::string max = std::to_string(std::numeric_limits<int64_t>::max());
+  EXPECT_TRUE(UpdateFiles::ParseEntries("1|2|x\na|m|" + max + "\nb|m|0", "Lua32/", engine.dir().path(), &bad));
+  EXPECT_FALSE(UpdateFiles::ParseEntries("1|2|x\na|m|" + max + "\nb|m|1\nc|m|1", "Lua32/", engine.dir().path(), &bad));
+  EXPECT_EQ(bad, "b|m|1");
+
+  FileTable oldFiles, newFiles;
+  newFiles.Set({"a", "1", std::numeric_limits<int64_t>::max()});
+  newFiles.Set({"b", "2", 5});
+  int64_t size = 0;
+  EXPECT_EQ(GameManager::FilterFiles(oldFiles, newFiles, size).size(), 2u);
+  EXPECT_EQ(size, std::numeric_limits<int64_t>::max());
 }
 
 TEST_F(GameManagerTest, PercentagesHaveTwoDecimals) {

@@ -4,6 +4,7 @@
 #include "tests/game/update/UpdateWorld.h"
 
 #include "engine/ui/Slider.h"
+#include "game/update/GameManager.h"
 
 using namespace update_testing;
 using LuaFramework::AppConst;
@@ -108,6 +109,22 @@ TEST_F(UpdatePipelineTest, AForcedCopyKeepsThePlayersSavedDataAndRedoesOnlyItsOw
   retarget = AppDataUtil::GetDic<std::string, bool>("retarget", "downloads");
   EXPECT_FALSE(retarget.Contains("gone.assetbundle"));
   EXPECT_TRUE(retarget.Contains("ui.assetbundle"));
+}
+
+TEST_F(UpdatePipelineTest, ADefaultFileThatCannotBeReadIsReplacedByTheForcedCopy) {
+  world.Publish(PackageTree(), 1);
+  world.Boot();
+  ASSERT_TRUE(world.RunToEnd());
+  world.Stop();
+  fs::WriteFile(world.DataPath() + "AppData/appDefault", "no binary object stream");
+  fs::RemoveAll(world.DataPath() + "Lua64");
+  world.Boot();
+  ASSERT_TRUE(world.RunToEnd());
+  EXPECT_TRUE(world.Started());
+  world.Boot();
+  ASSERT_TRUE(world.RunToEnd());
+  EXPECT_TRUE(world.engine->log().Contains("发布版本:1.00, 记录的版本:1.00, force:False"));
+  EXPECT_FALSE(world.engine->log().ContainsPrefix("从"));
 }
 
 TEST_F(UpdatePipelineTest, AForcedCopyThatStopsHalfWayIsMadeAgainAtTheNextStart) {
@@ -233,6 +250,22 @@ TEST_F(UpdatePipelineTest, FailuresEndWithTheErrorButtonAndNothingHalfWritten) {
       {"an absolute manifest name",
        [](UpdateWorld& w) { w.dir.Write("served/content/Android_files.txt", "1|2|Android\n/tmp/evil|abc|3\n"); },
        "远程资源解析错误"},
+      {"a manifest name on a download's temporary file",
+       [](UpdateWorld& w) {
+         w.dir.Write("served/content/Android_files.txt",
+                     "1|2|Android\nui.assetbundle.part|abc|3\nui.assetbundle|abc|3\n");
+       },
+       "远程资源解析错误"},
+      {"a manifest name inside the data store",
+       [](UpdateWorld& w) {
+         w.dir.Write("served/content/Android_files.txt", "1|2|Android\nAppData/.appDefault.tmp|abc|3\n");
+       },
+       "远程资源解析错误"},
+      {"manifest sizes past 64 bits",
+       [](UpdateWorld& w) {
+         w.dir.Write("served/content/Android_files.txt", "1|2|Android\na|m|9223372036854775807\nb|m|1\n");
+       },
+       "远程资源解析错误"},
       {"a missing versioned file",
        [](UpdateWorld& w) {
          w.Publish(Updated(), 2);
@@ -328,6 +361,56 @@ TEST_F(UpdatePipelineTest, TheDevServersFaultsEndWithTheErrorButtonAndKeepTheOld
       EXPECT_EQ(world.Data("ui.assetbundle"), "ui bundle v1");
     }
     EXPECT_NE(AppDataUtil::GetString("", "ResVersion"), "2");
+  }
+}
+
+TEST_F(UpdatePipelineTest, AnOversizedCheckFileOrManifestFailsItsStep) {
+  const std::string endless(9u << 20, '#');
+  const std::string refused = "the response body is larger than 8388608 bytes";
+  struct Case {
+    const char* what;
+    std::function<void(UpdateWorld&)> arrange;
+    std::string message;
+  } cases[] = {
+      {"check file", [&](UpdateWorld& w) { w.WriteCheck("[Official]\ndefault,9.9.9,0,c,d,on\n" + endless); },
+       "服务器检查失败:" + refused},
+      {"manifest", [&](UpdateWorld& w) { w.dir.Write("served/content/Android_files.txt", "1|2|Android\n" + endless); },
+       "更新下载错误:" + refused},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    world.Stop();
+    fs::RemoveAll(world.serverRoot);
+    world.WriteDefaultCheck();
+    world.Publish(Updated(), 2);
+    c.arrange(world);
+    world.Boot();
+    ASSERT_TRUE(world.RunToEnd());
+    EXPECT_TRUE(world.ErrorShown());
+    EXPECT_EQ(world.view()->desc->text(), c.message);
+  }
+}
+
+TEST_F(UpdatePipelineTest, ACheckOrManifestRequestWithoutProgressFailsItsStep) {
+  LuaFramework::GameManager::SetStallTimeout(1);
+  struct Case {
+    std::string fault;
+    std::string messagePrefix;
+  } cases[] = {
+      {"/417/check.now=stall:60", "服务器检查失败:"},
+      {"/content/Android_files.txt=stall:60", "更新下载错误:"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    world.Stop();
+    world.Publish(Updated(), 2);
+    world.StartDevServer({c.fault});
+    world.Boot();
+    ASSERT_TRUE(world.RunToEnd());
+    EXPECT_TRUE(world.ErrorShown());
+    std::string text = world.view()->desc->text();
+    EXPECT_EQ(text.rfind(c.messagePrefix, 0), 0u) << text;
+    EXPECT_NE(text.find("too slow"), std::string::npos) << text;
   }
 }
 
