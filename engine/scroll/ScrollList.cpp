@@ -62,12 +62,12 @@ void ScrollList::LayoutContainer() {
     c->set_anchorMin({0, 1});
     c->set_anchorMax({1, 1});
     c->set_pivot({0, 1});
-    c->set_sizeDelta({0, contentSize_});
+    c->set_sizeDelta({0, static_cast<float>(contentSize_)});
   } else {
     c->set_anchorMin({0, 0});
     c->set_anchorMax({0, 1});
     c->set_pivot({0, 1});
-    c->set_sizeDelta({contentSize_, 0});
+    c->set_sizeDelta({static_cast<float>(contentSize_), 0});
   }
 }
 
@@ -83,23 +83,25 @@ float ScrollList::viewSize() const {
   return scrollDirection == Direction::Vertical ? r.height : r.width;
 }
 
-float ScrollList::scrollSize() const { return std::max(0.0f, contentSize_ - viewSize()); }
+double ScrollList::scrollSize() const { return std::max(0.0, contentSize_ - viewSize()); }
 
-float ScrollList::ReadPosition() const {
+double ScrollList::ReadPosition() const {
   const RectTransform* c = container_.get();
   if (!c) return position_;
   Vector2 a = c->anchoredPosition();
-  return scrollDirection == Direction::Vertical ? a.y : -a.x;
+  float held = scrollDirection == Direction::Vertical ? a.y : -a.x;
+  return held == written_ ? position_ : static_cast<double>(held);
 }
 
-void ScrollList::WritePosition(float p) {
+void ScrollList::WritePosition(double p) {
+  written_ = static_cast<float>(p);
   if (RectTransform* c = container_.get()) {
     Vector2 a = c->anchoredPosition();
     if (scrollDirection == Direction::Vertical) {
       a.x = 0;
-      a.y = p;
+      a.y = written_;
     } else {
-      a.x = -p;
+      a.x = -written_;
       a.y = 0;
     }
     c->set_anchoredPosition(a);
@@ -111,9 +113,9 @@ void ScrollList::WritePosition(float p) {
   if (moved && scrollRect_) scrolled.Invoke(scrollRect_->normalizedPosition(), position_);
 }
 
-void ScrollList::set_scrollPosition(float p) {
+void ScrollList::set_scrollPosition(double p) {
   EnsureSetup();
-  WritePosition(std::clamp(p, 0.0f, scrollSize()));
+  WritePosition(std::clamp(p, 0.0, scrollSize()));
 }
 
 void ScrollList::Measure() {
@@ -124,7 +126,7 @@ void ScrollList::Measure() {
   bool vertical = scrollDirection == Direction::Vertical;
   float lead = vertical ? padding.z : padding.x;
   float trail = vertical ? padding.w : padding.y;
-  float at = lead;
+  double at = lead;
   for (int i = 0; i < n; ++i) {
     sizes_[i] = std::max(0.0f, ds->GetCellViewSize(*this, i));
     offsets_[i] = at;
@@ -134,13 +136,13 @@ void ScrollList::Measure() {
   LayoutContainer();
 }
 
-float ScrollList::GetScrollPositionForDataIndex(int dataIndex) const {
+double ScrollList::GetScrollPositionForDataIndex(int dataIndex) const {
   if (offsets_.empty() || dataIndex <= 0) return 0;
   int i = std::min(dataIndex, static_cast<int>(offsets_.size()) - 1);
   return offsets_[i] - offsets_[0];
 }
 
-int ScrollList::GetDataIndexAt(float contentPosition) const {
+int ScrollList::GetDataIndexAt(double contentPosition) const {
   if (offsets_.empty()) return -1;
   auto it = std::upper_bound(offsets_.begin(), offsets_.end(), contentPosition);
   return std::max(0, static_cast<int>(it - offsets_.begin()) - 1);
@@ -154,13 +156,13 @@ void ScrollList::Place(ScrollCell* cell, int index) const {
     rt->set_anchorMax({1, 1});
     rt->set_pivot({0.5f, 1});
     rt->set_sizeDelta({-(padding.x + padding.y), sizes_[index]});
-    rt->set_anchoredPosition({(padding.x - padding.y) / 2, -offsets_[index]});
+    rt->set_anchoredPosition({(padding.x - padding.y) / 2, -static_cast<float>(offsets_[index])});
   } else {
     rt->set_anchorMin({0, 0});
     rt->set_anchorMax({0, 1});
     rt->set_pivot({0, 0.5f});
     rt->set_sizeDelta({sizes_[index], -(padding.z + padding.w)});
-    rt->set_anchoredPosition({offsets_[index], (padding.w - padding.z) / 2});
+    rt->set_anchoredPosition({static_cast<float>(offsets_[index]), (padding.w - padding.z) / 2});
   }
 }
 
@@ -169,11 +171,11 @@ void ScrollList::UpdateVisible(bool force) {
   ScrollDataSource* ds = dataSource();
   if (force || n == 0 || !ds) RecycleAllCells();
   if (n == 0 || !ds) return;
-  float start = position_ - lookAheadBefore;
-  float end = position_ + viewSize() + lookAheadAfter;
+  double start = position_ - lookAheadBefore;
+  double end = position_ + viewSize() + lookAheadAfter;
   // First item ending after start, last item beginning before end.
   int first = static_cast<int>(std::partition_point(offsets_.begin(), offsets_.end(),
-                                                    [&](const float& o) {
+                                                    [&](const double& o) {
                                                       size_t i = &o - offsets_.data();
                                                       return o + sizes_[i] <= start;
                                                     }) -
@@ -259,18 +261,18 @@ void ScrollList::ReloadData(float normalizedPosition) {
   StopTween(false);
   RecycleAllCells();
   Measure();
-  float p = std::clamp(normalizedPosition, 0.0f, 1.0f) * scrollSize();
+  double p = std::clamp(static_cast<double>(normalizedPosition), 0.0, 1.0) * scrollSize();
   WritePosition(p);
 }
 
 void ScrollList::RefreshActiveCellViews(int d, int nd) {
   EnsureSetup();
-  float shift = d == -1 ? 0 : GetScrollPositionForDataIndex(d - 1) - position_;
+  double shift = d == -1 ? 0 : GetScrollPositionForDataIndex(d - 1) - position_;
   RecycleAllCells();
   if (dataSource()) Measure();
-  float p = position_;
+  double p = position_;
   if (nd != -1) p = GetScrollPositionForDataIndex(nd - 1) - shift;
-  p = std::clamp(p, 0.0f, scrollSize());
+  p = std::clamp(p, 0.0, scrollSize());
   if (p == position_) {
     UpdateVisible(false);
   } else {
@@ -307,12 +309,13 @@ void ScrollList::JumpToDataIndex(int dataIndex, float scrollerOffset, float cell
     return;
   }
   int i = std::clamp(dataIndex, 0, n - 1);
-  float start = offsets_[i], size = sizes_[i];
+  double start = offsets_[i], size = sizes_[i];
   if (useSpacing) {
-    start -= spacing / 2;
+    start -= spacing / 2.0;
     size += spacing;
   }
-  float target = std::clamp(start + cellOffset * size - scrollerOffset * viewSize(), 0.0f, scrollSize());
+  double target =
+      std::clamp(start + cellOffset * size - scrollerOffset * static_cast<double>(viewSize()), 0.0, scrollSize());
   if (tweenType == ScrollTween::kImmediate || tweenTime <= 0) {
     WritePosition(target);
     if (onComplete) onComplete();
@@ -341,7 +344,7 @@ void ScrollList::LateUpdate() {
     }
   }
   ScrollRect* sr = scrollRect_.get();
-  float p = ReadPosition();
+  double p = ReadPosition();
   if (p != position_) {
     position_ = p;
     UpdateVisible(false);
@@ -358,7 +361,7 @@ void ScrollList::LateUpdate() {
   }
   if (snapping && snapPending_ && !tweening_ && !dragging && speed < snapVelocityThreshold) {
     snapPending_ = false;
-    int index = GetDataIndexAt(position_ + snapWatchOffset * viewSize());
+    int index = GetDataIndexAt(position_ + static_cast<double>(snapWatchOffset) * viewSize());
     if (index >= 0) {
       Ref<ScrollList> self = this;
       JumpToDataIndex(index, snapJumpToOffset, snapCellCenterOffset, snapUseCellSpacing, snapTweenType, snapTweenTime,

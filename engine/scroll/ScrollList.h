@@ -13,6 +13,10 @@
 // vertical, left when horizontal). Jumps animate the position with a
 // ScrollTween selector; snapping settles the item under a watch point onto
 // a target point once scrolling slows down. Main thread only.
+//
+// Item offsets and the scroll position are doubles: summed in floats, a list
+// of a few hundred thousand items (past 2^24 units) drifts off its pitch and
+// small moves vanish. Only what goes to the transforms is rounded to float.
 
 #include "engine/core/Component.h"
 #include "engine/core/StringMap.h"
@@ -73,7 +77,7 @@ class ScrollList final : public Behaviour {
   // (normalised position, scroll position); a snap settled (cell index, data
   // index); scrolling started or stopped; a jump animation started or stopped.
   Signal<ScrollCell*, bool> cellViewVisibilityChanged;
-  Signal<Vector2, float> scrolled;
+  Signal<Vector2, double> scrolled;
   Signal<int, int> scrollerSnapped;
   Signal<bool> scrollingChanged;
   Signal<bool> tweeningChanged;
@@ -108,15 +112,15 @@ class ScrollList final : public Behaviour {
 
   Direction direction() const { return scrollDirection; }
   int numberOfCells() const { return static_cast<int>(sizes_.size()); }
-  float scrollPosition() const { return position_; }
-  void set_scrollPosition(float p);
+  double scrollPosition() const { return position_; }
+  void set_scrollPosition(double p);
   // How far the list can scroll.
-  float scrollSize() const;
+  double scrollSize() const;
   float viewSize() const;
   // The leading-edge position of an item (0 for the first); clamped indices.
-  float GetScrollPositionForDataIndex(int dataIndex) const;
+  double GetScrollPositionForDataIndex(int dataIndex) const;
   // The item at a content position (clamped to the items), or -1 when empty.
-  int GetDataIndexAt(float contentPosition) const;
+  int GetDataIndexAt(double contentPosition) const;
   bool isTweening() const { return tweening_; }
   bool isScrolling() const { return scrolling_; }
   // The cells bound now, in item order, and the pooled ones.
@@ -138,8 +142,10 @@ class ScrollList final : public Behaviour {
   void UpdateVisible(bool force);
   void Recycle(ScrollCell* cell);
   void Place(ScrollCell* cell, int index) const;
-  float ReadPosition() const;
-  void WritePosition(float p);
+  // The container's position as last written, unless someone else (the
+  // scroll rectangle) moved it since: then what it holds now.
+  double ReadPosition() const;
+  void WritePosition(double p);
   void SetTweening(bool on);
   void StopTween(bool complete);
 
@@ -149,16 +155,18 @@ class ScrollList final : public Behaviour {
   Ref<RectTransform> container_;
   Ref<ScrollRect> scrollRect_;
   std::vector<float> sizes_;
-  std::vector<float> offsets_;  // content position of each item's start
-  float contentSize_ = 0;
-  float position_ = 0;
+  std::vector<double> offsets_;  // content position of each item's start
+  double contentSize_ = 0;
+  double position_ = 0;
+  float written_ = 0;  // the container's anchored position along the axis, as last written
   std::deque<Ref<ScrollCell>> active_;
   int firstActive_ = 0;  // item of active_.front()
   StringMap<std::vector<Ref<ScrollCell>>> pool_;
   bool scrolling_ = false;
   bool tweening_ = false;
   bool snapPending_ = false;
-  float tweenFrom_ = 0, tweenTo_ = 0, tweenTime_ = 0, tweenElapsed_ = 0;
+  double tweenFrom_ = 0, tweenTo_ = 0;
+  float tweenTime_ = 0, tweenElapsed_ = 0;
   int tweenType_ = 0;
   std::function<void()> tweenDone_;
 };

@@ -95,7 +95,7 @@ Value* Load(const std::string& path) {
     value = Value(DictionaryValue::Make());
   } else {
     try {
-      value = engine::nrbf::Reader::Read(*bytes);
+      value = engine::nrbf::Reader::Read(*bytes, AppDataUtil::kLimits);
     } catch (const engine::nrbf::FormatError& e) {
       return fail(e.what());
     }
@@ -183,6 +183,14 @@ void AppDataUtil::SaveData(const std::string& path, bool release) {
     bytes = engine::nrbf::Writer::Write(it->second);
   } catch (const engine::nrbf::FormatError& e) {
     return fail(e.what());
+  }
+  // The reader itself decides what it accepts: a stream it would refuse is
+  // never written, so the file on disk stays one the next start can read.
+  try {
+    engine::nrbf::Reader::Read(bytes, kLimits);
+  } catch (const engine::nrbf::FormatError& e) {
+    return fail(std::string("the data is more than the store can read back (") + e.what() +
+                "); the file on disk is unchanged");
   }
   // A temporary file renamed over the old one: a crash during the save leaves
   // the old file or the new one, and the new file is exactly the new stream.

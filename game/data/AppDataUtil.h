@@ -12,6 +12,10 @@
 // there, and written only by SaveData. Values: Int32, Single, String, and
 // typed dictionaries (the retarget list is a Dictionary<string, bool>).
 //
+// One bound for both directions: the reader's limits (kLimits). A save whose
+// stream the store could not read back (some 170,000 entries, or 64 MiB of
+// text) fails with its log line and leaves the file on disk as it was.
+//
 // No operation throws: failures write one error line to the log and return the
 // fallback. Main thread only.
 //
@@ -33,6 +37,7 @@
 // std::string, and stores it as Dictionary<K, V> in the range's order.
 
 #include "engine/nrbf/OrderedDictionary.h"
+#include "engine/nrbf/Reader.h"
 #include "engine/nrbf/Value.h"
 #include "engine/nrbf/ValueTraits.h"
 
@@ -42,6 +47,8 @@
 class AppDataUtil {
  public:
   static constexpr const char* kDefaultFile = "appDefault";
+  // What a file may hold, read or written.
+  static constexpr engine::nrbf::ReadLimits kLimits{};
 
   // The integer stored under key; 0 when the file cannot be read, the key is
   // absent or the value is not an integer.

@@ -23,7 +23,7 @@ engine::ScrollList* ScrollController::Scroller() {
       if (self) self->OnCellVisibility(c, v);
     });
   if (scrolled)
-    list->scrolled.AddListener([self](engine::Vector2 value, float position) {
+    list->scrolled.AddListener([self](engine::Vector2 value, double position) {
       if (!self) return;
       if (auto& f = self->ScrolledFunc(); f.live()) f.Call(position, value.x, value.y);
     });

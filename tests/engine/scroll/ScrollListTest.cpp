@@ -34,16 +34,18 @@ class TestCell final : public ScrollCell {
   static inline int awakes = 0;
 };
 
-// Items of size 10 + (i mod 3) * 10; even items use template A, odd ones B.
+// Items of size unit + (i mod 3) * unit (unit 10 unless set); even items use
+// template A, odd ones B.
 class Source final : public engine::Behaviour, public engine::ScrollDataSource {
  public:
   std::string_view TypeName() const override { return "Source"; }
   int count = 0;
+  float unit = 10.0f;
   TestCell* a = nullptr;
   TestCell* b = nullptr;
   std::vector<int> bound;
   int GetNumberOfCells(ScrollList&) override { return count; }
-  float GetCellViewSize(ScrollList&, int i) override { return 10.0f + (i % 3) * 10.0f; }
+  float GetCellViewSize(ScrollList&, int i) override { return unit + static_cast<float>(i % 3) * unit; }
   ScrollCell* GetCellView(ScrollList& list, int i, int) override {
     bound.push_back(i);
     return list.GetCellView(i % 2 ? b : a);
@@ -133,6 +135,30 @@ TEST_F(ScrollListTest, AHugeListKeepsOnlyTheViewAndTheMarginAlive) {
   EXPECT_LE(source->bound.size(), 40u);
   int first = list->activeCells().front()->dataIndex;
   EXPECT_EQ(first, list->GetDataIndexAt(1000000 + 5 - 20 + 1));  // 5: the list starts at padding 0
+}
+
+TEST_F(ScrollListTest, AListLongerThanFloatPrecisionKeepsItsPitchAndItsSmallMoves) {
+  // 900,000 items of about 20 units: some 18.2 million units, past 2^24.
+  source->unit = 10.1f;
+  Start(900000);
+  const double three = static_cast<double>(10.1f) + static_cast<double>(2 * 10.1f) + static_cast<double>(3 * 10.1f);
+  for (int k : {1, 1000, 280000, 299999}) {
+    SCOPED_TRACE(k);
+    EXPECT_NEAR(list->GetScrollPositionForDataIndex(3 * k), k * three, 1e-3);
+    EXPECT_EQ(list->GetDataIndexAt(k * three + 0.01), 3 * k);
+  }
+  EXPECT_GT(list->scrollSize(), 16777216.0);
+
+  // A slow drag far down: quarter-unit steps add up, and a frame keeps them.
+  const double from = list->GetScrollPositionForDataIndex(870000);
+  list->set_scrollPosition(from);
+  for (int i = 0; i < 100; ++i) list->set_scrollPosition(list->scrollPosition() + 0.25);
+  EXPECT_DOUBLE_EQ(list->scrollPosition(), from + 25);
+  engine.Step();
+  EXPECT_DOUBLE_EQ(list->scrollPosition(), from + 25);
+  list->JumpToDataIndex(870003);
+  EXPECT_NEAR(list->scrollPosition(), from + three, 1e-3);
+  EXPECT_EQ(list->activeCells().front()->dataIndex, 870003);
 }
 
 TEST_F(ScrollListTest, JumpsLandTheItemPointOnTheViewPointAndEaseOnTheClock) {

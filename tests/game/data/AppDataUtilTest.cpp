@@ -172,6 +172,31 @@ TEST_F(AppDataUtilTest, AFailedSaveLogsAndKeepsTheDictionaryInMemory) {
   EXPECT_EQ(AppDataUtil::GetInt("blocked", "n"), 1);
 }
 
+TEST_F(AppDataUtilTest, ASaveTheReaderWouldRefuseFailsAndKeepsTheOldFile) {
+  AppDataUtil::SetString("big", "old", "kept");
+  AppDataUtil::SaveData("big", false);
+  const std::string before = Disk("big");
+  for (int i = 0; i < 180000; ++i) AppDataUtil::SetString("big", "key" + std::to_string(i), "value");
+  AppDataUtil::SaveData("big", true);
+  std::vector<std::string> errors = Errors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_TRUE(errors[0].starts_with(root() + "big SaveData failed\nthe data is more than the store can read back"))
+      << errors[0];
+  EXPECT_EQ(Disk("big"), before) << "the file on disk is unchanged";
+  EXPECT_TRUE(AppDataUtil::IsLoaded("big")) << "and the data stays in memory";
+  EXPECT_EQ(AppDataUtil::GetString("big", "key179999"), "value");
+
+  // Within the bound the same store saves and reads back whole.
+  for (int i = 100000; i < 180000; ++i) AppDataUtil::DeleteData("big", "key" + std::to_string(i));
+  engine.log().Clear();
+  AppDataUtil::SaveData("big", true);
+  EXPECT_TRUE(Errors().empty());
+  EXPECT_FALSE(AppDataUtil::IsLoaded("big"));
+  EXPECT_EQ(AppDataUtil::GetString("big", "key99999"), "value");
+  EXPECT_EQ(AppDataUtil::GetString("big", "old"), "kept");
+  EXPECT_TRUE(Errors().empty());
+}
+
 TEST_F(AppDataUtilTest, AnUnreadableFileLogsLoadDataFailedAndIsTriedAgainNextTime) {
   PutOnDisk("broken", "not a stream");
   EXPECT_EQ(AppDataUtil::GetInt("broken", "n"), 0);

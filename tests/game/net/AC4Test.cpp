@@ -89,4 +89,27 @@ TEST(AC4Test, AnUnkeyedCipherHasAnAllZeroPermutation) {
   EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 2, 3})) << "the key stream of an all-zero state is zero";
 }
 
+TEST(AC4Test, AnEmptyKeyLeavesTheCipherUnkeyedWhateverItHeldBefore) {
+  const std::vector<uint8_t> key = Hex("0102030405");
+  const uint8_t* keys[] = {key.data(), nullptr};
+  for (const uint8_t* k : keys) {
+    SCOPED_TRACE(k ? "key bytes, length 0" : "no key");
+    AC4 c = Keyed(key);
+    std::vector<uint8_t> warmup(7, 0);
+    c.Update(warmup.data(), warmup.size());
+    c.SetParameter(k, 0);
+    for (uint8_t b : c.perm()) ASSERT_EQ(b, 0);
+    EXPECT_EQ(c.index1(), 0);
+    EXPECT_EQ(c.index2(), 0);
+    std::vector<uint8_t> bytes = {9, 8, 7};
+    c.Update(bytes.data(), bytes.size());
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{9, 8, 7}));
+    // Keyed again, it runs like a fresh cipher of that key.
+    c.SetParameter(key.data(), key.size());
+    std::vector<uint8_t> zeros(16, 0);
+    c.Update(zeros.data(), zeros.size());
+    EXPECT_EQ(zeros, Hex(kVectors[0].at0));
+  }
+}
+
 }  // namespace

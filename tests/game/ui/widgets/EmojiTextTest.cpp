@@ -115,6 +115,29 @@ TEST_F(EmojiTextTest, PicturesLandOnTheirPlaceholdersOnMultiLineTextAndAreReused
   EXPECT_TRUE(t->emojis.empty());
 }
 
+TEST_F(EmojiTextTest, PlaceholdersCutOffByTheRectReadNoVertexPastTheLaidOutText) {
+  StandardTable();
+  auto* rt = UiRect("Short", {0, 0}, {300, 30});  // one line of font size 25; the rest is truncated
+  auto* t = rt->gameObject()->AddComponent<EmojiText>();
+  t->set_fontSize(25);
+  t->set_text("[/01 a\nb\nc\nd [/02[/01");
+  engine.Step(2);
+  const auto& verts = t->cachedTextGenerator().verts();
+  ASSERT_EQ(t->emojis.size(), 3u);
+  ASSERT_LT(verts.size(), 4u * static_cast<size_t>(t->emojis[1].posIndex)) << "the last line is cut off";
+  // The picture of the laid-out placeholder lands on it; the others are set up
+  // without reading past the vertices, and the copied vertices are dropped.
+  std::vector<engine::Image*> images = Shown(t);
+  ASSERT_EQ(images.size(), 3u);
+  Vector3 corner = verts[0].position * (1.0f / t->pixelsPerUnit());
+  EXPECT_EQ(images[0]->transform()->localPosition(), Vector3(corner.x + 12, corner.y + 6, 0));
+  for (size_t i = 0; i < images.size(); ++i) {
+    EXPECT_EQ(images[i]->rectTransform()->sizeDelta(), engine::Vector2(25, 25));
+    EXPECT_EQ(images[i]->sprite(), EmojiText::data().at(t->emojis[i].des).get());
+  }
+  EXPECT_TRUE(t->verts.empty());
+}
+
 TEST_F(EmojiTextTest, WithoutTheTableNoCodeIsRecognised) {
   EmojiText* t = Make();
   t->set_text("a[/01");
