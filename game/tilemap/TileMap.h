@@ -79,7 +79,7 @@ class TileMap : public engine::Behaviour {
   bool CanBeInitialized() const;
   void Initialize();
   // Decodes the assigned map data; false when the tileset, its atlas or the map
-  // data is missing.
+  // data is missing, or the record is past the bounds of TileMapSerializeData.
   bool LoadMap();
   // Loads the tileset and the map data by name from the bundle "maps", then
   // decodes; action runs after a successful load. A later call supersedes a

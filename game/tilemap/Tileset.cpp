@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace TileWorld {
@@ -91,6 +92,19 @@ std::vector<std::string> Tileset::CreateAvailableNameList() {
   return names;
 }
 
+namespace {
+
+// Sub-tileset origins beyond this are far outside any atlas; holding them
+// there keeps the integer arithmetic of the cut defined.
+constexpr float kMaxAtlasCoordinate = 16777216.0f;  // 2^24
+
+int AtlasPixel(float v) {
+  if (!(v == v)) return 0;  // NaN
+  return static_cast<int>(std::clamp(std::trunc(v), -kMaxAtlasCoordinate, kMaxAtlasCoordinate));
+}
+
+}  // namespace
+
 std::string Tileset::CheckTileCount(size_t subTilesets) const {
   // The cut of GenerateAutoTileData: rows from the top while a whole tile
   // fits, columns while one starts inside.
@@ -114,7 +128,7 @@ void Tileset::GenerateAutoTileData() {
   AutoTileRects.clear();
   for (const auto& sub : SubTilesets) {
     sub->TilePartOffset = static_cast<int>(AutoTileRects.size());
-    const int x0 = static_cast<int>(sub->AtlasRec.x), y0 = static_cast<int>(sub->AtlasRec.y);
+    const int x0 = AtlasPixel(sub->AtlasRec.x), y0 = AtlasPixel(sub->AtlasRec.y);
     if (TileWidth <= 0 || TileHeight <= 0) continue;
     for (int y = SubTilesetSize - TileHeight; y >= 0; y -= TileHeight)
       for (int x = 0; x < SubTilesetSize; x += TileWidth)
@@ -185,9 +199,11 @@ std::unique_ptr<engine::Object> Tileset::Load(engine::AssetSource& source) {
       AtlasSlot s;
       for (const auto& sub : slot) {
         const auto* rect = sub.is_object() && sub.contains("rect") ? &sub["rect"] : nullptr;
-        if (!rect || !rect->is_array() || rect->size() != 4 ||
-            !std::all_of(rect->begin(), rect->end(), [](const auto& v) { return v.is_number(); })) {
-          source.Fail("a sub-tileset needs \"rect\": [x, y, width, height]");
+        auto pixels = [](const auto& v) {
+          return v.is_number() && std::fabs(v.template get<double>()) <= kMaxAtlasCoordinate;
+        };
+        if (!rect || !rect->is_array() || rect->size() != 4 || !std::all_of(rect->begin(), rect->end(), pixels)) {
+          source.Fail("a sub-tileset needs \"rect\": [x, y, width, height], numbers of at most 2^24 pixels");
           return nullptr;
         }
         auto conf = std::make_shared<SubTilesetConf>();

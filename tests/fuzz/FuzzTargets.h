@@ -22,6 +22,7 @@
 #include "engine/nrbf/ValueTraits.h"
 #include "engine/nrbf/Writer.h"
 #include "engine/render/PngCodec.h"
+#include "tests/fuzz/TileMapFuzzTargets.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -259,6 +260,11 @@ inline const std::vector<Target>& Targets() {
       {"manifest", RunManifest, ManifestSeeds},
       {"shader_variants", RunShaderVariants, ShaderVariantsSeeds},
       {"asset_payload", RunAssetPayload, AssetPayloadSeeds},
+      // The tile map (TileMapFuzzTargets.h).
+      {"tilemap_xml", tilemap::RunTileMapXml, tilemap::MapSeeds},
+      {"tilemap_rle", tilemap::RunTileMapRle, tilemap::RleSeeds},
+      {"tileset", tilemap::RunTileset, tilemap::TilesetSeeds},
+      {"tilemap_data", tilemap::RunTileMapData, tilemap::MapSeeds},
   };
   return targets;
 }

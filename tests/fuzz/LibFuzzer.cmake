@@ -54,7 +54,9 @@ ExternalProject_Add(fuzz_drivers_clang
   USES_TERMINAL_BUILD ON)
 
 set(FUZZ_RUN_DIR ${CMAKE_BINARY_DIR}/fuzz-runs)
-foreach(name nrbf preferences scene prefab bundle_file manifest shader_variants asset_payload)
+set(FUZZ_RUN_TARGETS nrbf preferences scene prefab bundle_file manifest shader_variants asset_payload)
+list(APPEND FUZZ_RUN_TARGETS tilemap_xml tilemap_rle tileset tilemap_data)
+foreach(name ${FUZZ_RUN_TARGETS})
   file(MAKE_DIRECTORY ${FUZZ_RUN_DIR}/${name})
   # The corpus folder keeps what earlier runs found; crashes are kept beside it.
   add_test(NAME libfuzzer_${name}

@@ -33,6 +33,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   for (int i = 1; i < *argc; ++i) {
     std::string arg = (*argv)[i];
     if (arg.empty() || arg[0] == '-') continue;
+    // A file given alone is an input to run again, not a corpus.
+    if (std::filesystem::exists(arg) && !std::filesystem::is_directory(arg)) break;
     std::filesystem::create_directories(arg);
     int n = 0;
     for (const std::string& seed : TheTarget().seeds()) {

@@ -1,5 +1,8 @@
 // The tileset: atlas slots, tile rectangles, alpha flags and the collision table.
 
+#include "engine/assets/AssetBundle.h"
+#include "engine/assets/BundleWriter.h"
+#include "game/tilemap/TileMapTypes.h"
 #include "tests/game/tilemap/TileMapFixture.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +145,34 @@ TEST_F(TilesetTest, TilesetsAskingForTooManyTileRectanglesAreRefusedBeforeCuttin
     SCOPED_TRACE(testing::Message() << c.tile << " px, " << c.subTilesets);
     t.TileWidth = t.TileHeight = c.tile;
     EXPECT_EQ(t.CheckTileCount(c.subTilesets).empty(), c.fits);
+  }
+}
+
+TEST_F(TilesetTest, TheLoaderRefusesSubTilesetRectanglesBeyondAnyAtlas) {
+  RegisterTileMapTypes();
+  std::vector<uint8_t> png = engine::Texture2D(1024, 1024).EncodeToPNG();
+  auto tilesetWith = [](const std::string& rect) {
+    return R"({"tileWidth": 64, "tileHeight": 64, "atlas": {"asset": "atlas"}, "slots": [[{"rect": )" + rect + "}]]}";
+  };
+  struct Case {
+    const char* rect;
+    bool loads;
+  };
+  for (const Case& c :
+       {Case{"[0, 512, 512, 512]", true}, Case{"[1e40, 512, 512, 512]", false}, Case{"[0, -16777217, 512, 512]", false},
+        Case{"[0, 0, 512, 1e400]", false}, Case{"[16777216, 0, 512, 512]", true}}) {
+    SCOPED_TRACE(c.rect);
+    engine::BundleWriter writer("maps.assetbundle");
+    writer.Add("atlas", "Texture2D", std::string(png.begin(), png.end()));
+    writer.Add("t", "Tileset", tilesetWith(c.rect));
+    engine::AssetBundle* bundle = engine::AssetBundle::LoadFromMemory(writer.Build());
+    ASSERT_NE(bundle, nullptr);
+    auto* t = bundle->LoadAsset<Tileset>("t");
+    EXPECT_EQ(t != nullptr, c.loads);
+    if (t) {
+      EXPECT_EQ(t->AutoTileRects.size(), 64u);
+    }
+    bundle->Unload(true);
   }
 }
 
