@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     if (arg.empty() || arg[0] == '-') continue;
     std::filesystem::create_directories(arg);
     int n = 0;
-    for (const std::string& seed : TheTarget().seeds()) {
+    for (const std::string& seed : fuzz_targets::AllSeeds(TheTarget())) {
       std::ofstream(arg + "/seed-" + std::to_string(n++), std::ios::binary) << seed;
     }
     break;
