@@ -10,6 +10,7 @@
 #include "engine/assets/AssetBundleManifest.h"
 #include "engine/assets/BundleFile.h"
 #include "engine/assets/BundleWriter.h"
+#include "engine/assets/Hash128.h"
 #include "engine/assets/Prefab.h"
 #include "engine/assets/ShaderVariantCollection.h"
 #include "engine/core/Engine.h"
@@ -22,8 +23,13 @@
 #include "engine/nrbf/ValueTraits.h"
 #include "engine/nrbf/Writer.h"
 #include "engine/render/PngCodec.h"
+#include "tests/fuzz/FuzzSupport.h"
+#include "tests/fuzz/GameTargets.h"
+#include "tests/fuzz/MediaTargets.h"
 #include "tests/fuzz/TileMapFuzzTargets.h"
+#include "tests/fuzz/UpdateTargets.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -39,30 +45,6 @@ struct Target {
   void (*run)(std::string_view input);
   std::vector<std::string> (*seeds)();
 };
-
-// A folder of this process's own under the temporary directory.
-inline const std::string& ScratchDir() {
-  static const std::string dir = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "fuzz-XXXXXX").string();
-    const char* made = mkdtemp(pattern.data());
-    return std::string(made ? made : "/tmp");
-  }();
-  return dir;
-}
-
-// One engine for the process, its log silenced: the loaders need a scene.
-inline engine::Engine& FuzzEngine() {
-  static std::unique_ptr<engine::Engine> instance = [] {
-    engine::Log::ClearSinks();
-    engine::Log::SetEnabled(false);
-    engine::RegisterEngineTypes();
-    engine::EngineOptions options;
-    options.device.root = ScratchDir() + "/device";
-    options.device.package = ScratchDir() + "/package";
-    return std::make_unique<engine::Engine>(std::move(options));
-  }();
-  return *instance;
-}
 
 // ---- MS-NRBF (the data store's files) ----
 
@@ -161,11 +143,32 @@ inline std::vector<std::string> PrefabSeeds() {
 
 // ---- bundle files, manifests and shader variant lists ----
 
-inline void RunBundleFile(std::string_view input) {
+inline void OpenBundleFile(std::string bytes) {
   std::string error;
-  auto file = engine::BundleFile::FromBytes(std::string(input), &error);
+  auto file = engine::BundleFile::FromBytes(std::move(bytes), &error);
   if (!file) return;
   for (size_t i = 0; i < file->entries().size() && i < 64; ++i) file->ReadPayload(i, &error);
+}
+
+// The input as it is, then (when its table of contents is in bounds but its
+// checksum is not right) with the checksum repaired: a mutation rarely keeps
+// the checksum, and without the repair the tables behind it go unfuzzed.
+inline void RunBundleFile(std::string_view input) {
+  OpenBundleFile(std::string(input));
+  constexpr size_t kHeader = 24;
+  if (input.size() < kHeader) return;
+  auto u32 = [&](size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(input[at + static_cast<size_t>(i)]);
+    return v;
+  };
+  const uint32_t tableSize = u32(12);
+  if (tableSize > input.size() - kHeader) return;
+  const uint32_t crc = engine::Crc32(input.substr(kHeader, tableSize));
+  if (crc == u32(16)) return;
+  std::string repaired(input);
+  for (int i = 0; i < 4; ++i) repaired[16 + static_cast<size_t>(i)] = static_cast<char>(crc >> (8 * i));
+  OpenBundleFile(std::move(repaired));
 }
 
 inline std::vector<std::string> BundleFileSeeds() {
@@ -265,8 +268,35 @@ inline const std::vector<Target>& Targets() {
       {"tilemap_rle", tilemap::RunTileMapRle, tilemap::RleSeeds},
       {"tileset", tilemap::RunTileset, tilemap::TilesetSeeds},
       {"tilemap_data", tilemap::RunTileMapData, tilemap::MapSeeds},
+      {"check_file", RunCheckFile, CheckFileSeeds},
+      {"resource_list", RunResourceList, ResourceListSeeds},
+      {"config_txt", RunConfigTxt, ConfigTxtSeeds},
+      {"scene_list", RunSceneList, SceneListSeeds},
+      {"mine_frames", RunMineFrames, MineFramesSeeds},
+      {"gzip", RunGzip, GzipSeeds},
+      {"websocket_frames", RunWebSocketFrames, WebSocketFramesSeeds},
+      {"code_payload", RunCodePayload, CodePayloadSeeds},
+      {"skeleton", RunSkeleton, SkeletonSeeds},
+      {"audio_clip", RunAudioClip, AudioClipSeeds},
+      {"video", RunVideo, VideoSeeds},
+      {"mine_statuses", RunMineStatuses, MineStatusesSeeds},
+      {"emoji_table", RunEmojiTable, EmojiTableSeeds},
+      {"zip_archive", RunZipArchive, ZipArchiveSeeds},
   };
   return targets;
+}
+
+// The target's seeds, then the inputs kept for it in seeds/<name>/ (found
+// faults and files too large to write here), in name order.
+inline std::vector<std::string> AllSeeds(const Target& target) {
+  std::vector<std::string> seeds = target.seeds();
+  std::error_code ec;
+  std::vector<std::filesystem::path> kept;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(FUZZ_SEED_DIR) + "/" + target.name, ec))
+    if (entry.is_regular_file()) kept.push_back(entry.path());
+  std::sort(kept.begin(), kept.end());
+  for (const auto& path : kept) seeds.push_back(engine::fs::ReadFile(path.string()).value_or(""));
+  return seeds;
 }
 
 inline const Target* FindTarget(std::string_view name) {

@@ -89,7 +89,7 @@ class FuzzTargetsTest : public ::testing::TestWithParam<Target> {};
 
 TEST_P(FuzzTargetsTest, MutatedInputsAreAcceptedOrRefusedWithoutAFault) {
   const Target& target = GetParam();
-  std::vector<std::string> seeds = target.seeds();
+  std::vector<std::string> seeds = fuzz_targets::AllSeeds(target);
   ASSERT_FALSE(seeds.empty());
   for (const std::string& seed : seeds) ASSERT_NO_THROW(target.run(seed)) << "seed of " << target.name;
 

@@ -1,8 +1,8 @@
 # Bounded libFuzzer runs of every parser, as tests of the ordinary build, when
 # clang with its fuzzer runtime is installed (tools/deps.sh installs it). The
-# drivers come from a separate clang build of the engine (ExternalProject), so
-# the GCC build stays as it is; without clang only the seeded mutation test
-# (FuzzTargetsTest.cpp) runs.
+# drivers come from a separate clang build of the engine and the system layer
+# (ExternalProject), so the GCC build stays as it is; without clang only the
+# seeded mutation test (FuzzTargetsTest.cpp) runs.
 set(CLIENT_FUZZ_SECONDS 3 CACHE STRING "seconds of libFuzzer run per parser in the test suite")
 set(CLIENT_FUZZ_JOBS 2 CACHE STRING "parallel jobs of the clang build of the fuzz drivers")
 
@@ -41,6 +41,9 @@ ExternalProject_Add(fuzz_drivers_clang
     -DCMAKE_CXX_COMPILER=${CLIENT_CLANGXX}
     -DCMAKE_C_COMPILER=clang
     -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    # Line tables are all a crash report needs, and they build much faster.
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG"
+    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG"
     -DCLIENT_FUZZ_DRIVERS=ON
     -DCLIENT_WERROR=OFF
     -DCLIENT_BUILD_TESTS=OFF
@@ -54,9 +57,8 @@ ExternalProject_Add(fuzz_drivers_clang
   USES_TERMINAL_BUILD ON)
 
 set(FUZZ_RUN_DIR ${CMAKE_BINARY_DIR}/fuzz-runs)
-set(FUZZ_RUN_TARGETS nrbf preferences scene prefab bundle_file manifest shader_variants asset_payload)
-list(APPEND FUZZ_RUN_TARGETS tilemap_xml tilemap_rle tileset tilemap_data)
-foreach(name ${FUZZ_RUN_TARGETS})
+include(${CMAKE_CURRENT_LIST_DIR}/Targets.cmake)
+foreach(name ${FUZZ_TARGETS})
   file(MAKE_DIRECTORY ${FUZZ_RUN_DIR}/${name})
   # The corpus folder keeps what earlier runs found; crashes are kept beside it.
   add_test(NAME libfuzzer_${name}

@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     if (std::filesystem::exists(arg) && !std::filesystem::is_directory(arg)) break;
     std::filesystem::create_directories(arg);
     int n = 0;
-    for (const std::string& seed : TheTarget().seeds()) {
+    for (const std::string& seed : fuzz_targets::AllSeeds(TheTarget())) {
       std::ofstream(arg + "/seed-" + std::to_string(n++), std::ios::binary) << seed;
     }
     break;
