@@ -22,7 +22,9 @@ class AppConst {
 
   // Settings (readable and writable).
   static std::string& PubVer();
-  static std::optional<std::string>& WebUrl();  // absent: no content server
+  // The content server address this start uses, set by the version check (the check file's
+  // address, or the ContentUrl build setting when the file switches that on); absent: no update.
+  static std::optional<std::string>& WebUrl();
   static std::string& CheckUrl();
   static bool& logFlag();
   static bool& needUpdate();
@@ -36,6 +38,8 @@ class AppConst {
   static bool HasPathRoots();
   static const std::string& SubPath();
   static const std::string& AppContentPath();
+  // The package's content root as a URL the web requests read (jar:file://...!/assets/ on
+  // Android): where packaged files are, not a server.
   static const std::string& AppContentUrl();
   static const std::string& AppDataPath();
   static const std::string& AppDataUrl();

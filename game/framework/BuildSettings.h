@@ -45,8 +45,8 @@ class BuildSettings {
  public:
   // "CheckHost": host[:port] of the check server.
   static constexpr const char* kCheckHost = "CheckHost";
-  // "ContentUrl": the built-in content server address that the check file
-  // switches on.
+  // "ContentUrl": the content server address built into the client, used only when the check
+  // file's line switches it on; the address a start then uses is AppConst::WebUrl.
   static constexpr const char* kContentUrl = "ContentUrl";
   // "GameHost": host[:port] of the game server.
   static constexpr const char* kGameHost = "GameHost";

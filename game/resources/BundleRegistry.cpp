@@ -93,13 +93,13 @@ bool BundleRegistry::HasManifest(const char* operation, std::string_view abName)
 }
 
 std::string BundleRegistry::GetAssetPath(std::string_view abName) const {
-  std::string path = IsRetargeted(abName) ? AppConst::AppDataPath() : AppConst::AppContentPath();
+  std::string path = LoadsFromDataDirectory(abName) ? AppConst::AppDataPath() : AppConst::AppContentPath();
   path += abName;
   return path;
 }
 
 std::string BundleRegistry::GetAssetUri(std::string_view abName) const {
-  std::string uri = IsRetargeted(abName) ? AppConst::AppDataUrl() : AppConst::AppContentUrl();
+  std::string uri = LoadsFromDataDirectory(abName) ? AppConst::AppDataUrl() : AppConst::AppContentUrl();
   uri += abName;
   return uri;
 }

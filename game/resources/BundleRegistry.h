@@ -109,7 +109,8 @@ class BundleRegistry {
 
   // Observers (diagnostics and tests).
   engine::AssetBundleManifest* Manifest() const { return _assetBundleManifest.get(); }
-  bool IsRetargeted(std::string_view abName) const { return _retarget.count(abName) != 0; }
+  // The bundle is on the retarget list: it loads from the data directory, not the package.
+  bool LoadsFromDataDirectory(std::string_view abName) const { return _retarget.count(abName) != 0; }
   bool IsPrimary(std::string_view abName) const { return _primaryBundles.count(abName) != 0; }
   bool IsProgressing(std::string_view abName) const { return _progressing.count(abName) != 0; }
   bool HasCachedDependencies(std::string_view abName) const { return _dependencies.count(abName) != 0; }

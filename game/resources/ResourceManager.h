@@ -191,7 +191,7 @@ class ResourceManager : public Manager {
   // ---- Observers (diagnostics and tests) ----
 
   engine::AssetBundleManifest* Manifest() const { return _registry.Manifest(); }
-  bool IsRetargeted(std::string_view abName) const { return _registry.IsRetargeted(abName); }
+  bool LoadsFromDataDirectory(std::string_view abName) const { return _registry.LoadsFromDataDirectory(abName); }
   bool IsPrimary(std::string_view abName) const { return _registry.IsPrimary(abName); }
   bool IsProgressing(std::string_view abName) const { return _registry.IsProgressing(abName); }
   bool HasLoadRequests(std::string_view abName) const { return _requests.HasLoadRequests(abName); }

@@ -52,7 +52,7 @@ TEST_F(RegistryTest, PathsComeFromTheDataDirectoryOnlyForRetargetedBundles) {
   } cases[] = {{"a.assetbundle", true}, {"x/y.assetbundle", true}, {"b.assetbundle", false}, {"iOS", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(m.IsRetargeted(c.name), c.retargeted);
+    EXPECT_EQ(m.LoadsFromDataDirectory(c.name), c.retargeted);
     EXPECT_EQ(m.GetAssetPath(c.name), (c.retargeted ? AppConst::AppDataPath() : AppConst::AppContentPath()) + c.name);
     EXPECT_EQ(m.GetAssetUri(c.name), (c.retargeted ? AppConst::AppDataUrl() : AppConst::AppContentUrl()) + c.name);
   }
@@ -319,7 +319,7 @@ TEST_F(RegistryTest, ASecondInitializeRereadsTheRetargetListAndKeepsTheManifest)
   engine.log().Clear();
   m.Initialize();
   EXPECT_EQ(m.Manifest(), first);
-  EXPECT_TRUE(m.IsRetargeted("c.assetbundle"));
+  EXPECT_TRUE(m.LoadsFromDataDirectory("c.assetbundle"));
   EXPECT_TRUE(engine.log().Texts(engine::LogLevel::Error).empty());
 }
 
