@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 using engine::net::WebSocket;
 using engine::net::WebSocketOptions;
@@ -150,6 +152,28 @@ TEST_F(WebSocketTest, EachKindOfEndReachesTheCallbacksOnce) {
     EXPECT_EQ(r.events, expected);
     EXPECT_EQ(ws->Send("late|x").kind, engine::net::WebSocketFailure::Kind::Disposed);
   }
+}
+
+TEST_F(WebSocketTest, ReadingStopsWhileTheMainThreadHoldsTooMuchAndResumesAsItDrains) {
+  auto server = StartPeer({"server", "--quiet"});
+  WebSocketOptions o = GameOptions(Url(*server));
+  o.maxQueuedBytes = 1000;  // each "200|i" is charged about 70 bytes
+  auto ws = WebSocket::Create(o);
+  std::vector<std::string> got;
+  ws->onMessage = [&](const std::string& t) { got.push_back(t); };
+  ws->Connect();
+  ASSERT_TRUE(StepUntil(engine, [&] { return ws->isOpen(); }));
+  ASSERT_FALSE(ws->Send("push|2000"));
+  // No frame runs meanwhile: the reader must stop by itself.
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!ws->readingPaused() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+  ASSERT_TRUE(ws->readingPaused());
+  engine.Step();
+  EXPECT_GT(got.size(), 0u);
+  EXPECT_LE(got.size(), 16u) << "what was read before the stop, and no more";
+  ASSERT_TRUE(StepUntil(engine, [&] { return got.size() == 2000; }));
+  for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], "200|" + std::to_string(i));
+  EXPECT_FALSE(ws->readingPaused());
 }
 
 TEST_F(WebSocketTest, ARefusedConnectionIsAnErrorThenAnAbnormalClose) {

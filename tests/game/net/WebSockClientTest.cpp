@@ -147,6 +147,44 @@ TEST_P(WebSockClientTest, EveryKindOfEndQueuesExactlyOneLoss) {
   }
 }
 
+TEST_P(WebSockClientTest, AMessageOverSixteenMebibytesIsALossOfKindException) {
+  constexpr size_t kBound = 16 * 1024 * 1024;
+  struct Case {
+    size_t size;
+    SocketEvent event;
+  };
+  std::vector<Case> cases = {
+      {kBound, {"300", std::string(kBound - 4, 'x')}},
+      {kBound + 1, {"50102", "message larger than 16777216 bytes"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    if (!client.Connected()) Open();
+    client.Send("big", std::to_string(c.size));
+    std::vector<SocketEvent> events = Events(1);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].first, c.event.first);
+    EXPECT_EQ(events[0].second, c.event.second);
+  }
+  EXPECT_TRUE(engine.log().Contains("----- websocket消息错误:message larger than 16777216 bytes"));
+  EXPECT_FALSE(client.Connected());
+}
+
+TEST_P(WebSockClientTest, BinaryMessagesAreDroppedWithOneWarningPerConnection) {
+  for (int connection = 0; connection < 2; ++connection) {
+    SCOPED_TRACE(connection);
+    Open();
+    client.Send("binary", "3");
+    client.Send("5", "after");  // echoed after the binary frames: the sentinel
+    EXPECT_EQ(Events(1), (std::vector<SocketEvent>{{"5", "after"}}));
+    client.Close();
+    Events(1);  // the close's answer
+  }
+  std::vector<std::string> warnings = engine.log().Texts(engine::LogLevel::Warning);
+  EXPECT_EQ(warnings,
+            (std::vector<std::string>(2, "WebSocket " + Url() + ": binary messages are not read; dropping them")));
+}
+
 TEST_P(WebSockClientTest, ARequestedCloseLogsAndKeepsTheCallbackSourceUntilTheAnswer) {
   Open();
   engine::net::WebSocket* socket = client.client().get();
