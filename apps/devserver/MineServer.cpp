@@ -126,7 +126,7 @@ void MineServer::Impl::Accept() {
       ++accepted;
     }
     Changed();
-    client->Read();
+    if (options.read) client->Read();
     Accept();
   });
 }

@@ -20,6 +20,9 @@ class MineServer {
  public:
   struct Options {
     bool echo = true;
+    // False: never reads what clients send, so their writes stall once the
+    // socket buffers are full.
+    bool read = true;
     std::vector<uint8_t> inboundKey;   // deciphers what clients send; empty: plain
     std::vector<uint8_t> outboundKey;  // enciphers what the server sends; empty: plain
   };

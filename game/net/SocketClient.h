@@ -67,7 +67,8 @@ class SocketClient : public std::enable_shared_from_this<SocketClient> {
   void OnConnect(const Connection& connection, const std::string& error);
   void BeginRead(const Connection& connection);
   void OnRead(const Connection& connection, const std::string& error, size_t count);
-  void ConnectionLost(LuaFramework::DisType kind, const std::string& message);
+  // Reports the end of connection once, if it is still `client`.
+  void ConnectionLost(const Connection& connection, LuaFramework::DisType kind, const std::string& message);
   const char* Code(LuaFramework::DisType kind) const;
   const char* ConnectedCode() const;
 

@@ -232,6 +232,27 @@ TEST_F(MineConnectionTest, EachWayTheConnectionEndsQueuesOneEvent) {
   }
 }
 
+TEST_F(MineConnectionTest, AStalledWriteIsOneLossAndTheNextConnectIsAccepted) {
+  MineServer::Options stalled;
+  stalled.read = false;
+  MineServer server(stalled), next;
+  server.Start();
+  next.Start();
+  Connect(server);
+  // Text gzip cannot shrink much: far more than the loopback buffers hold.
+  std::string noise(24 << 20, ' ');
+  uint32_t x = 12345;
+  for (char& c : noise) c = static_cast<char>('!' + (x = x * 1103515245u + 12345u) % 90u);
+  client->SendMessage(1, noise);
+  client->SendMessage(2, "behind the stalled one");
+  EXPECT_EQ(WaitEvents(1), (std::vector<SocketEvent>{{"50104", "write timed out"}}));
+  EXPECT_TRUE(engine.log().Contains("OnWrite--->>>write timed out"));
+  EXPECT_EQ(client->Status(), SocketStatus::Logout);
+  EXPECT_FALSE(client->Connected());
+  Connect(next);  // its connect event is the sentinel: no second loss came before it
+  EXPECT_EQ(NetworkManager::PendingEvents(), 0u);
+}
+
 TEST_F(MineConnectionTest, AClosedPortQueuesTheConnectFailure) {
   int port;
   {
