@@ -5,6 +5,7 @@
 #include "engine/script/ScriptFunction.h"
 #include "engine/web/WebRequest.h"
 #include "game/framework/AppFacade.h"
+#include "game/framework/BuildSettings.h"
 #include "game/framework/NotiConst.h"
 #include "game/net/SocketClient.h"
 #include "game/net/WebSockClient.h"
@@ -87,7 +88,14 @@ void NetworkManager::DispatchEvents() {
 }
 
 std::string NetworkManager::GameAddress(std::string url) {
-  if (url.rfind("ws://", 0) != 0) url = "ws://" + url;
+  const std::string& scheme = BuildSettings::Get(BuildSettings::kGameScheme);
+  if (url.rfind("wss://", 0) == 0) {
+    // Already over TLS: never downgraded.
+  } else if (url.rfind("ws://", 0) == 0) {
+    if (scheme != "ws") url = scheme + "://" + url.substr(5);  // a TLS build sends no cookie in the clear
+  } else {
+    url = scheme + "://" + url;
+  }
   if (url.size() < 3 || url.compare(url.size() - 3, 3, "/ws") != 0) url += "/ws";
   return url;
 }

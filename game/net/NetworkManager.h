@@ -56,7 +56,8 @@ class NetworkManager : public View {
   static std::optional<SocketEvent> TakeEvent();
   static size_t PendingEvents();
 
-  // "ws://" before a bare address and "/ws" after it, then opens the game connection.
+  // The build's scheme (GameScheme: "ws://", or "wss://") before a bare
+  // address and "/ws" after it, then opens the game connection.
   void SendConnect(std::string url);
   void CloseConnect();
   bool IsConnected() const;
@@ -70,7 +71,8 @@ class NetworkManager : public View {
   WebSockClient* socket() { return socket_.get(); }
   SocketClient* minesock() { return minesock_.get(); }
 
-  // The address SendConnect opens for url.
+  // The address SendConnect opens for url. A "ws://" url takes the build's
+  // scheme; a "wss://" one stays over TLS.
   static std::string GameAddress(std::string url);
 
  private:

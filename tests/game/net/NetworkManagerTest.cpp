@@ -7,6 +7,7 @@
 #include "engine/net/WebSocket.h"
 #include "engine/script/ScriptFunction.h"
 #include "engine/web/WebRequest.h"
+#include "game/framework/BuildSettings.h"
 #include "game/net/NetworkManager.h"
 #include "game/net/WebSockClient.h"
 #include "tests/game/scripting/ScriptingFixture.h"
@@ -84,19 +85,27 @@ TEST_F(NetworkManagerTest, AnEventAddedByAScriptIsDispatchedAtTheNextFrame) {
   EXPECT_EQ(Got(), (std::vector<std::string>{"5=from script", "6=nil"}));
 }
 
-TEST(NetworkManagerAddressTest, SendConnectAddsTheSchemeAndThePathOnlyWhereMissing) {
+TEST(NetworkManagerAddressTest, SendConnectAddsTheBuildsSchemeAndThePathOnlyWhereMissing) {
   struct Case {
+    const char* scheme;  // the GameScheme build setting
     const char* given;
     const char* opened;
   };
-  for (const Case& c : std::initializer_list<Case>{{"127.0.0.1:8419", "ws://127.0.0.1:8419/ws"},
-                                                   {"ws://game.example:80/ws", "ws://game.example:80/ws"},
-                                                   {"ws://127.0.0.1:1", "ws://127.0.0.1:1/ws"},
-                                                   {"host/ws", "ws://host/ws"},
-                                                   {"wss://secure:443/ws", "ws://wss://secure:443/ws"}}) {
-    SCOPED_TRACE(c.given);
+  const std::string built = BuildSettings::Get(BuildSettings::kGameScheme);
+  EXPECT_EQ(built, "ws") << "the default build stays on ws://";
+  for (const Case& c : std::initializer_list<Case>{{"ws", "127.0.0.1:8419", "ws://127.0.0.1:8419/ws"},
+                                                   {"ws", "ws://game.example:80/ws", "ws://game.example:80/ws"},
+                                                   {"ws", "ws://127.0.0.1:1", "ws://127.0.0.1:1/ws"},
+                                                   {"ws", "host/ws", "ws://host/ws"},
+                                                   {"ws", "wss://secure:443/ws", "wss://secure:443/ws"},
+                                                   {"wss", "127.0.0.1:8419", "wss://127.0.0.1:8419/ws"},
+                                                   {"wss", "ws://game.example/ws", "wss://game.example/ws"},
+                                                   {"wss", "wss://secure", "wss://secure/ws"}}) {
+    SCOPED_TRACE(std::string(c.scheme) + " " + c.given);
+    BuildSettings::Set(BuildSettings::kGameScheme, c.scheme);
     EXPECT_EQ(NetworkManager::GameAddress(c.given), c.opened);
   }
+  BuildSettings::Set(BuildSettings::kGameScheme, built);
 }
 
 TEST_F(NetworkManagerTest, ALoginOverHttpGivesTheGameConnectionItsSessionCookie) {
