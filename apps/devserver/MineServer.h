@@ -39,7 +39,8 @@ class MineServer {
   // To every connected client (through its outbound cipher).
   void Send(int32_t code, const std::string& text);
   void SendRaw(std::vector<uint8_t> bytes);
-  // Closes every client connection (an orderly end of stream).
+  // Closes every client connection (an orderly end of stream, after what was
+  // sent to it before).
   void CloseClients();
 
   std::vector<std::pair<int32_t, std::string>> Received() const;

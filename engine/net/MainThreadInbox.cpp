@@ -45,6 +45,11 @@ void MainThreadInbox::Post(std::function<void()> work) {
   pending_.push_back(std::move(work));
 }
 
+size_t MainThreadInbox::Pending() {
+  std::lock_guard lock(mutex_);
+  return pending_.size();
+}
+
 void MainThreadInbox::Drain() {
   {
     std::lock_guard lock(mutex_);

@@ -6,6 +6,7 @@
 // Hooked into the engine current when Hook() is called on the main
 // thread (every network object does so when it is created).
 
+#include <cstddef>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -26,6 +27,8 @@ class MainThreadInbox {
   void Post(std::function<void()> work);
   // Main thread: runs what was posted so far. The frame hook calls it.
   void Drain();
+  // Any thread: items posted and not yet taken by a pass.
+  size_t Pending();
 
  private:
   MainThreadInbox() = default;

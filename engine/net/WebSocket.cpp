@@ -415,7 +415,7 @@ void WebSocket::Connect() {
 }
 
 WebSocketFailure WebSocket::Send(std::string text) {
-  if (session_ && session_->ended) return {WebSocketFailure::Kind::Disposed, "the connection's stream has ended"};
+  if (streamEnded()) return {WebSocketFailure::Kind::Disposed, "the connection's stream has ended"};
   if (state_ != WebSocketState::Open) return {WebSocketFailure::Kind::Failed, "the connection is not open"};
   session_->Write(std::move(text));
   return {};
@@ -432,6 +432,8 @@ WebSocketFailure WebSocket::Close(uint16_t code, std::string reason) {
 }
 
 bool WebSocket::readingPaused() const { return session_ && session_->paused; }
+
+bool WebSocket::streamEnded() const { return session_ && session_->ended; }
 
 void WebSocket::Deliver(Event& event) {
   // Holds itself while a callback drops the last outside handle.

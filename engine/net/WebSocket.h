@@ -101,6 +101,9 @@ class WebSocket : public std::enable_shared_from_this<WebSocket> {
   const std::string& negotiatedExtensions() const { return extensions_; }
   // True while reading waits for the main thread to take what was read. Any thread.
   bool readingPaused() const;
+  // True once the connection has ended on the I/O side, before its end is
+  // delivered (Send then answers Disposed). Any thread.
+  bool streamEnded() const;
 
   class Session;  // the I/O side; internal
   struct Event;

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/net/Gzip.h"
+#include "engine/net/MainThreadInbox.h"
 #include "engine/net/TcpConnection.h"
 #include "game/net/NetworkManager.h"
 
@@ -97,7 +98,19 @@ std::string DecodeUtf8(std::string bytes) {
 const char* DisTypeName(DisType kind) { return kind == DisType::Exception ? "Exception" : "Disconnect"; }
 }  // namespace
 
-SocketClient::SocketClient() : byteBuffer_(std::make_shared<std::vector<uint8_t>>(MAX_READ)) {}
+SocketClient::SocketClient() : byteBuffer_(std::make_shared<std::vector<uint8_t>>(MAX_READ)) {
+  if (engine::net::MainThreadInbox* inbox = engine::net::MainThreadInbox::Get()) inbox->Hook();
+}
+
+void SocketClient::Queue(std::string code, std::optional<std::string> payload) {
+  // Through the inbox, like the game connection's events: both reach the
+  // network manager's queue in the order the I/O thread saw them.
+  engine::net::MainThreadInbox* inbox = engine::net::MainThreadInbox::Get();
+  if (!inbox) return;
+  inbox->Post([self = weak_from_this(), code = std::move(code), payload = std::move(payload)]() mutable {
+    if (self.lock()) NetworkManager::AddEvent(std::move(code), std::move(payload));
+  });
+}
 
 SocketClient::~SocketClient() = default;
 
@@ -178,7 +191,7 @@ void SocketClient::OnConnect(const Connection& connection, const std::string& er
   if (error.empty() && connection->connected()) {
     status_ = SocketStatus::Connected;
     BeginRead(connection);
-    NetworkManager::AddEvent(ConnectedCode(), std::nullopt);
+    Queue(ConnectedCode(), std::nullopt);
   } else {
     ConnectionLost(connection, DisType::Exception, "连接失败或者超时");
   }
@@ -236,7 +249,7 @@ void SocketClient::OnReceive(uint8_t* bytes, size_t count) {
       std::string text =
           length == 0 ? std::string() : DecodeUtf8(Gzip::Decompress(body, static_cast<size_t>(length), kMaxFrameBody));
       pos += 8 + static_cast<size_t>(length);
-      NetworkManager::AddEvent(std::to_string(code), std::move(text));
+      Queue(std::to_string(code), std::move(text));
     }
   } catch (...) {
     memStream_.clear();  // nothing after a broken frame can be framed again
@@ -320,6 +333,6 @@ void SocketClient::ConnectionLost(const Connection& connection, DisType kind, co
   }
   status_ = SocketStatus::Logout;  // what Close() does, for this connection
   connection->Close();
-  NetworkManager::AddEvent(Code(kind), message);
+  Queue(Code(kind), message);
   Log::Error("Connection was closed by the server:>" + message + " Distype:>" + DisTypeName(kind));
 }

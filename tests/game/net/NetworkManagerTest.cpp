@@ -4,6 +4,7 @@
 
 #include "apps/devserver/GameServer.h"
 #include "apps/devserver/MineServer.h"
+#include "engine/net/MainThreadInbox.h"
 #include "engine/net/WebSocket.h"
 #include "engine/script/ScriptFunction.h"
 #include "engine/web/WebRequest.h"
@@ -12,6 +13,7 @@
 #include "game/net/WebSockClient.h"
 #include "tests/game/scripting/ScriptingFixture.h"
 #include "tests/support/LocalServer.h"
+#include "tests/support/net/SettleNetwork.h"
 
 #include <chrono>
 #include <thread>
@@ -195,18 +197,24 @@ TEST_F(NetworkManagerTest, EventsOfBothConnectionsReachOnSocketInArrivalOrderWit
   EXPECT_EQ(Eval("net:IsConnected()"), "true");
   Run(lua, "got = {}");
 
-  // The mine connection queues from its I/O thread at once; the game
-  // connection's frames wait for the main thread's next frame.
+  // No frame runs while the events arrive; each waits until the client has
+  // read the one before it, so the order of arrival is known.
+  engine::net::MainThreadInbox* inbox = engine::net::MainThreadInbox::Get();
+  auto arrived = [&](size_t n) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (inbox->Pending() < n && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    return inbox->Pending() == n;
+  };
   server.Push("301|ws one");
-  server.Push("302|ws two");
+  ASSERT_TRUE(arrived(1));
   mine.Send(401, "mine one");
+  ASSERT_TRUE(arrived(2));
   mine.Send(402, "mine two");
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (NetworkManager::PendingEvents() < 2 && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(arrived(3));
+  server.Push("302|ws two");
+  ASSERT_TRUE(arrived(4));
   engine.Step();
-  EXPECT_EQ(Got(), (std::vector<std::string>{"401=mine one", "402=mine two", "301=ws one", "302=ws two"}));
+  EXPECT_EQ(Got(), (std::vector<std::string>{"301=ws one", "401=mine one", "402=mine two", "302=ws two"}));
 
   Run(lua, "got = {}; net:SendMessage(501, 'to game'); net:SendMineMessage(601, 'to mine')");
   ASSERT_TRUE(StepUntilScript("#got == 2"));
@@ -243,7 +251,7 @@ TEST_F(NetworkManagerTest, TeardownClosesBothConnectionsAndEmptiesTheQueue) {
   engine::Object::DestroyImmediate(host);
   EXPECT_TRUE(engine.log().Contains("~NetworkManager was destroy"));
   EXPECT_EQ(NetworkManager::PendingEvents(), 0u);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(testing_support::SettleNetwork(engine));
   EXPECT_EQ(NetworkManager::PendingEvents(), 0u) << "nothing of the closed connections arrives later";
 }
 

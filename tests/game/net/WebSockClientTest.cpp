@@ -8,6 +8,7 @@
 #include "game/net/WebSockClient.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/net/NodePeer.h"
+#include "tests/support/net/SettleNetwork.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@ using LuaFramework::NetworkManager;
 using LuaFramework::SocketEvent;
 using testing_support::LocalServer;
 using testing_support::NodePeer;
+using testing_support::SettleNetwork;
 using testing_support::StepUntil;
 
 namespace {
@@ -55,12 +57,11 @@ class WebSockClientTest : public ::testing::TestWithParam<Peer> {
     ASSERT_EQ(Take(), (std::vector<SocketEvent>{{"50101", std::nullopt}}));
     ASSERT_TRUE(client.Connected());
   }
-  // Steps until n events are queued, then a few frames more so that any extra
-  // event would show.
+  // Steps until n events are queued, then until the I/O thread has handed over
+  // all it had, so that an extra event would show.
   std::vector<SocketEvent> Events(size_t n) {
     StepUntil(engine, [&] { return NetworkManager::PendingEvents() >= n; });
-    StepUntil(
-        engine, [] { return false; }, 0.1);
+    EXPECT_TRUE(SettleNetwork(engine));
     return Take();
   }
   static std::vector<SocketEvent> Take() {
@@ -200,8 +201,11 @@ TEST_P(WebSockClientTest, ARequestedCloseLogsAndKeepsTheCallbackSourceUntilTheAn
 TEST_P(WebSockClientTest, SendingOnAStreamThatEndedBeforeItsEndWasDeliveredIsOneLoss) {
   Open();
   client.Send("drop", "");
-  // The end has happened on the I/O side; the frame that would deliver it has not run.
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // No frame runs until the end has happened on the I/O side: the frame that
+  // would deliver it has not run.
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!client.client()->streamEnded() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+  ASSERT_TRUE(client.client()->streamEnded());
   ASSERT_TRUE(client.Connected());
   client.Send("1", "too late");
   EXPECT_TRUE(engine.log().ContainsPrefix("WebClient send ignored because socket stream was already disposed: "));
