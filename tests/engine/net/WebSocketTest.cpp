@@ -7,11 +7,11 @@
 #include "engine/net/WebSocket.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/net/NodePeer.h"
+#include "tests/support/net/TestCertificates.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
 using engine::net::WebSocket;
@@ -217,16 +217,7 @@ class SecureWebSocketTest : public WebSocketTest {
     WebSocketTest::SetUp();
     if (IsSkipped()) return;
     const std::string d = engine.dir().path();
-    std::string script =
-        "cd '" + d + "' && " +
-        "openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2 -subj /CN=TestCA "
-        ">/dev/null 2>&1 && "
-        "openssl req -newkey rsa:2048 -nodes -keyout server.key -out server.csr -subj /CN=localhost "
-        ">/dev/null 2>&1 && "
-        "printf 'subjectAltName=DNS:localhost\\n' > san.ext && "
-        "openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out server.pem -days 2 "
-        "-extfile san.ext >/dev/null 2>&1";
-    ASSERT_EQ(std::system(script.c_str()), 0) << "openssl could not make the test certificates";
+    ASSERT_TRUE(testing_support::MakeTestCertificates(d)) << "openssl could not make the test certificates";
     ca = d + "/ca.pem";
     server = StartPeer({"server", "--tls", d + "/server.pem", d + "/server.key"});
   }

@@ -13,9 +13,12 @@
 #include "game/net/WebSockClient.h"
 #include "tests/game/scripting/ScriptingFixture.h"
 #include "tests/support/LocalServer.h"
+#include "tests/support/net/NodePeer.h"
 #include "tests/support/net/SettleNetwork.h"
+#include "tests/support/net/TestCertificates.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 using namespace LuaFramework;
@@ -108,6 +111,27 @@ TEST(NetworkManagerAddressTest, SendConnectAddsTheBuildsSchemeAndThePathOnlyWher
     EXPECT_EQ(NetworkManager::GameAddress(c.given), c.opened);
   }
   BuildSettings::Set(BuildSettings::kGameScheme, built);
+}
+
+TEST_F(NetworkManagerTest, ATlsBuildOpensTheGameConnectionOverWss) {
+  std::string why;
+  if (!testing_support::NodePeer::Ensure(&why)) GTEST_SKIP() << why;
+  const std::string d = engine.dir().path();
+  ASSERT_TRUE(testing_support::MakeTestCertificates(d));
+  ::setenv("SSL_CERT_FILE", (d + "/ca.pem").c_str(), 1);  // this process trusts the test's authority
+  testing_support::LocalServer tls(
+      testing_support::NodePeer::Command({"server", "--tls", d + "/server.pem", d + "/server.key"}));
+  ASSERT_TRUE(tls.ok());
+  const std::string built = BuildSettings::Get(BuildSettings::kGameScheme);
+  BuildSettings::Set(BuildSettings::kGameScheme, "wss");
+  NetworkManager::SessionId = "tok-tls";
+  Run(lua, "net:SendConnect('localhost:" + std::to_string(tls.port()) + "')");
+  bool opened = StepUntilScript("got[1] ~= nil");
+  BuildSettings::Set(BuildSettings::kGameScheme, built);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(Got(), (std::vector<std::string>{"50101=nil"}));
+  EXPECT_TRUE(engine.log().Contains("ooooo 成功建立到wss://localhost:" + std::to_string(tls.port()) + "/ws的链接."));
+  EXPECT_TRUE(tls.WaitForLine("session tok-tls")) << "the cookie went over TLS";
 }
 
 TEST_F(NetworkManagerTest, ALoginOverHttpGivesTheGameConnectionItsSessionCookie) {
