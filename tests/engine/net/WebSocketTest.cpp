@@ -7,6 +7,7 @@
 #include "engine/net/WebSocket.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/net/NodePeer.h"
+#include "tests/support/net/RefusingPort.h"
 #include "tests/support/net/TestCertificates.h"
 
 #include <gtest/gtest.h>
@@ -177,10 +178,8 @@ TEST_F(WebSocketTest, ReadingStopsWhileTheMainThreadHoldsTooMuchAndResumesAsItDr
 }
 
 TEST_F(WebSocketTest, ARefusedConnectionIsAnErrorThenAnAbnormalClose) {
-  auto server = StartPeer({"server"});
-  int port = server->port();
-  server.reset();
-  auto ws = WebSocket::Create(GameOptions("ws://127.0.0.1:" + std::to_string(port) + "/ws"));
+  testing_support::RefusingPort refusing;
+  auto ws = WebSocket::Create(GameOptions("ws://127.0.0.1:" + std::to_string(refusing.port()) + "/ws"));
   Recorder r;
   r.Attach(*ws);
   ws->Connect();

@@ -14,6 +14,7 @@
 #include "tests/game/scripting/ScriptingFixture.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/net/NodePeer.h"
+#include "tests/support/net/RefusingPort.h"
 #include "tests/support/net/SettleNetwork.h"
 #include "tests/support/net/TestCertificates.h"
 
@@ -168,13 +169,8 @@ TEST_F(NetworkManagerTest, OfTwoSessionCookiesTheLastOneIsKept) {
 }
 
 TEST_F(NetworkManagerTest, AFailedReadReachesTheCallbackWithItsStatusAndText) {
-  int closedPort;
-  {
-    GameServer gone;
-    gone.Start();
-    closedPort = gone.port();
-  }
-  std::string unreachable = "http://127.0.0.1:" + std::to_string(closedPort) + "/login?user=x";
+  testing_support::RefusingPort refusing;
+  std::string unreachable = "http://127.0.0.1:" + std::to_string(refusing.port()) + "/login?user=x";
   testing_support::LocalServer peer(testing_support::LocalServer::WebPeer());
   ASSERT_TRUE(peer.ok());
   std::string cut = peer.Url("/drop-mid?a=1"), stalled = peer.Url("/stall-body?a=1");

@@ -8,6 +8,7 @@
 #include "game/net/SocketClient.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/TestEngine.h"
+#include "tests/support/net/RefusingPort.h"
 #include "tests/support/net/SettleNetwork.h"
 
 #include <gtest/gtest.h>
@@ -264,13 +265,8 @@ TEST_F(MineConnectionTest, AStalledWriteIsOneLossAndTheNextConnectIsAccepted) {
 }
 
 TEST_F(MineConnectionTest, AClosedPortQueuesTheConnectFailure) {
-  int port;
-  {
-    MineServer server;
-    server.Start();
-    port = server.port();
-  }
-  client->ConnectServer("127.0.0.1", port);
+  testing_support::RefusingPort refusing;
+  client->ConnectServer("127.0.0.1", refusing.port());
   EXPECT_EQ(client->Status(), SocketStatus::Connecting);
   EXPECT_EQ(WaitEvents(1), (std::vector<SocketEvent>{{"50104", "连接失败或者超时"}}));
   EXPECT_TRUE(engine.log().Contains("Connection was closed by the server:>连接失败或者超时 Distype:>Exception"));
