@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <random>
 
 namespace LuaFramework {
@@ -132,6 +133,11 @@ void NetworkManager::HttpRead(const std::string& url, std::shared_ptr<engine::sc
   call->request->OnCompleted([this, raw] { OnHttpDone(*raw); });
   http_.push_back(std::move(call));
   raw->request->Send();
+}
+
+size_t NetworkManager::HttpReadsInFlight() const {
+  return static_cast<size_t>(
+      std::count_if(http_.begin(), http_.end(), [](const std::unique_ptr<HttpCall>& c) { return !c->done; }));
 }
 
 void NetworkManager::OnHttpDone(HttpCall& call) {

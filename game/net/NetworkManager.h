@@ -68,6 +68,9 @@ class NetworkManager : public View {
   // One GET of url + "&v=" + a random number; func(status, text) once when it ends.
   void HttpRead(const std::string& url, std::shared_ptr<engine::script::ScriptFunction> func);
 
+  // HTTP reads whose request has not finished yet.
+  size_t HttpReadsInFlight() const;
+
   WebSockClient* socket() { return socket_.get(); }
   SocketClient* minesock() { return minesock_.get(); }
 

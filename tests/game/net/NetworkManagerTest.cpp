@@ -201,8 +201,7 @@ TEST_F(NetworkManagerTest, AReadWhoseCallbackWasReleasedCallsNothing) {
   auto func = std::make_shared<engine::script::ScriptFunction>(lua->GetLuaState()->GetFunction("OnRead"));
   net->HttpRead(server.HttpUrl("/login?user=cy"), func);
   func->Release();
-  StepUntil(
-      engine, [] { return false; }, 0.5);
+  ASSERT_TRUE(StepUntil(engine, [&] { return net->HttpReadsInFlight() == 0; }));
   EXPECT_EQ(Eval("called"), "nil");
   EXPECT_EQ(NetworkManager::SessionId, "") << "nothing more is done, the cookie included";
 }
