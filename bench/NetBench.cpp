@@ -16,6 +16,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/net/Gzip.h"
+#include "engine/net/MainThreadInbox.h"
 #include "engine/net/WebSocket.h"
 #include "engine/script/ScriptVM.h"
 #include "game/framework/AppFacade.h"
@@ -156,6 +157,7 @@ void BM_MineFramesDecodedAndQueued(benchmark::State& state) {
   for (auto _ : state) {
     std::copy(frames.stream.begin(), frames.stream.end(), read.begin());  // the read buffer
     client->OnReceive(read.data(), read.size());
+    engine::net::MainThreadInbox::Get()->Drain();  // the events pass the inbox, as in a frame
     while (auto event = NetworkManager::TakeEvent()) benchmark::DoNotOptimize(event);
   }
   state.SetItemsProcessed(state.iterations() * kFrames);

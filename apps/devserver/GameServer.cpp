@@ -11,6 +11,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <thread>
@@ -102,10 +103,8 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
   }
 
   void Send(std::string text) {
-    asio::post(ws_.get_executor(), [self = shared_from_this(), text = std::move(text)]() mutable {
-      self->writes_.push_back(std::move(text));
-      if (self->writes_.size() == 1) self->WriteNext();
-    });
+    asio::post(ws_.get_executor(),
+               [self = shared_from_this(), text = std::move(text)]() mutable { self->Queue(std::move(text)); });
   }
 
  private:
@@ -126,6 +125,14 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
     } else if (text.rfind("push|", 0) == 0) {
       int n = std::atoi(text.c_str() + 5);
       for (int i = 0; i < n; ++i) Queue("200|" + std::to_string(i));
+    } else if (text.rfind("binary|", 0) == 0) {
+      int n = std::atoi(text.c_str() + 7);
+      for (int i = 0; i < n; ++i) Queue("bin " + std::to_string(i), true);
+    } else if (text.rfind("big|", 0) == 0) {
+      auto size = static_cast<size_t>(std::atoll(text.c_str() + 4));
+      std::string big = "300|";
+      big.resize(std::max(size, big.size()), 'x');
+      Queue(std::move(big));
     } else if (text.rfind("close|", 0) == 0) {
       std::string rest = text.substr(6);
       size_t sp = rest.find(' ');
@@ -141,14 +148,14 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
     }
   }
 
-  void Queue(std::string text) {
-    writes_.push_back(std::move(text));
+  void Queue(std::string text, bool binary = false) {
+    writes_.push_back({std::move(text), binary});
     if (writes_.size() == 1) WriteNext();
   }
 
   void WriteNext() {
-    ws_.text(true);
-    ws_.async_write(asio::buffer(writes_.front()), [self = shared_from_this()](beast::error_code ec, size_t) {
+    ws_.text(!writes_.front().binary);
+    ws_.async_write(asio::buffer(writes_.front().bytes), [self = shared_from_this()](beast::error_code ec, size_t) {
       if (ec) {
         self->writes_.clear();
         return;
@@ -162,7 +169,11 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
   GameServer::Impl* server_;
   websocket::stream<beast::tcp_stream> ws_;
   beast::flat_buffer buffer_;
-  std::deque<std::string> writes_;
+  struct Write {
+    std::string bytes;
+    bool binary = false;
+  };
+  std::deque<Write> writes_;
   std::string session_;
 };
 

@@ -68,7 +68,12 @@ class MineConnection : public std::enable_shared_from_this<MineConnection> {
     writes_.push_back(std::move(bytes));
     if (writes_.size() == 1) WriteNext();
   }
+  // After what was already queued for this client has gone out.
   void Close() {
+    if (!writes_.empty()) {
+      closeAfterWrites_ = true;
+      return;
+    }
     error_code ignored;
     socket_.shutdown(tcp::socket::shutdown_both, ignored);
     socket_.close(ignored);
@@ -103,7 +108,10 @@ class MineConnection : public std::enable_shared_from_this<MineConnection> {
         return;
       }
       self->writes_.pop_front();
-      if (!self->writes_.empty()) self->WriteNext();
+      if (!self->writes_.empty())
+        self->WriteNext();
+      else if (self->closeAfterWrites_)
+        self->Close();
     });
   }
 
@@ -113,6 +121,7 @@ class MineConnection : public std::enable_shared_from_this<MineConnection> {
   std::vector<uint8_t> pending_;
   std::deque<std::vector<uint8_t>> writes_;
   std::unique_ptr<AC4> in_, out_;
+  bool closeAfterWrites_ = false;
 };
 
 void MineServer::Impl::Accept() {
@@ -126,7 +135,7 @@ void MineServer::Impl::Accept() {
       ++accepted;
     }
     Changed();
-    client->Read();
+    if (options.read) client->Read();
     Accept();
   });
 }

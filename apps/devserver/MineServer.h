@@ -20,6 +20,9 @@ class MineServer {
  public:
   struct Options {
     bool echo = true;
+    // False: never reads what clients send, so their writes stall once the
+    // socket buffers are full.
+    bool read = true;
     std::vector<uint8_t> inboundKey;   // deciphers what clients send; empty: plain
     std::vector<uint8_t> outboundKey;  // enciphers what the server sends; empty: plain
   };
@@ -36,7 +39,8 @@ class MineServer {
   // To every connected client (through its outbound cipher).
   void Send(int32_t code, const std::string& text);
   void SendRaw(std::vector<uint8_t> bytes);
-  // Closes every client connection (an orderly end of stream).
+  // Closes every client connection (an orderly end of stream, after what was
+  // sent to it before).
   void CloseClients();
 
   std::vector<std::pair<int32_t, std::string>> Received() const;

@@ -1,8 +1,10 @@
 #include "engine/net/MainThreadInbox.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 
 #include <atomic>
+#include <exception>
 #include <memory>
 
 namespace engine::net {
@@ -43,6 +45,11 @@ void MainThreadInbox::Post(std::function<void()> work) {
   pending_.push_back(std::move(work));
 }
 
+size_t MainThreadInbox::Pending() {
+  std::lock_guard lock(mutex_);
+  return pending_.size();
+}
+
 void MainThreadInbox::Drain() {
   {
     std::lock_guard lock(mutex_);
@@ -53,7 +60,17 @@ void MainThreadInbox::Drain() {
   // sees what was posted after this pass began.
   std::vector<std::function<void()>> batch;
   batch.swap(running_);
-  for (auto& work : batch) work();
+  // Each item on its own: one that throws must not take the rest of the batch
+  // (a connection's close among them) with it.
+  for (auto& work : batch) {
+    try {
+      work();
+    } catch (const std::exception& e) {
+      Log::Error(std::string("Main-thread work failed: ") + e.what());
+    } catch (...) {
+      Log::Error("Main-thread work failed: unknown exception");
+    }
+  }
   batch.clear();
   if (running_.empty()) running_.swap(batch);  // keep the capacity
 }

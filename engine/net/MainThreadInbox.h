@@ -2,9 +2,11 @@
 // MainThreadInbox: work that I/O threads hand to the main thread. Post from any
 // thread; the current engine's EarlyUpdate hook runs everything posted before
 // the pass began, in posting order. Work posted during a pass waits for the
-// next frame. Hooked into the engine current when Hook() is called on the main
+// next frame. An item that throws is logged; the items after it still run.
+// Hooked into the engine current when Hook() is called on the main
 // thread (every network object does so when it is created).
 
+#include <cstddef>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -25,6 +27,8 @@ class MainThreadInbox {
   void Post(std::function<void()> work);
   // Main thread: runs what was posted so far. The frame hook calls it.
   void Drain();
+  // Any thread: items posted and not yet taken by a pass.
+  size_t Pending();
 
  private:
   MainThreadInbox() = default;

@@ -153,7 +153,11 @@ void TcpConnection::WriteNext() {
                       impl.writes.pop_front();
                       if (done.done) done.done(!ec ? std::string() : timedOut ? "write timed out" : ec.message());
                       if (ec) {
-                        // Nothing after a failed write can be framed correctly.
+                        // Nothing after a failed write can be framed correctly:
+                        // the connection ends here, and the pending read with it.
+                        self->connected_ = false;
+                        error_code ignored;
+                        impl.socket.close(ignored);
                         for (auto& w : impl.writes)
                           if (w.done) w.done("the connection was closed");
                         impl.writes.clear();

@@ -5,8 +5,9 @@
 // success.
 //
 // Timeouts: connecting is abandoned after connectTimeoutMs; a write that has
-// not gone out after sendTimeoutMs fails and closes the connection (a frame
-// cut in the middle leaves nothing usable on the stream). The receive timeout
+// not gone out after sendTimeoutMs fails and closes the connection, as any
+// failed write does (a frame cut in the middle leaves nothing usable on the
+// stream); the pending read then completes with an error. The receive timeout
 // is set on the socket (SO_RCVTIMEO) but an asynchronous read waits for as long
 // as the peer stays silent: an idle connection is not a dead one.
 //

@@ -3,6 +3,7 @@
 
 #include "engine/net/WebSocket.h"
 
+#include "engine/core/Log.h"
 #include "engine/net/IoService.h"
 #include "engine/net/MainThreadInbox.h"
 
@@ -30,7 +31,7 @@ namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 
 struct WebSocket::Event {
-  enum class Kind { Open, Message, Error, Close } kind;
+  enum class Kind { Open, Message, Error, ReceiveError, Close } kind;
   uint16_t code = 0;
   std::string text;
   std::string extensions;
@@ -99,6 +100,8 @@ class WebSocket::Session {
   virtual void Abort() = 0;
   // Set once the connection has ended on the I/O side (any thread reads it).
   std::atomic<bool> ended{false};
+  // Reading waits for the main thread (see maxQueuedBytes).
+  std::atomic<bool> paused{false};
 };
 
 namespace {
@@ -242,6 +245,7 @@ class SessionImpl final : public WebSocket::Session, public std::enable_shared_f
     timeouts.keep_alive_pings = false;
     ws_.set_option(timeouts);
     ws_.text(true);
+    ws_.read_message_max(options_.maxMessageBytes);
     Post(Event{Event::Kind::Open, 0, {}, std::string(response_[http::field::sec_websocket_extensions])});
     Read();
     if (!writes_.empty()) WriteNext();
@@ -256,10 +260,39 @@ class SessionImpl final : public WebSocket::Session, public std::enable_shared_f
       EndClosed();
       return;
     }
+    if (ec == websocket::error::message_too_big && !ended) {
+      End(Event{Event::Kind::ReceiveError,
+                0,
+                "message larger than " + std::to_string(options_.maxMessageBytes) + " bytes",
+                {}});
+      return;
+    }
     if (Failed(ec, "read")) return;
-    if (ws_.got_text()) Post(Event{Event::Kind::Message, 0, beast::buffers_to_string(buffer_.data()), {}});
+    if (ws_.got_text()) {
+      Post(Event{Event::Kind::Message, 0, beast::buffers_to_string(buffer_.data()), {}});
+    } else if (!binaryWarned_) {
+      binaryWarned_ = true;
+      Log::Warning("WebSocket " + options_.url + ": binary messages are not read; dropping them");
+    }
     buffer_.consume(buffer_.size());
+    if (queued_ > options_.maxQueuedBytes) {
+      paused = true;
+      // The main thread may have taken everything between the test and the flag.
+      if (queued_ > options_.maxQueuedBytes) return;
+      paused = false;
+    }
     Read();
+  }
+
+  // Main thread: a message of `charge` bytes was delivered.
+  void Delivered(size_t charge) {
+    queued_ -= charge;
+    if (!paused) return;
+    asio::post(strand_, [self = this->shared_from_this()] {
+      if (!self->paused || self->ended || self->queued_ > self->options_.maxQueuedBytes) return;
+      self->paused = false;
+      self->Read();
+    });
   }
 
   void QueueWrite(std::string text) {
@@ -303,10 +336,11 @@ class SessionImpl final : public WebSocket::Session, public std::enable_shared_f
 
   void End(Event last) {
     ended = true;
-    if (last.kind == Event::Kind::Error) {
+    if (last.kind == Event::Kind::Error || last.kind == Event::Kind::ReceiveError) {
       std::string what = last.text;
+      uint16_t code = last.kind == Event::Kind::Error ? 1006 : 1009;
       Post(std::move(last));
-      Post(Event{Event::Kind::Close, 1006, std::move(what), {}});
+      Post(Event{Event::Kind::Close, code, std::move(what), {}});
     } else {
       Post(std::move(last));
     }
@@ -324,8 +358,13 @@ class SessionImpl final : public WebSocket::Session, public std::enable_shared_f
   void Post(Event event) {
     MainThreadInbox* inbox = MainThreadInbox::Get();
     if (!inbox) return;
-    inbox->Post([owner = owner_, event = std::move(event)]() mutable {
+    // A message is charged at its size plus what its queue entry costs.
+    size_t charge = event.kind == Event::Kind::Message ? event.text.size() + 64 : 0;
+    queued_ += charge;
+    std::weak_ptr<SessionImpl> session = this->shared_from_this();
+    inbox->Post([owner = owner_, session, charge, event = std::move(event)]() mutable {
       if (auto socket = owner.lock()) socket->Deliver(event);
+      if (auto self = session.lock(); self && charge) self->Delivered(charge);
     });
   }
 
@@ -345,6 +384,8 @@ class SessionImpl final : public WebSocket::Session, public std::enable_shared_f
   bool opened_ = false;
   bool closing_ = false;
   bool timedOut_ = false;
+  bool binaryWarned_ = false;
+  std::atomic<size_t> queued_{0};  // bytes posted to the main thread, not yet delivered
 };
 
 }  // namespace
@@ -374,7 +415,7 @@ void WebSocket::Connect() {
 }
 
 WebSocketFailure WebSocket::Send(std::string text) {
-  if (session_ && session_->ended) return {WebSocketFailure::Kind::Disposed, "the connection's stream has ended"};
+  if (streamEnded()) return {WebSocketFailure::Kind::Disposed, "the connection's stream has ended"};
   if (state_ != WebSocketState::Open) return {WebSocketFailure::Kind::Failed, "the connection is not open"};
   session_->Write(std::move(text));
   return {};
@@ -389,6 +430,10 @@ WebSocketFailure WebSocket::Close(uint16_t code, std::string reason) {
   session_->Close(code, std::move(reason));
   return {};
 }
+
+bool WebSocket::readingPaused() const { return session_ && session_->paused; }
+
+bool WebSocket::streamEnded() const { return session_ && session_->ended; }
 
 void WebSocket::Deliver(Event& event) {
   // Holds itself while a callback drops the last outside handle.
@@ -405,6 +450,10 @@ void WebSocket::Deliver(Event& event) {
     case Event::Kind::Error:
       state_ = WebSocketState::Closed;
       if (onError) onError(event.text);
+      break;
+    case Event::Kind::ReceiveError:
+      state_ = WebSocketState::Closed;
+      if (onReceiveError) onReceiveError(event.text);
       break;
     case Event::Kind::Close:
       state_ = WebSocketState::Closed;

@@ -13,7 +13,10 @@
 // succeeded; onMessage for every text message; at the end exactly one of
 // onClose(code, reason) for a closing handshake (either side began it), or
 // onError(description) followed by onClose(1006, description) for anything
-// else (refused, timed out, dropped, a failed certificate check). Nothing is
+// else (refused, timed out, dropped, a failed certificate check), or
+// onReceiveError(description) followed by onClose(1009, description) for a
+// message larger than options.maxMessageBytes. Binary messages are dropped
+// (one warning per connection). Nothing is
 // delivered once the last shared handle is gone; dropping it aborts the
 // connection without a handshake.
 //
@@ -50,6 +53,12 @@ struct WebSocketOptions {
   // later for the closing handshake.
   double connectTimeoutSeconds = 5.0;
   std::string caFile;  // PEM file of extra trust anchors for wss://; empty: system store only
+  // A longer message (after inflation) ends the connection: onReceiveError,
+  // then onClose(1009, ...).
+  size_t maxMessageBytes = 16 * 1024 * 1024;
+  // Reading stops while the messages not yet delivered to the main thread hold
+  // more than this many bytes, and resumes once they are delivered.
+  size_t maxQueuedBytes = 32 * 1024 * 1024;
 };
 
 enum class WebSocketState { Idle, Connecting, Open, Closing, Closed };
@@ -74,6 +83,7 @@ class WebSocket : public std::enable_shared_from_this<WebSocket> {
   std::function<void(uint16_t code, const std::string& reason)> onClose;
   std::function<void(const std::string& description)> onError;
   std::function<void(const std::string& text)> onMessage;
+  std::function<void(const std::string& description)> onReceiveError;
 
   // Begins connecting; later calls do nothing.
   void Connect();
@@ -89,6 +99,11 @@ class WebSocket : public std::enable_shared_from_this<WebSocket> {
   const WebSocketOptions& options() const { return options_; }
   // The server's Sec-WebSocket-Extensions answer, once open.
   const std::string& negotiatedExtensions() const { return extensions_; }
+  // True while reading waits for the main thread to take what was read. Any thread.
+  bool readingPaused() const;
+  // True once the connection has ended on the I/O side, before its end is
+  // delivered (Send then answers Disposed). Any thread.
+  bool streamEnded() const;
 
   class Session;  // the I/O side; internal
   struct Event;

@@ -11,6 +11,9 @@
 #ifndef CLIENT_GAME_HOST
 #define CLIENT_GAME_HOST "127.0.0.1:8419"
 #endif
+#ifndef CLIENT_GAME_SCHEME
+#define CLIENT_GAME_SCHEME "ws"
+#endif
 
 std::string_view NodeSymbolName(NodeSymbol node) {
   static constexpr std::string_view kNames[] = {"None",  "Official", "Market",  "Partner",  "Union", "Promo",
@@ -23,10 +26,9 @@ namespace LuaFramework {
 namespace {
 std::map<std::string, std::string>& Values() {
   static std::map<std::string, std::string> values = {
-      {BuildSettings::kCheckHost, CLIENT_CHECK_HOST},
-      {BuildSettings::kContentUrl, CLIENT_CONTENT_URL},
-      {BuildSettings::kGameHost, CLIENT_GAME_HOST},
-      {BuildSettings::kMineHost, CLIENT_MINE_HOST},
+      {BuildSettings::kCheckHost, CLIENT_CHECK_HOST},   {BuildSettings::kContentUrl, CLIENT_CONTENT_URL},
+      {BuildSettings::kGameHost, CLIENT_GAME_HOST},     {BuildSettings::kMineHost, CLIENT_MINE_HOST},
+      {BuildSettings::kGameScheme, CLIENT_GAME_SCHEME},
   };
   return values;
 }

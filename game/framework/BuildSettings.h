@@ -52,6 +52,9 @@ class BuildSettings {
   static constexpr const char* kGameHost = "GameHost";
   // "MineHost": host:port of the mine server.
   static constexpr const char* kMineHost = "MineHost";
+  // "GameScheme": "ws", or "wss" to run the game connection (and the session
+  // cookie it presents) over TLS.
+  static constexpr const char* kGameScheme = "GameScheme";
 
   static const std::string& Get(const std::string& name);
   // False when no build setting has that name.

@@ -5,6 +5,7 @@
 #include "engine/script/ScriptFunction.h"
 #include "engine/web/WebRequest.h"
 #include "game/framework/AppFacade.h"
+#include "game/framework/BuildSettings.h"
 #include "game/framework/NotiConst.h"
 #include "game/net/SocketClient.h"
 #include "game/net/WebSockClient.h"
@@ -12,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <random>
 
 namespace LuaFramework {
@@ -87,7 +89,14 @@ void NetworkManager::DispatchEvents() {
 }
 
 std::string NetworkManager::GameAddress(std::string url) {
-  if (url.rfind("ws://", 0) != 0) url = "ws://" + url;
+  const std::string& scheme = BuildSettings::Get(BuildSettings::kGameScheme);
+  if (url.rfind("wss://", 0) == 0) {
+    // Already over TLS: never downgraded.
+  } else if (url.rfind("ws://", 0) == 0) {
+    if (scheme != "ws") url = scheme + "://" + url.substr(5);  // a TLS build sends no cookie in the clear
+  } else {
+    url = scheme + "://" + url;
+  }
   if (url.size() < 3 || url.compare(url.size() - 3, 3, "/ws") != 0) url += "/ws";
   return url;
 }
@@ -126,6 +135,11 @@ void NetworkManager::HttpRead(const std::string& url, std::shared_ptr<engine::sc
   call->request->OnCompleted([this, raw] { OnHttpDone(*raw); });
   http_.push_back(std::move(call));
   raw->request->Send();
+}
+
+size_t NetworkManager::HttpReadsInFlight() const {
+  return static_cast<size_t>(
+      std::count_if(http_.begin(), http_.end(), [](const std::unique_ptr<HttpCall>& c) { return !c->done; }));
 }
 
 void NetworkManager::OnHttpDone(HttpCall& call) {

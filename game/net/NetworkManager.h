@@ -56,7 +56,8 @@ class NetworkManager : public View {
   static std::optional<SocketEvent> TakeEvent();
   static size_t PendingEvents();
 
-  // "ws://" before a bare address and "/ws" after it, then opens the game connection.
+  // The build's scheme (GameScheme: "ws://", or "wss://") before a bare
+  // address and "/ws" after it, then opens the game connection.
   void SendConnect(std::string url);
   void CloseConnect();
   bool IsConnected() const;
@@ -67,10 +68,14 @@ class NetworkManager : public View {
   // One GET of url + "&v=" + a random number; func(status, text) once when it ends.
   void HttpRead(const std::string& url, std::shared_ptr<engine::script::ScriptFunction> func);
 
+  // HTTP reads whose request has not finished yet.
+  size_t HttpReadsInFlight() const;
+
   WebSockClient* socket() { return socket_.get(); }
   SocketClient* minesock() { return minesock_.get(); }
 
-  // The address SendConnect opens for url.
+  // The address SendConnect opens for url. A "ws://" url takes the build's
+  // scheme; a "wss://" one stays over TLS.
   static std::string GameAddress(std::string url);
 
  private:

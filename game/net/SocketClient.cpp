@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/net/Gzip.h"
+#include "engine/net/MainThreadInbox.h"
 #include "engine/net/TcpConnection.h"
 #include "game/net/NetworkManager.h"
 
@@ -97,7 +98,19 @@ std::string DecodeUtf8(std::string bytes) {
 const char* DisTypeName(DisType kind) { return kind == DisType::Exception ? "Exception" : "Disconnect"; }
 }  // namespace
 
-SocketClient::SocketClient() : byteBuffer_(std::make_shared<std::vector<uint8_t>>(MAX_READ)) {}
+SocketClient::SocketClient() : byteBuffer_(std::make_shared<std::vector<uint8_t>>(MAX_READ)) {
+  if (engine::net::MainThreadInbox* inbox = engine::net::MainThreadInbox::Get()) inbox->Hook();
+}
+
+void SocketClient::Queue(std::string code, std::optional<std::string> payload) {
+  // Through the inbox, like the game connection's events: both reach the
+  // network manager's queue in the order the I/O thread saw them.
+  engine::net::MainThreadInbox* inbox = engine::net::MainThreadInbox::Get();
+  if (!inbox) return;
+  inbox->Post([self = weak_from_this(), code = std::move(code), payload = std::move(payload)]() mutable {
+    if (self.lock()) NetworkManager::AddEvent(std::move(code), std::move(payload));
+  });
+}
 
 SocketClient::~SocketClient() = default;
 
@@ -178,9 +191,9 @@ void SocketClient::OnConnect(const Connection& connection, const std::string& er
   if (error.empty() && connection->connected()) {
     status_ = SocketStatus::Connected;
     BeginRead(connection);
-    NetworkManager::AddEvent(ConnectedCode(), std::nullopt);
+    Queue(ConnectedCode(), std::nullopt);
   } else {
-    ConnectionLost(DisType::Exception, "连接失败或者超时");
+    ConnectionLost(connection, DisType::Exception, "连接失败或者超时");
   }
 }
 
@@ -195,12 +208,14 @@ void SocketClient::BeginRead(const Connection& connection) {
 void SocketClient::OnRead(const Connection& connection, const std::string& error, size_t count) {
   {
     std::lock_guard lock(streamLock_);
+    // Not connected while still current: a write failed and ended it, and
+    // that write's completion reports the loss with its reason.
     if (client_ != connection || !connection->connected()) return;
   }
   try {
     if (!error.empty()) throw std::runtime_error(error);
     if (count < 1) {
-      ConnectionLost(DisType::Disconnect, "bytesRead < 1");
+      ConnectionLost(connection, DisType::Disconnect, "bytesRead < 1");
       return;
     }
     OnReceive(byteBuffer_->data(), count);
@@ -209,7 +224,7 @@ void SocketClient::OnRead(const Connection& connection, const std::string& error
     std::memset(byteBuffer_->data(), 0, count);  // the rest is still zero
     BeginRead(connection);
   } catch (const std::exception& e) {
-    ConnectionLost(DisType::Exception, e.what());
+    ConnectionLost(connection, DisType::Exception, e.what());
   }
 }
 
@@ -234,7 +249,7 @@ void SocketClient::OnReceive(uint8_t* bytes, size_t count) {
       std::string text =
           length == 0 ? std::string() : DecodeUtf8(Gzip::Decompress(body, static_cast<size_t>(length), kMaxFrameBody));
       pos += 8 + static_cast<size_t>(length);
-      NetworkManager::AddEvent(std::to_string(code), std::move(text));
+      Queue(std::to_string(code), std::move(text));
     }
   } catch (...) {
     memStream_.clear();  // nothing after a broken frame can be framed again
@@ -265,8 +280,13 @@ void SocketClient::SendMessage(int32_t cmd, const std::string& buffer) {
     Log::Error("client.connected----->>false");
     return;
   }
-  connection->AsyncWrite(std::move(frame), [](const std::string& error) {
-    if (!error.empty()) Log::Error("OnWrite--->>>" + error);
+  std::weak_ptr<SocketClient> self = weak_from_this();
+  connection->AsyncWrite(std::move(frame), [self, connection](const std::string& error) {
+    if (error.empty()) return;
+    Log::Error("OnWrite--->>>" + error);
+    // A failed write ends the connection (nothing after it can be framed):
+    // a loss like any other, reported once.
+    if (auto client = self.lock()) client->ConnectionLost(connection, DisType::Exception, error);
   });
 }
 
@@ -303,8 +323,16 @@ void SocketClient::SetSecurity(bool mode, const std::vector<uint8_t>* key) {
     aux_.Insec(std::move(cipher));
 }
 
-void SocketClient::ConnectionLost(DisType kind, const std::string& message) {
-  Close();
-  NetworkManager::AddEvent(Code(kind), message);
+void SocketClient::ConnectionLost(const Connection& connection, DisType kind, const std::string& message) {
+  {
+    // The first to see the end reports it; later completions (and a Close
+    // from the main thread meanwhile) find it gone.
+    std::lock_guard lock(streamLock_);
+    if (client_ != connection) return;
+    client_.reset();
+  }
+  status_ = SocketStatus::Logout;  // what Close() does, for this connection
+  connection->Close();
+  Queue(Code(kind), message);
   Log::Error("Connection was closed by the server:>" + message + " Distype:>" + DisTypeName(kind));
 }

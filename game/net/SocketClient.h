@@ -3,7 +3,9 @@
 // little-endian 32-bit code, a 32-bit body length and a gzip body of UTF-8
 // text; each direction optionally runs through its own RC4 cipher, frame
 // headers included. Received messages and connection events become events in
-// the network manager's queue.
+// the network manager's queue, passing the main-thread inbox as the game
+// connection's do, so that both arrive there in the order they happened.
+// Events still in the inbox when the client is destroyed are dropped.
 //
 // Threads: ConnectServer, SendMessage, Close, OnRegister, OnRemove and
 // SetSecurity run on the main thread; the connect and read completions
@@ -20,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,9 +70,12 @@ class SocketClient : public std::enable_shared_from_this<SocketClient> {
   void OnConnect(const Connection& connection, const std::string& error);
   void BeginRead(const Connection& connection);
   void OnRead(const Connection& connection, const std::string& error, size_t count);
-  void ConnectionLost(LuaFramework::DisType kind, const std::string& message);
+  // Reports the end of connection once, if it is still `client`.
+  void ConnectionLost(const Connection& connection, LuaFramework::DisType kind, const std::string& message);
   const char* Code(LuaFramework::DisType kind) const;
   const char* ConnectedCode() const;
+  // Hands an event to the network manager's queue on the main thread.
+  void Queue(std::string code, std::optional<std::string> payload);
 
   mutable std::mutex streamLock_;  // client_ and the ciphers
   Connection client_;

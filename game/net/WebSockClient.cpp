@@ -56,6 +56,7 @@ int WebSockClient::ConnectServer(const std::string& url, const std::string& sess
     socket->onClose = [this, s](uint16_t code, const std::string& message) { OnClosed(s, code, message); };
     socket->onError = [this, s](const std::string& description) { OnError(s, description); };
     socket->onMessage = [this, s](const std::string& text) { OnText(s, text); };
+    socket->onReceiveError = [this, s](const std::string& description) { OnReceiveError(s, description); };
     socket->Connect();
     return 0;
   } catch (const std::exception& e) {
@@ -125,6 +126,12 @@ void WebSockClient::OnText(WebSocket* socket, const std::string& text) {
     Log::Error(fmt::format("----- websocket消息错误:{0}", e.what()));
     ReportLoss(DisType::Exception, e.what());
   }
+}
+
+void WebSockClient::OnReceiveError(WebSocket* socket, const std::string& description) {
+  if (socket != callbackSource_.get()) return;
+  Log::Error(fmt::format("----- websocket消息错误:{0}", description));
+  ReportLoss(DisType::Exception, description);
 }
 
 void WebSockClient::ReportLoss(DisType kind, const std::string& message) {

@@ -45,6 +45,8 @@ class WebSockClient {
   void OnClosed(engine::net::WebSocket* socket, uint16_t code, const std::string& message);
   void OnError(engine::net::WebSocket* socket, const std::string& description);
   void OnText(engine::net::WebSocket* socket, const std::string& text);
+  // A message the connection refused to read (larger than its bound).
+  void OnReceiveError(engine::net::WebSocket* socket, const std::string& description);
   void ReportLoss(LuaFramework::DisType kind, const std::string& message);
 
   Socket client_;

@@ -5,6 +5,7 @@
 #include "engine/net/Gzip.h"
 #include "engine/net/IoService.h"
 #include "engine/net/TcpConnection.h"
+#include "tests/support/net/RefusingPort.h"
 
 #include <gtest/gtest.h>
 
@@ -49,14 +50,9 @@ ReadResult ReadOnce(const std::shared_ptr<TcpConnection>& c, std::vector<uint8_t
 }
 
 TEST(TcpConnectionTest, ConnectingToAClosedPortReportsTheError) {
-  int port;
-  {
-    MineServer server;
-    server.Start();
-    port = server.port();
-  }
+  testing_support::RefusingPort refusing;
   auto c = TcpConnection::Create();
-  EXPECT_FALSE(ConnectAndWait(c, port).empty());
+  EXPECT_FALSE(ConnectAndWait(c, refusing.port()).empty());
   EXPECT_FALSE(c->connected());
 }
 

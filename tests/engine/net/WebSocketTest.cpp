@@ -7,10 +7,13 @@
 #include "engine/net/WebSocket.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/net/NodePeer.h"
+#include "tests/support/net/RefusingPort.h"
+#include "tests/support/net/TestCertificates.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <chrono>
+#include <thread>
 
 using engine::net::WebSocket;
 using engine::net::WebSocketOptions;
@@ -152,11 +155,31 @@ TEST_F(WebSocketTest, EachKindOfEndReachesTheCallbacksOnce) {
   }
 }
 
+TEST_F(WebSocketTest, ReadingStopsWhileTheMainThreadHoldsTooMuchAndResumesAsItDrains) {
+  auto server = StartPeer({"server", "--quiet"});
+  WebSocketOptions o = GameOptions(Url(*server));
+  o.maxQueuedBytes = 1000;  // each "200|i" is charged about 70 bytes
+  auto ws = WebSocket::Create(o);
+  std::vector<std::string> got;
+  ws->onMessage = [&](const std::string& t) { got.push_back(t); };
+  ws->Connect();
+  ASSERT_TRUE(StepUntil(engine, [&] { return ws->isOpen(); }));
+  ASSERT_FALSE(ws->Send("push|2000"));
+  // No frame runs meanwhile: the reader must stop by itself.
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!ws->readingPaused() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+  ASSERT_TRUE(ws->readingPaused());
+  engine.Step();
+  EXPECT_GT(got.size(), 0u);
+  EXPECT_LE(got.size(), 16u) << "what was read before the stop, and no more";
+  ASSERT_TRUE(StepUntil(engine, [&] { return got.size() == 2000; }));
+  for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], "200|" + std::to_string(i));
+  EXPECT_FALSE(ws->readingPaused());
+}
+
 TEST_F(WebSocketTest, ARefusedConnectionIsAnErrorThenAnAbnormalClose) {
-  auto server = StartPeer({"server"});
-  int port = server->port();
-  server.reset();
-  auto ws = WebSocket::Create(GameOptions("ws://127.0.0.1:" + std::to_string(port) + "/ws"));
+  testing_support::RefusingPort refusing;
+  auto ws = WebSocket::Create(GameOptions("ws://127.0.0.1:" + std::to_string(refusing.port()) + "/ws"));
   Recorder r;
   r.Attach(*ws);
   ws->Connect();
@@ -193,16 +216,7 @@ class SecureWebSocketTest : public WebSocketTest {
     WebSocketTest::SetUp();
     if (IsSkipped()) return;
     const std::string d = engine.dir().path();
-    std::string script =
-        "cd '" + d + "' && " +
-        "openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2 -subj /CN=TestCA "
-        ">/dev/null 2>&1 && "
-        "openssl req -newkey rsa:2048 -nodes -keyout server.key -out server.csr -subj /CN=localhost "
-        ">/dev/null 2>&1 && "
-        "printf 'subjectAltName=DNS:localhost\\n' > san.ext && "
-        "openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out server.pem -days 2 "
-        "-extfile san.ext >/dev/null 2>&1";
-    ASSERT_EQ(std::system(script.c_str()), 0) << "openssl could not make the test certificates";
+    ASSERT_TRUE(testing_support::MakeTestCertificates(d)) << "openssl could not make the test certificates";
     ca = d + "/ca.pem";
     server = StartPeer({"server", "--tls", d + "/server.pem", d + "/server.key"});
   }

@@ -2,7 +2,6 @@
 #include "game/framework/Base.h"
 #include "game/framework/NotiConst.h"
 #include "game/scripting/LuaManager.h"
-#include "game/startup/SocketCommand.h"
 #include "tests/support/TestEngine.h"
 
 #include <gtest/gtest.h>
@@ -104,21 +103,6 @@ TEST_F(AppFacadeTest, BaseCachesFoundManagersAndRetriesWhileAbsent) {
   EXPECT_EQ(base->ThreadManager(), nullptr);
   EXPECT_EQ(base->ObjPoolManager(), nullptr);
   EXPECT_EQ(&base->facade(), &AppFacade::Instance());
-}
-
-TEST_F(AppFacadeTest, DispatchMessageHandsTheCodeAndAnAbsentPayloadToTheSink) {
-  std::vector<std::pair<std::string, std::optional<std::string>>> got;
-  SocketCommand::SetSink(
-      [&](const std::string& code, const std::optional<std::string>& payload) { got.emplace_back(code, payload); });
-  AppFacade::Instance().RegisterCommand<SocketCommand>(NotiConst::DISPATCH_MESSAGE);
-  AppFacade::Instance().SendMessageCommand(NotiConst::DISPATCH_MESSAGE, SocketEvent{"50101", std::nullopt});
-  AppFacade::Instance().SendMessageCommand(NotiConst::DISPATCH_MESSAGE, SocketEvent{"1001", "{\"a\":1}"});
-  AppFacade::Instance().SendMessageCommand(NotiConst::DISPATCH_MESSAGE);  // no body: nothing
-  SocketCommand::SetSink(nullptr);
-  ASSERT_EQ(got.size(), 2u);
-  EXPECT_EQ(got[0].first, "50101");
-  EXPECT_FALSE(got[0].second.has_value());
-  EXPECT_EQ(got[1].second, std::optional<std::string>("{\"a\":1}"));
 }
 
 }  // namespace

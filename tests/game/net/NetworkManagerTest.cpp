@@ -4,15 +4,22 @@
 
 #include "apps/devserver/GameServer.h"
 #include "apps/devserver/MineServer.h"
+#include "engine/net/MainThreadInbox.h"
 #include "engine/net/WebSocket.h"
 #include "engine/script/ScriptFunction.h"
 #include "engine/web/WebRequest.h"
+#include "game/framework/BuildSettings.h"
 #include "game/net/NetworkManager.h"
 #include "game/net/WebSockClient.h"
 #include "tests/game/scripting/ScriptingFixture.h"
 #include "tests/support/LocalServer.h"
+#include "tests/support/net/NodePeer.h"
+#include "tests/support/net/RefusingPort.h"
+#include "tests/support/net/SettleNetwork.h"
+#include "tests/support/net/TestCertificates.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 using namespace LuaFramework;
@@ -84,19 +91,48 @@ TEST_F(NetworkManagerTest, AnEventAddedByAScriptIsDispatchedAtTheNextFrame) {
   EXPECT_EQ(Got(), (std::vector<std::string>{"5=from script", "6=nil"}));
 }
 
-TEST(NetworkManagerAddressTest, SendConnectAddsTheSchemeAndThePathOnlyWhereMissing) {
+TEST(NetworkManagerAddressTest, SendConnectAddsTheBuildsSchemeAndThePathOnlyWhereMissing) {
   struct Case {
+    const char* scheme;  // the GameScheme build setting
     const char* given;
     const char* opened;
   };
-  for (const Case& c : std::initializer_list<Case>{{"127.0.0.1:8419", "ws://127.0.0.1:8419/ws"},
-                                                   {"ws://game.example:80/ws", "ws://game.example:80/ws"},
-                                                   {"ws://127.0.0.1:1", "ws://127.0.0.1:1/ws"},
-                                                   {"host/ws", "ws://host/ws"},
-                                                   {"wss://secure:443/ws", "ws://wss://secure:443/ws"}}) {
-    SCOPED_TRACE(c.given);
+  const std::string built = BuildSettings::Get(BuildSettings::kGameScheme);
+  EXPECT_EQ(built, "ws") << "the default build stays on ws://";
+  for (const Case& c : std::initializer_list<Case>{{"ws", "127.0.0.1:8419", "ws://127.0.0.1:8419/ws"},
+                                                   {"ws", "ws://game.example:80/ws", "ws://game.example:80/ws"},
+                                                   {"ws", "ws://127.0.0.1:1", "ws://127.0.0.1:1/ws"},
+                                                   {"ws", "host/ws", "ws://host/ws"},
+                                                   {"ws", "wss://secure:443/ws", "wss://secure:443/ws"},
+                                                   {"wss", "127.0.0.1:8419", "wss://127.0.0.1:8419/ws"},
+                                                   {"wss", "ws://game.example/ws", "wss://game.example/ws"},
+                                                   {"wss", "wss://secure", "wss://secure/ws"}}) {
+    SCOPED_TRACE(std::string(c.scheme) + " " + c.given);
+    BuildSettings::Set(BuildSettings::kGameScheme, c.scheme);
     EXPECT_EQ(NetworkManager::GameAddress(c.given), c.opened);
   }
+  BuildSettings::Set(BuildSettings::kGameScheme, built);
+}
+
+TEST_F(NetworkManagerTest, ATlsBuildOpensTheGameConnectionOverWss) {
+  std::string why;
+  if (!testing_support::NodePeer::Ensure(&why)) GTEST_SKIP() << why;
+  const std::string d = engine.dir().path();
+  ASSERT_TRUE(testing_support::MakeTestCertificates(d));
+  ::setenv("SSL_CERT_FILE", (d + "/ca.pem").c_str(), 1);  // this process trusts the test's authority
+  testing_support::LocalServer tls(
+      testing_support::NodePeer::Command({"server", "--tls", d + "/server.pem", d + "/server.key"}));
+  ASSERT_TRUE(tls.ok());
+  const std::string built = BuildSettings::Get(BuildSettings::kGameScheme);
+  BuildSettings::Set(BuildSettings::kGameScheme, "wss");
+  NetworkManager::SessionId = "tok-tls";
+  Run(lua, "net:SendConnect('localhost:" + std::to_string(tls.port()) + "')");
+  bool opened = StepUntilScript("got[1] ~= nil");
+  BuildSettings::Set(BuildSettings::kGameScheme, built);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(Got(), (std::vector<std::string>{"50101=nil"}));
+  EXPECT_TRUE(engine.log().Contains("ooooo 成功建立到wss://localhost:" + std::to_string(tls.port()) + "/ws的链接."));
+  EXPECT_TRUE(tls.WaitForLine("session tok-tls")) << "the cookie went over TLS";
 }
 
 TEST_F(NetworkManagerTest, ALoginOverHttpGivesTheGameConnectionItsSessionCookie) {
@@ -133,13 +169,8 @@ TEST_F(NetworkManagerTest, OfTwoSessionCookiesTheLastOneIsKept) {
 }
 
 TEST_F(NetworkManagerTest, AFailedReadReachesTheCallbackWithItsStatusAndText) {
-  int closedPort;
-  {
-    GameServer gone;
-    gone.Start();
-    closedPort = gone.port();
-  }
-  std::string unreachable = "http://127.0.0.1:" + std::to_string(closedPort) + "/login?user=x";
+  testing_support::RefusingPort refusing;
+  std::string unreachable = "http://127.0.0.1:" + std::to_string(refusing.port()) + "/login?user=x";
   testing_support::LocalServer peer(testing_support::LocalServer::WebPeer());
   ASSERT_TRUE(peer.ok());
   std::string cut = peer.Url("/drop-mid?a=1"), stalled = peer.Url("/stall-body?a=1");
@@ -189,8 +220,7 @@ TEST_F(NetworkManagerTest, AReadWhoseCallbackWasReleasedCallsNothing) {
   auto func = std::make_shared<engine::script::ScriptFunction>(lua->GetLuaState()->GetFunction("OnRead"));
   net->HttpRead(server.HttpUrl("/login?user=cy"), func);
   func->Release();
-  StepUntil(
-      engine, [] { return false; }, 0.5);
+  ASSERT_TRUE(StepUntil(engine, [&] { return net->HttpReadsInFlight() == 0; }));
   EXPECT_EQ(Eval("called"), "nil");
   EXPECT_EQ(NetworkManager::SessionId, "") << "nothing more is done, the cookie included";
 }
@@ -205,18 +235,24 @@ TEST_F(NetworkManagerTest, EventsOfBothConnectionsReachOnSocketInArrivalOrderWit
   EXPECT_EQ(Eval("net:IsConnected()"), "true");
   Run(lua, "got = {}");
 
-  // The mine connection queues from its I/O thread at once; the game
-  // connection's frames wait for the main thread's next frame.
+  // No frame runs while the events arrive; each waits until the client has
+  // read the one before it, so the order of arrival is known.
+  engine::net::MainThreadInbox* inbox = engine::net::MainThreadInbox::Get();
+  auto arrived = [&](size_t n) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (inbox->Pending() < n && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    return inbox->Pending() == n;
+  };
   server.Push("301|ws one");
-  server.Push("302|ws two");
+  ASSERT_TRUE(arrived(1));
   mine.Send(401, "mine one");
+  ASSERT_TRUE(arrived(2));
   mine.Send(402, "mine two");
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (NetworkManager::PendingEvents() < 2 && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(arrived(3));
+  server.Push("302|ws two");
+  ASSERT_TRUE(arrived(4));
   engine.Step();
-  EXPECT_EQ(Got(), (std::vector<std::string>{"401=mine one", "402=mine two", "301=ws one", "302=ws two"}));
+  EXPECT_EQ(Got(), (std::vector<std::string>{"301=ws one", "401=mine one", "402=mine two", "302=ws two"}));
 
   Run(lua, "got = {}; net:SendMessage(501, 'to game'); net:SendMineMessage(601, 'to mine')");
   ASSERT_TRUE(StepUntilScript("#got == 2"));
@@ -253,7 +289,7 @@ TEST_F(NetworkManagerTest, TeardownClosesBothConnectionsAndEmptiesTheQueue) {
   engine::Object::DestroyImmediate(host);
   EXPECT_TRUE(engine.log().Contains("~NetworkManager was destroy"));
   EXPECT_EQ(NetworkManager::PendingEvents(), 0u);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(testing_support::SettleNetwork(engine));
   EXPECT_EQ(NetworkManager::PendingEvents(), 0u) << "nothing of the closed connections arrives later";
 }
 

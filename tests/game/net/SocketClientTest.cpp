@@ -6,7 +6,10 @@
 #include "engine/net/Gzip.h"
 #include "game/net/NetworkManager.h"
 #include "game/net/SocketClient.h"
+#include "tests/support/LocalServer.h"
 #include "tests/support/TestEngine.h"
+#include "tests/support/net/RefusingPort.h"
+#include "tests/support/net/SettleNetwork.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +20,8 @@ using devserver::MineServer;
 using LuaFramework::NetworkManager;
 using LuaFramework::SocketEvent;
 using LuaFramework::SocketStatus;
+using testing_support::SettleNetwork;
+using testing_support::StepUntil;
 
 namespace {
 
@@ -31,25 +36,6 @@ std::vector<uint8_t> Header(int32_t code, int32_t length) {
   return h;
 }
 
-std::vector<SocketEvent> TakeAll() {
-  std::vector<SocketEvent> out;
-  while (auto e = NetworkManager::TakeEvent()) out.push_back(std::move(*e));
-  return out;
-}
-
-// Real-time wait for n more events (the I/O thread queues them).
-std::vector<SocketEvent> WaitEvents(size_t n, double seconds = 10.0) {
-  std::vector<SocketEvent> out;
-  auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (out.size() < n && std::chrono::steady_clock::now() < until) {
-    if (auto e = NetworkManager::TakeEvent())
-      out.push_back(std::move(*e));
-    else
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return out;
-}
-
 class SocketClientTest : public ::testing::Test {
  protected:
   SocketClientTest() {
@@ -61,6 +47,32 @@ class SocketClientTest : public ::testing::Test {
     TakeAll();
   }
   void Feed(std::vector<uint8_t> bytes) { client->OnReceive(bytes.data(), bytes.size()); }
+
+  // What reached the network manager's queue by the next frame (the client's
+  // events pass the main-thread inbox).
+  std::vector<SocketEvent> TakeAll() {
+    engine.Step();
+    std::vector<SocketEvent> out;
+    while (auto e = NetworkManager::TakeEvent()) out.push_back(std::move(*e));
+    return out;
+  }
+  // Steps frames until n more events have arrived (the I/O thread queues them).
+  std::vector<SocketEvent> WaitEvents(size_t n, double seconds = 10.0) {
+    std::vector<SocketEvent> out;
+    StepUntil(
+        engine,
+        [&] {
+          while (auto e = NetworkManager::TakeEvent()) out.push_back(std::move(*e));
+          return out.size() >= n;
+        },
+        seconds);
+    return out;
+  }
+  // Everything the I/O thread still had to say, once it has said it.
+  std::vector<SocketEvent> Settled() {
+    EXPECT_TRUE(SettleNetwork(engine));
+    return TakeAll();
+  }
 
   testing_support::TestEngine engine;
   std::shared_ptr<SocketClient> client = std::make_shared<SocketClient>();
@@ -79,7 +91,7 @@ TEST_F(SocketClientTest, AFrameSplitAtAnyByteIsQueuedOnceItsLastByteArrives) {
   for (size_t cut = 1; cut < frame.size(); ++cut) {
     SCOPED_TRACE(cut);
     Feed(std::vector<uint8_t>(frame.begin(), frame.begin() + static_cast<ptrdiff_t>(cut)));
-    ASSERT_EQ(NetworkManager::PendingEvents(), 0u);
+    ASSERT_EQ(TakeAll(), std::vector<SocketEvent>{});
     Feed(std::vector<uint8_t>(frame.begin() + static_cast<ptrdiff_t>(cut), frame.end()));
     ASSERT_EQ(TakeAll(), (std::vector<SocketEvent>{{"2002", std::string(300, 'z') + "end"}}));
   }
@@ -113,7 +125,7 @@ TEST_F(SocketClientTest, ABrokenFrameIsAnErrorAndLeavesNothingBuffered) {
     } catch (const std::exception& e) {
       EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
     }
-    EXPECT_EQ(NetworkManager::PendingEvents(), 0u);
+    EXPECT_EQ(TakeAll(), std::vector<SocketEvent>{});
     Feed(Frame(9, "after"));  // what follows a fault starts a new buffer
     EXPECT_EQ(TakeAll(), (std::vector<SocketEvent>{{"9", "after"}}));
   }
@@ -146,7 +158,7 @@ TEST_F(SocketClientTest, AHeaderAnnouncingTheBoundStillWaitsForItsBody) {
   std::vector<uint8_t> bytes = Header(5, SocketClient::kMaxFrameBody);
   bytes.push_back(0x1f);
   EXPECT_NO_THROW(Feed(bytes));
-  EXPECT_EQ(NetworkManager::PendingEvents(), 0u);
+  EXPECT_EQ(TakeAll(), std::vector<SocketEvent>{});
 }
 
 class MineConnectionTest : public SocketClientTest {
@@ -227,19 +239,34 @@ TEST_F(MineConnectionTest, EachWayTheConnectionEndsQueuesOneEvent) {
     }
     EXPECT_EQ(client->Status(), SocketStatus::Logout);
     EXPECT_FALSE(client->Connected());
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(NetworkManager::PendingEvents(), 0u) << "one loss, one event";
+    EXPECT_EQ(Settled(), std::vector<SocketEvent>{}) << "one loss, one event";
   }
 }
 
+TEST_F(MineConnectionTest, AStalledWriteIsOneLossAndTheNextConnectIsAccepted) {
+  MineServer::Options stalled;
+  stalled.read = false;
+  MineServer server(stalled), next;
+  server.Start();
+  next.Start();
+  Connect(server);
+  // Text gzip cannot shrink much: far more than the loopback buffers hold.
+  std::string noise(24 << 20, ' ');
+  uint32_t x = 12345;
+  for (char& c : noise) c = static_cast<char>('!' + (x = x * 1103515245u + 12345u) % 90u);
+  client->SendMessage(1, noise);
+  client->SendMessage(2, "behind the stalled one");
+  EXPECT_EQ(WaitEvents(1), (std::vector<SocketEvent>{{"50104", "write timed out"}}));
+  EXPECT_TRUE(engine.log().Contains("OnWrite--->>>write timed out"));
+  EXPECT_EQ(client->Status(), SocketStatus::Logout);
+  EXPECT_FALSE(client->Connected());
+  EXPECT_EQ(Settled(), std::vector<SocketEvent>{}) << "one loss, one event";
+  Connect(next);
+}
+
 TEST_F(MineConnectionTest, AClosedPortQueuesTheConnectFailure) {
-  int port;
-  {
-    MineServer server;
-    server.Start();
-    port = server.port();
-  }
-  client->ConnectServer("127.0.0.1", port);
+  testing_support::RefusingPort refusing;
+  client->ConnectServer("127.0.0.1", refusing.port());
   EXPECT_EQ(client->Status(), SocketStatus::Connecting);
   EXPECT_EQ(WaitEvents(1), (std::vector<SocketEvent>{{"50104", "连接失败或者超时"}}));
   EXPECT_TRUE(engine.log().Contains("Connection was closed by the server:>连接失败或者超时 Distype:>Exception"));
@@ -252,9 +279,8 @@ TEST_F(MineConnectionTest, ConnectingWhileConnectedOnlyLogsTheStatusLine) {
   Connect(server);
   client->ConnectServer("127.0.0.1", server.port());
   EXPECT_TRUE(engine.log().Contains("Status is not Null && Status is not Logout"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(Settled(), std::vector<SocketEvent>{});
   EXPECT_EQ(server.connections(), 1);
-  EXPECT_EQ(NetworkManager::PendingEvents(), 0u);
 }
 
 TEST_F(MineConnectionTest, ALocalCloseQueuesNothingAndSendingAfterItIsDropped) {
@@ -264,8 +290,7 @@ TEST_F(MineConnectionTest, ALocalCloseQueuesNothingAndSendingAfterItIsDropped) {
   client->Close();
   client->SendMessage(1, "late");
   EXPECT_TRUE(engine.log().Contains("client.connected----->>false"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(NetworkManager::PendingEvents(), 0u);
+  EXPECT_EQ(Settled(), std::vector<SocketEvent>{});
   EXPECT_EQ(client->Status(), SocketStatus::Logout);
 }
 
@@ -274,9 +299,10 @@ TEST_F(MineConnectionTest, AConnectionClosedWhileConnectingQueuesNothing) {
   server.Start();
   client->ConnectServer("127.0.0.1", server.port());
   client->Close();
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(NetworkManager::PendingEvents(), 0u) << "a late completion of a closed connection is ignored";
   EXPECT_EQ(client->Status(), SocketStatus::Logout);
+  // The next attempt's connect event is the sentinel: the first attempt's
+  // completion (resolved before it) queued nothing ahead of it.
+  Connect(server);
 }
 
 TEST_F(MineConnectionTest, BytesLeftFromAnEarlierConnectionDoNotPrefixTheNextOne) {
@@ -288,8 +314,7 @@ TEST_F(MineConnectionTest, BytesLeftFromAnEarlierConnectionDoNotPrefixTheNextOne
   Connect(first);
   std::vector<uint8_t> frame = Frame(1, "whole");
   first.SendRaw(std::vector<uint8_t>(frame.begin(), frame.begin() + 11));  // a header and a bit
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  first.CloseClients();
+  first.CloseClients();                                                    // after those bytes
   EXPECT_EQ(WaitEvents(1), (std::vector<SocketEvent>{{"50105", "bytesRead < 1"}}));
   Connect(second);
   second.Send(2, "fresh");

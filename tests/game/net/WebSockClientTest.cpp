@@ -8,6 +8,7 @@
 #include "game/net/WebSockClient.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/net/NodePeer.h"
+#include "tests/support/net/SettleNetwork.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@ using LuaFramework::NetworkManager;
 using LuaFramework::SocketEvent;
 using testing_support::LocalServer;
 using testing_support::NodePeer;
+using testing_support::SettleNetwork;
 using testing_support::StepUntil;
 
 namespace {
@@ -55,12 +57,11 @@ class WebSockClientTest : public ::testing::TestWithParam<Peer> {
     ASSERT_EQ(Take(), (std::vector<SocketEvent>{{"50101", std::nullopt}}));
     ASSERT_TRUE(client.Connected());
   }
-  // Steps until n events are queued, then a few frames more so that any extra
-  // event would show.
+  // Steps until n events are queued, then until the I/O thread has handed over
+  // all it had, so that an extra event would show.
   std::vector<SocketEvent> Events(size_t n) {
     StepUntil(engine, [&] { return NetworkManager::PendingEvents() >= n; });
-    StepUntil(
-        engine, [] { return false; }, 0.1);
+    EXPECT_TRUE(SettleNetwork(engine));
     return Take();
   }
   static std::vector<SocketEvent> Take() {
@@ -147,6 +148,44 @@ TEST_P(WebSockClientTest, EveryKindOfEndQueuesExactlyOneLoss) {
   }
 }
 
+TEST_P(WebSockClientTest, AMessageOverSixteenMebibytesIsALossOfKindException) {
+  constexpr size_t kBound = 16 * 1024 * 1024;
+  struct Case {
+    size_t size;
+    SocketEvent event;
+  };
+  std::vector<Case> cases = {
+      {kBound, {"300", std::string(kBound - 4, 'x')}},
+      {kBound + 1, {"50102", "message larger than 16777216 bytes"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    if (!client.Connected()) Open();
+    client.Send("big", std::to_string(c.size));
+    std::vector<SocketEvent> events = Events(1);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].first, c.event.first);
+    EXPECT_EQ(events[0].second, c.event.second);
+  }
+  EXPECT_TRUE(engine.log().Contains("----- websocket消息错误:message larger than 16777216 bytes"));
+  EXPECT_FALSE(client.Connected());
+}
+
+TEST_P(WebSockClientTest, BinaryMessagesAreDroppedWithOneWarningPerConnection) {
+  for (int connection = 0; connection < 2; ++connection) {
+    SCOPED_TRACE(connection);
+    Open();
+    client.Send("binary", "3");
+    client.Send("5", "after");  // echoed after the binary frames: the sentinel
+    EXPECT_EQ(Events(1), (std::vector<SocketEvent>{{"5", "after"}}));
+    client.Close();
+    Events(1);  // the close's answer
+  }
+  std::vector<std::string> warnings = engine.log().Texts(engine::LogLevel::Warning);
+  EXPECT_EQ(warnings,
+            (std::vector<std::string>(2, "WebSocket " + Url() + ": binary messages are not read; dropping them")));
+}
+
 TEST_P(WebSockClientTest, ARequestedCloseLogsAndKeepsTheCallbackSourceUntilTheAnswer) {
   Open();
   engine::net::WebSocket* socket = client.client().get();
@@ -162,8 +201,11 @@ TEST_P(WebSockClientTest, ARequestedCloseLogsAndKeepsTheCallbackSourceUntilTheAn
 TEST_P(WebSockClientTest, SendingOnAStreamThatEndedBeforeItsEndWasDeliveredIsOneLoss) {
   Open();
   client.Send("drop", "");
-  // The end has happened on the I/O side; the frame that would deliver it has not run.
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // No frame runs until the end has happened on the I/O side: the frame that
+  // would deliver it has not run.
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!client.client()->streamEnded() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+  ASSERT_TRUE(client.client()->streamEnded());
   ASSERT_TRUE(client.Connected());
   client.Send("1", "too late");
   EXPECT_TRUE(engine.log().ContainsPrefix("WebClient send ignored because socket stream was already disposed: "));

@@ -11,7 +11,6 @@
 #include "game/framework/LuaConst.h"
 #include "game/framework/ManagerName.h"
 #include "game/scripting/LuaManager.h"
-#include "game/startup/SocketCommand.h"
 #include "tests/support/TestEngine.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +31,6 @@ class ScriptingFixture : public ::testing::Test {
   ~ScriptingFixture() override {
     LuaFramework::AppFacade::Shutdown();
     LuaFramework::LuaManager::ClearBindings();
-    LuaFramework::SocketCommand::SetSink(nullptr);
   }
 
   LuaFramework::LuaManager* AddLuaManager() {

@@ -10,7 +10,8 @@
 // answered in Sec-WebSocket-Extensions), "frame rsv1=B len=N" for every data
 // frame the client sent (rsv1=1: the message was compressed), "message T".
 // Messages "close|CODE REASON" and "drop|" make it close or vanish; "push|N"
-// sends N frames "200|i"; everything else is echoed.
+// sends N frames "200|i"; "binary|N" N binary frames; "big|N" one text
+// message of N bytes ("300|xxx..."); everything else is echoed.
 'use strict';
 const http = require('http');
 const https = require('https');
@@ -80,6 +81,10 @@ if (mode === 'server') {
         ws.close(Number(sp < 0 ? rest : rest.slice(0, sp)), sp < 0 ? '' : rest.slice(sp + 1));
       } else if (text === 'drop|') {
         ws.terminate();
+      } else if (text.startsWith('binary|')) {
+        for (let i = 0; i < Number(text.slice(7)); ++i) ws.send(Buffer.from(`bin ${i}`), {binary: true});
+      } else if (text.startsWith('big|')) {
+        ws.send('300|'.padEnd(Number(text.slice(4)), 'x'));
       } else if (text.startsWith('push|')) {
         for (let i = 0; i < Number(text.slice(5)); ++i) ws.send(`200|${i}`);
       } else {
