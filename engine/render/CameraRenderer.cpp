@@ -29,7 +29,7 @@ void CameraRenderer::Render(const Camera& camera, FrameBuffer& target, Rasterize
   CameraProjection projection(camera);
   if (camera.clearFlags == CameraClearFlags::SolidColor || camera.clearFlags == CameraClearFlags::Skybox) {
     Color32 bg = Color32::From(camera.backgroundColor);
-    target.FillRect(projection.x0, projection.y0, projection.x1, projection.y1, bg);
+    raster.Fill(target, projection.x0, projection.y0, projection.x1, projection.y1, bg);
   }
 
   items_.clear();

@@ -7,9 +7,9 @@
 namespace engine {
 namespace {
 
-// A frame's draws come a few microseconds apart: a short spin catches the
-// next one without a wake-up; after that the thread sleeps on the atomic.
-constexpr int kSpins = 4000;
+// A frame's flushes come a few hundred microseconds apart: a short spin
+// catches the next one without a wake-up; after that the thread sleeps.
+constexpr int kSpins = 2000;
 
 inline void Pause() {
 #if defined(__SSE2__)
@@ -21,58 +21,82 @@ inline void Pause() {
 
 RasterWorkers::~RasterWorkers() {
   stop_.store(true, std::memory_order_release);
-  generation_.fetch_add(1, std::memory_order_acq_rel);
-  generation_.notify_all();
+  wake_.fetch_add(1, std::memory_order_acq_rel);
+  wake_.notify_all();
   for (std::thread& t : threads_) t.join();
 }
 
 void RasterWorkers::Start(int threads) {
-  while (static_cast<int>(threads_.size()) < threads) {
-    int index = static_cast<int>(threads_.size()) + 1;
-    threads_.emplace_back([this, index] { Loop(index); });
+  while (static_cast<int>(threads_.size()) < threads) threads_.emplace_back([this] { Loop(); });
+}
+
+// The claim word: run number (24 bits), task count (20 bits), next task (20
+// bits). A helper decides from it alone whether a task is left, and takes one
+// only while the run it belongs to is still waiting for it.
+namespace {
+constexpr uint64_t kField = (1u << 20) - 1;
+uint64_t ClaimWord(uint32_t generation, uint32_t tasks) {
+  return (static_cast<uint64_t>(generation & 0xFFFFFF) << 40) | (static_cast<uint64_t>(tasks) << 20);
+}
+}  // namespace
+
+void RasterWorkers::Work(uint32_t generation) {
+  uint64_t c = claim_.load(std::memory_order_acquire);
+  for (;;) {
+    if (static_cast<uint32_t>(c >> 40) != (generation & 0xFFFFFF)) return;
+    uint64_t next = c & kField, tasks = (c >> 20) & kField;
+    if (next >= tasks) return;
+    if (!claim_.compare_exchange_weak(c, c + 1, std::memory_order_acq_rel, std::memory_order_acquire)) continue;
+    // The run cannot end before this task does, so its fields stay valid.
+    task_(context_, static_cast<int>(next));
+    if (done_.fetch_add(1, std::memory_order_acq_rel) + 1 == static_cast<int>(tasks)) done_.notify_all();
+    c = claim_.load(std::memory_order_acquire);
   }
 }
 
-void RasterWorkers::Run(int count, Job job, void* context) {
-  if (count <= 1) {
-    job(context, 0);
+void RasterWorkers::Run(int tasks, int helpers, Task task, void* context) {
+  if (tasks <= 0) return;
+  if (helpers <= 0 || tasks == 1 || static_cast<uint64_t>(tasks) > kField) {
+    for (int i = 0; i < tasks; ++i) task(context, i);
     return;
   }
-  Start(count - 1);
-  job_ = job;
+  Start(helpers);
+  task_ = task;
   context_ = context;
-  count_ = count;
-  pending_.store(static_cast<int>(threads_.size()), std::memory_order_relaxed);
-  generation_.fetch_add(1, std::memory_order_acq_rel);
-  generation_.notify_all();
-  job(context, 0);
-  for (int spin = 0; pending_.load(std::memory_order_acquire) != 0; ++spin) {
-    if (spin < kSpins) {
+  done_.store(0, std::memory_order_relaxed);
+  const uint32_t generation = ++generation_;
+  claim_.store(ClaimWord(generation, static_cast<uint32_t>(tasks)), std::memory_order_release);
+  wake_.fetch_add(1, std::memory_order_acq_rel);
+  wake_.notify_all();
+  Work(generation);
+  for (int spin = 0;; ++spin) {
+    int d = done_.load(std::memory_order_acquire);
+    if (d == tasks) break;
+    if (spin < kSpins)
       Pause();
-      continue;
-    }
-    int left = pending_.load(std::memory_order_acquire);
-    if (left != 0) pending_.wait(left, std::memory_order_acquire);
+    else
+      done_.wait(d, std::memory_order_acquire);
   }
 }
 
-void RasterWorkers::Loop(int index) {
-  uint32_t seen = 0;
+void RasterWorkers::Loop() {
+  // A thread may start after the run it was made for, or after the stop.
+  uint32_t seen = wake_.load(std::memory_order_acquire);
   for (;;) {
-    uint32_t now = generation_.load(std::memory_order_acquire);
+    if (stop_.load(std::memory_order_acquire)) return;
+    uint32_t now = wake_.load(std::memory_order_acquire);
     for (int spin = 0; now == seen && spin < kSpins; ++spin) {
       Pause();
-      now = generation_.load(std::memory_order_acquire);
+      now = wake_.load(std::memory_order_acquire);
     }
     if (now == seen) {
-      generation_.wait(seen, std::memory_order_acquire);
+      wake_.wait(seen, std::memory_order_acquire);
       continue;
     }
     seen = now;
     if (stop_.load(std::memory_order_acquire)) return;
-    // Threads past this run's count only report in.
-    if (index < count_) job_(context_, index);
-    if (pending_.fetch_sub(1, std::memory_order_acq_rel) == 1) pending_.notify_one();
+    // The run may be over already; Work then finds nothing to take.
+    Work(static_cast<uint32_t>(claim_.load(std::memory_order_acquire) >> 40));
   }
 }
 

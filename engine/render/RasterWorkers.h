@@ -1,8 +1,10 @@
 #pragma once
-// RasterWorkers: the rasterizer's helper threads. Run(job) calls job(i) for
-// every i in [0, count) at once, i = 0 on the calling thread, and returns when
-// all calls have ended. Threads start on the first Run that needs them and
-// wait on an atomic between runs, so an idle renderer costs nothing.
+// RasterWorkers: the rasterizer's helper threads. Run(tasks, helpers, ...)
+// calls task(i) once for every i in [0, tasks) and returns when all calls have
+// ended. The caller takes tasks too, in order from a shared counter, so a
+// helper the system has not scheduled yet holds nothing up; a task's work
+// must not depend on which thread runs it. Threads start on the first Run that
+// needs them and sleep on an atomic between runs.
 
 #include <atomic>
 #include <cstdint>
@@ -13,26 +15,29 @@ namespace engine {
 
 class RasterWorkers {
  public:
-  using Job = void (*)(void* context, int index);
+  using Task = void (*)(void* context, int task);
 
   RasterWorkers() = default;
   RasterWorkers(const RasterWorkers&) = delete;
   RasterWorkers& operator=(const RasterWorkers&) = delete;
   ~RasterWorkers();
 
-  void Run(int count, Job job, void* context);
+  void Run(int tasks, int helpers, Task task, void* context);
 
  private:
   void Start(int threads);
-  void Loop(int index);
+  void Loop();
+  // Takes and runs tasks of run `generation` while there are any.
+  void Work(uint32_t generation);
 
   std::vector<std::thread> threads_;
-  std::atomic<uint32_t> generation_{0};
-  std::atomic<int> pending_{0};
+  std::atomic<uint64_t> claim_{0};
+  std::atomic<uint32_t> wake_{0};
+  std::atomic<int> done_{0};
   std::atomic<bool> stop_{false};
-  Job job_ = nullptr;
+  uint32_t generation_ = 0;
+  Task task_ = nullptr;
   void* context_ = nullptr;
-  int count_ = 0;
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <thread>
 
@@ -107,11 +108,7 @@ struct Rasterizer::Batch {
 struct Rasterizer::Job {
   Rasterizer* self = nullptr;
   FrameBuffer* target = nullptr;
-  int threads = 1;
-  struct alignas(64) Count {
-    uint64_t n = 0;
-  };
-  std::array<Count, kMaxThreads> drawn{};
+  std::atomic<uint64_t> drawn{0};
 };
 
 namespace {
@@ -158,7 +155,7 @@ SimdLevel Rasterizer::BestSimd() {
 
 void Rasterizer::set_simd(SimdLevel level) { simd_ = std::min(level, BestSimd()); }
 
-void Rasterizer::RunBand(void* context, int index) {
+void Rasterizer::RunBand(void* context, int band) {
   auto& job = *static_cast<Job*>(context);
   Rasterizer& self = *job.self;
   FrameBuffer& target = *job.target;
@@ -172,10 +169,9 @@ void Rasterizer::RunBand(void* context, int index) {
     const bool textured = tx.filter != Filter::White;
     for (size_t pi = state.begin; pi < state.end; ++pi) {
       const Prim& p = self.prims_[pi];
-      int b0 = p.y0 / kBandRows;
-      int first = b0 + ((index - b0 % job.threads) + job.threads) % job.threads;
-      for (int band = first; band * kBandRows <= p.y1; band += job.threads) {
-        int ya = std::max(p.y0, band * kBandRows), yb = std::min(p.y1, band * kBandRows + kBandRows - 1);
+      {
+        int ya = p.y0, yb = p.y1;
+        if (band >= 0) ya = std::max(ya, band * kBandRows), yb = std::min(yb, band * kBandRows + kBandRows - 1);
         for (int py = ya; py <= yb; ++py) {
           int64_t lo = p.x0, hi = p.x1 - 1;
           if (!p.rect) {
@@ -300,7 +296,7 @@ void Rasterizer::RunBand(void* context, int index) {
       }
     }
   }
-  job.drawn[static_cast<size_t>(index)].n += drawn;
+  job.drawn.fetch_add(drawn, std::memory_order_relaxed);
 }
 
 void Rasterizer::DrawTriangles(FrameBuffer& target, std::span<const RasterVertex> vertices,
@@ -512,6 +508,25 @@ void Rasterizer::DrawTriangles(FrameBuffer& target, std::span<const RasterVertex
   pendingArea_ += area;
 }
 
+void Rasterizer::Fill(FrameBuffer& target, int x0, int y0, int x1, int y1, Color32 c) {
+  x0 = std::max(0, x0), y0 = std::max(0, y0);
+  x1 = std::min(target.width(), x1), y1 = std::min(target.height(), y1);
+  if (x0 >= x1 || y0 >= y1) return;
+  // Whole-pixel corners: the rectangle rule gives exactly these pixels.
+  RasterVertex v[4];
+  const float xs[4] = {static_cast<float>(x0), static_cast<float>(x1), static_cast<float>(x1), static_cast<float>(x0)};
+  const float ys[4] = {static_cast<float>(y0), static_cast<float>(y0), static_cast<float>(y1), static_cast<float>(y1)};
+  for (int k = 0; k < 4; ++k) {
+    v[k].x = xs[k];
+    v[k].y = ys[k];
+    v[k].color = c.ToColor();
+  }
+  const uint32_t idx[6] = {0, 1, 2, 2, 3, 0};
+  RasterState state;
+  state.blend = BlendMode::Opaque;
+  DrawTriangles(target, v, idx, state);
+}
+
 void Rasterizer::Flush() {
   FrameBuffer* target = target_;
   target_ = nullptr;
@@ -521,14 +536,14 @@ void Rasterizer::Flush() {
     Job job;
     job.self = this;
     job.target = target;
-    job.threads = threads_ > 1 && pendingArea_ >= kParallelPixels ? threads_ : 1;
-    if (job.threads > 1) {
+    // Band b is rows [16 b, 16 b + 16); band -1 is every row.
+    if (threads_ > 1 && pendingArea_ >= kParallelPixels) {
       if (!workers_) workers_ = std::make_unique<RasterWorkers>();
-      workers_->Run(job.threads, &Rasterizer::RunBand, &job);
+      workers_->Run((target->height_ + kBandRows - 1) / kBandRows, threads_ - 1, &Rasterizer::RunBand, &job);
     } else {
-      RunBand(&job, 0);
+      RunBand(&job, -1);
     }
-    for (const auto& c : job.drawn) pixelsDrawn_ += c.n;
+    pixelsDrawn_ += job.drawn.load(std::memory_order_relaxed);
   }
   batches_.clear();
   prims_.clear();

@@ -51,9 +51,9 @@ enum class SimdLevel { Scalar, Sse2, Avx2 };
 
 class RasterWorkers;
 
-// Draws are gathered and carried out together, cut into bands of rows; with
-// several threads band b goes to thread b % threads, and each pixel sees the
-// draws in order, so the picture does not depend on the thread count. Two triangles that make an axis-aligned
+// Draws are gathered and carried out together, cut into bands of rows that
+// the threads take in turn; each pixel sees the draws in order and its value
+// depends on nothing else, so the picture does not depend on the thread count. Two triangles that make an axis-aligned
 // rectangle are drawn as one, a row span at a time.
 class Rasterizer {
  public:
@@ -70,6 +70,8 @@ class Rasterizer {
   // as it is.
   void DrawTriangles(FrameBuffer& target, std::span<const RasterVertex> vertices, std::span<const uint32_t> indices,
                      const RasterState& state);
+  // Sets the pixels of [x0, x1) x [y0, y1) to c, in turn with the draws.
+  void Fill(FrameBuffer& target, int x0, int y0, int x1, int y1, Color32 c);
   // Carries out the draws held so far.
   void Flush();
   // Pixels written since construction (colour or stencil), for measurements.
@@ -92,7 +94,7 @@ class Rasterizer {
  private:
   struct Batch;
   struct Job;
-  static void RunBand(void* job, int index);
+  static void RunBand(void* job, int band);
 
   uint64_t pixelsDrawn_ = 0;
   FrameBuffer* target_ = nullptr;

@@ -1,3 +1,4 @@
+#include "engine/render/PngCodec.h"
 #include "engine/render/Rasterizer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureSampler.h"
@@ -395,4 +396,28 @@ TEST(RasterizerTest, EveryKernelAndThreadCountDrawsTheSamePicture) {
       EXPECT_EQ(differ, 0u) << "first at " << first % W << "," << first / W;
       EXPECT_EQ(drawn.second, reference.second);
     }
+}
+
+// Screenshots use the quick encoding, stored test images the compact one:
+// both read back as the frame, bottom row first in memory.
+TEST(FrameBufferTest, BothPngEncodingsReadBackAsTheFrame) {
+  FrameBuffer fb(37, 21);
+  for (int y = 0; y < 21; ++y)
+    for (int x = 0; x < 37; ++x)
+      fb.Pixel(x, y) = Color32(static_cast<uint8_t>(x * 7), static_cast<uint8_t>(y * 12), static_cast<uint8_t>(x ^ y),
+                               static_cast<uint8_t>(255 - x));
+  for (PngCodec::Speed speed : {PngCodec::Speed::Compact, PngCodec::Speed::Fast}) {
+    std::vector<uint8_t> png = PngCodec::Encode(fb.width(), fb.height(), fb.pixels(), speed);
+    auto image = PngCodec::Decode(png);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, 37);
+    EXPECT_EQ(image->height, 21);
+    EXPECT_EQ(image->pixels, fb.pixels());
+  }
+  FrameBuffer filled(9, 5);
+  filled.Clear(Color32(1, 2, 3, 4));
+  filled.FillRect(-2, 1, 4, 40, Color32(9, 8, 7, 6));
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 9; ++x)
+      EXPECT_EQ(filled.Pixel(x, y), x < 4 && y >= 1 ? Color32(9, 8, 7, 6) : Color32(1, 2, 3, 4)) << x << "," << y;
 }
