@@ -42,11 +42,21 @@ void FrameBuffer::Resize(int width, int height) {
 
 namespace {
 
-// A run of one colour, written the way the C library writes memory: wmemset
-// fills 4-byte units (wchar_t is 32 bits here) with the library's widest stores.
+// A run of one colour, written the way the C library writes memory: memset
+// when the four bytes agree; otherwise the processor's string store on x86-64
+// (which, like memset's, writes whole cache lines without reading them first),
+// elsewhere wmemset (wchar_t is 32 bits there) or a plain loop.
 void FillPixels(Color32* p, size_t n, Color32 c) {
   uint32_t v;
   std::memcpy(&v, &c, 4);
+  if (c.r == c.g && c.r == c.b && c.r == c.a) {
+    std::memset(static_cast<void*>(p), c.r, n * 4);
+    return;
+  }
+#if defined(__x86_64__)
+  void* d = p;
+  asm volatile("rep stosl" : "+D"(d), "+c"(n) : "a"(v) : "memory");
+#else
   if constexpr (sizeof(wchar_t) == 4) {
     wchar_t w;
     std::memcpy(&w, &v, 4);
@@ -54,6 +64,7 @@ void FillPixels(Color32* p, size_t n, Color32 c) {
   } else {
     std::fill(p, p + n, c);
   }
+#endif
 }
 
 }  // namespace

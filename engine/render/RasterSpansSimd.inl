@@ -6,6 +6,9 @@
 #include "engine/render/RasterPixel.h"
 
 #include <emmintrin.h>
+#if defined(__AVX2__)
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -106,6 +109,56 @@ inline void Advance(const Texels& tx, int32_t& s, int32_t& t, int32_t ds, int32_
   }
 }
 
+#if defined(__AVX2__)
+// The AVX2 build draws eight pixels a step where it can, four pixels per
+// 256-bit register; the arithmetic is the SSE2 one.
+inline __m256i Div255y(__m256i x) {
+  x = _mm256_add_epi16(x, _mm256_set1_epi16(128));
+  return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
+}
+
+template <BlendMode B>
+inline __m256i Blend4y(__m256i c, __m256i d) {
+  if constexpr (B == BlendMode::Opaque) {
+    (void)d;
+    return c;
+  } else {
+    const __m256i alpha255 = _mm256_set1_epi64x(static_cast<int64_t>(0x00FF000000000000ull));
+    const __m256i rgb = _mm256_set1_epi64x(0x0000FFFFFFFFFFFFll);
+    __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(c, 0xFF), 0xFF);
+    c = _mm256_or_si256(_mm256_and_si256(c, rgb), alpha255);
+    if constexpr (B == BlendMode::Alpha) {
+      __m256i ia = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
+      return Div255y(_mm256_add_epi16(_mm256_mullo_epi16(c, a), _mm256_mullo_epi16(d, ia)));
+    } else {
+      return Div255y(_mm256_mullo_epi16(c, a));
+    }
+  }
+}
+
+// Eight pixels given as two registers of four (16-bit lanes), modulated,
+// blended and stored.
+template <BlendMode B>
+inline void Finish8(__m256i a, __m256i b, __m256i k16, bool tinted, Color32* dst) {
+  if (tinted) {
+    a = Div255y(_mm256_mullo_epi16(a, k16));
+    b = Div255y(_mm256_mullo_epi16(b, k16));
+  }
+  auto* p = reinterpret_cast<__m256i*>(dst);
+  __m256i d = B == BlendMode::Opaque ? _mm256_setzero_si256() : _mm256_loadu_si256(p);
+  __m256i da = _mm256_cvtepu8_epi16(_mm256_castsi256_si128(d)),
+          db = _mm256_cvtepu8_epi16(_mm256_extracti128_si256(d, 1));
+  __m256i out;
+  if constexpr (B == BlendMode::Additive) {
+    __m256i add = _mm256_permute4x64_epi64(_mm256_packus_epi16(Blend4y<B>(a, da), Blend4y<B>(b, db)), 0xD8);
+    out = _mm256_adds_epu8(d, add);
+  } else {
+    out = _mm256_permute4x64_epi64(_mm256_packus_epi16(Blend4y<B>(a, da), Blend4y<B>(b, db)), 0xD8);
+  }
+  _mm256_storeu_si256(p, out);
+}
+#endif
+
 // Texel columns a row-aligned bilinear span may touch for the column cache.
 constexpr int kMaxColumns = 1024;
 
@@ -158,6 +211,18 @@ bool BilinearRowSpan(const Texels& tx, const Span& sp) {
   // Columns inside the texture four at a time, those outside one by one.
   int c = lo;
   for (; c <= hi && c < 0; ++c) column(c);
+#if defined(__AVX2__)
+  {
+    const __m256i fyy = _mm256_broadcastsi128_si256(fy), roundy = _mm256_set1_epi16(128);
+    for (; c + 4 <= hi + 1 && c + 4 <= tx.width; c += 4) {
+      __m256i a = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + c)));
+      __m256i b = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + c)));
+      __m256i v = _mm256_add_epi16(_mm256_slli_epi16(a, 8), _mm256_mullo_epi16(_mm256_sub_epi16(b, a), fyy));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(cols + (c - lo)),
+                          _mm256_srli_epi16(_mm256_add_epi16(v, roundy), 8));
+    }
+  }
+#endif
   for (; c + 4 <= hi + 1 && c + 4 <= tx.width; c += 4) {
     __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + c));
     __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + c));
@@ -182,6 +247,24 @@ bool BilinearRowSpan(const Texels& tx, const Span& sp) {
   };
   int i = 0;
   const int32_t ds = sp.ds;
+#if defined(__AVX2__)
+  {
+    const __m256i k16y = _mm256_broadcastsi128_si256(k16);
+    const __m256i roundy = _mm256_set1_epi16(128);
+    auto weight = [](int32_t v) { return static_cast<int64_t>(((v >> 8) & 255) * 0x0001000100010001ull); };
+    auto four = [&](int32_t s0) {
+      int32_t s1 = s0 + ds, s2 = s1 + ds, s3 = s2 + ds;
+      auto col = [&](int32_t v) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(cols + (v >> 16))); };
+      __m256i a = _mm256_inserti128_si256(_mm256_castsi128_si256(col(s0)), col(s2), 1);
+      __m256i b = _mm256_inserti128_si256(_mm256_castsi128_si256(col(s1)), col(s3), 1);
+      __m256i l = _mm256_unpacklo_epi64(a, b), r = _mm256_unpackhi_epi64(a, b);
+      __m256i w = _mm256_setr_epi64x(weight(s0), weight(s1), weight(s2), weight(s3));
+      __m256i v = _mm256_add_epi16(_mm256_slli_epi16(l, 8), _mm256_mullo_epi16(_mm256_sub_epi16(r, l), w));
+      return _mm256_srli_epi16(_mm256_add_epi16(v, roundy), 8);
+    };
+    for (; i + 8 <= sp.count; i += 8, s += 8 * ds) Finish8<B>(four(s), four(s + 4 * ds), k16y, tinted, sp.dst + i);
+  }
+#endif
   for (; i + 4 <= sp.count; i += 4, s += 4 * ds) {
     __m128i a = two(s, s + ds), b = two(s + 2 * ds, s + 3 * ds);
     Finish4<B>(a, b, k16, tinted, sp.dst + i);

@@ -415,6 +415,8 @@ TEST(FrameBufferTest, BothPngEncodingsReadBackAsTheFrame) {
     EXPECT_EQ(image->pixels, fb.pixels());
   }
   FrameBuffer filled(9, 5);
+  filled.Clear(Color32(5, 5, 5, 5));
+  EXPECT_EQ(filled.Pixel(8, 4), Color32(5, 5, 5, 5));
   filled.Clear(Color32(1, 2, 3, 4));
   filled.FillRect(-2, 1, 4, 40, Color32(9, 8, 7, 6));
   for (int y = 0; y < 5; ++y)
