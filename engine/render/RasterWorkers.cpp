@@ -1,5 +1,7 @@
 #include "engine/render/RasterWorkers.h"
 
+#include <chrono>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -7,9 +9,12 @@
 namespace engine {
 namespace {
 
-// A frame's flushes come a few hundred microseconds apart: a short spin
-// catches the next one without a wake-up; after that the thread sleeps.
-constexpr int kSpins = 2000;
+// A frame's flushes come a few hundred microseconds apart: helpers spin that
+// long for the next one (a sleeping thread can take a scheduler tick to come
+// back on a busy machine), then sleep until woken. The caller spins while
+// the last bands are drawn, up to a few milliseconds.
+constexpr auto kHelperSpin = std::chrono::microseconds(500);
+constexpr auto kCallerSpin = std::chrono::milliseconds(4);
 
 inline void Pause() {
 #if defined(__SSE2__)
@@ -69,13 +74,18 @@ void RasterWorkers::Run(int tasks, int helpers, Task task, void* context) {
   wake_.fetch_add(1, std::memory_order_acq_rel);
   wake_.notify_all();
   Work(generation);
+  // The last bands are being drawn: sleeping now would add a wake-up.
+  auto until = std::chrono::steady_clock::now() + kCallerSpin;
+  bool spinning = true;
   for (int spin = 0;; ++spin) {
     int d = done_.load(std::memory_order_acquire);
     if (d == tasks) break;
-    if (spin < kSpins)
+    if (spinning) {
       Pause();
-    else
+      if ((spin & 63) == 63 && std::chrono::steady_clock::now() > until) spinning = false;
+    } else {
       done_.wait(d, std::memory_order_acquire);
+    }
   }
 }
 
@@ -85,9 +95,13 @@ void RasterWorkers::Loop() {
   for (;;) {
     if (stop_.load(std::memory_order_acquire)) return;
     uint32_t now = wake_.load(std::memory_order_acquire);
-    for (int spin = 0; now == seen && spin < kSpins; ++spin) {
-      Pause();
-      now = wake_.load(std::memory_order_acquire);
+    if (now == seen) {
+      auto until = std::chrono::steady_clock::now() + kHelperSpin;
+      for (int spin = 0; now == seen; ++spin) {
+        Pause();
+        now = wake_.load(std::memory_order_acquire);
+        if ((spin & 63) == 63 && std::chrono::steady_clock::now() > until) break;
+      }
     }
     if (now == seen) {
       wake_.wait(seen, std::memory_order_acquire);
