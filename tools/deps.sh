@@ -17,6 +17,7 @@ packages=(
   zip unzip curl python3 clang-format
   clang libclang-rt-dev
   nodejs
+  libpixman-1-dev
 )
 # Test peers (the npm ws package). Some nodejs builds bring npm themselves.
 command -v npm >/dev/null 2>&1 || packages+=(npm)

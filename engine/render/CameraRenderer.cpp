@@ -29,10 +29,7 @@ void CameraRenderer::Render(const Camera& camera, FrameBuffer& target, Rasterize
   CameraProjection projection(camera);
   if (camera.clearFlags == CameraClearFlags::SolidColor || camera.clearFlags == CameraClearFlags::Skybox) {
     Color32 bg = Color32::From(camera.backgroundColor);
-    int x0 = std::max(0, projection.x0), x1 = std::min(target.width(), projection.x1);
-    int y0 = std::max(0, projection.y0), y1 = std::min(target.height(), projection.y1);
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) target.Pixel(x, y) = bg;
+    raster.Fill(target, projection.x0, projection.y0, projection.x1, projection.y1, bg);
   }
 
   items_.clear();

@@ -21,6 +21,11 @@ class TextureSampler {
     return bilinear_ ? SampleBilinear(u, v) : SampleNearest(u, v);
   }
   bool isWhite() const { return pixels_ == nullptr; }
+  const Color32* pixels() const { return pixels_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  bool bilinear() const { return bilinear_; }
+  bool repeat() const { return repeat_; }
 
   // 1/255 steps, so conversion from bytes is a lookup.
   static const float* ByteToFloat();

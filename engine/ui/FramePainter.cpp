@@ -43,6 +43,8 @@ void FramePainter::Paint(FrameBuffer& frame) {
     if (!camera->targetTexture()) paintCamera(camera, frame);
   for (Canvas* canvas : canvases_)
     if (!seenThrough(canvas)) canvasPainter_.Paint(*canvas, nullptr, frame, raster_);
+  // The draws read the scene's textures: finish them while those still stand.
+  raster_.Flush();
 }
 
 bool FramePainter::SaveScreenshot(const std::string& path, std::string* error) {

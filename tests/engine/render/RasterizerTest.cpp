@@ -1,3 +1,4 @@
+#include "engine/render/PngCodec.h"
 #include "engine/render/Rasterizer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureSampler.h"
@@ -105,6 +106,40 @@ TEST(RasterizerTest, AdjacentRectanglesSplitTheirSharedColumnAndRowWithoutOverla
   EXPECT_EQ(fb.Pixel(17, 5).r, 0);
   EXPECT_EQ(fb.Pixel(5, 17).r, 1);
   EXPECT_EQ(fb.Pixel(5, 2).r, 0);
+}
+
+// Two triangles making an axis-aligned rectangle are drawn as one rectangle;
+// it must cover exactly the pixels its triangles cover when drawn one by one,
+// whichever diagonal splits it and however the corners are wound.
+TEST(RasterizerTest, ARectangleCoversWhatItsTwoTrianglesCoverOneByOne) {
+  struct Case {
+    const char* name;
+    float x0, y0, x1, y1;
+  };
+  const Case rects[] = {
+      {"on pixel corners", 4, 4, 12, 10},
+      {"edges through pixel centres", 3.5f, 2.5f, 11.5f, 9.5f},
+      {"off the grid", 2.3f, 3.7f, 13.9f, 11.2f},
+      {"thinner than a pixel", 5.2f, 1.1f, 5.6f, 14.8f},
+      {"partly off the frame", -3.4f, -2.6f, 6.3f, 21.5f},
+  };
+  // Corners 0..3 = (x0,y0), (x1,y0), (x1,y1), (x0,y1); index patterns as meshes give them.
+  const uint32_t patterns[][6] = {{0, 1, 2, 2, 3, 0}, {0, 2, 1, 0, 3, 2}, {1, 2, 3, 3, 0, 1}, {0, 3, 2, 2, 1, 0}};
+  for (const Case& c : rects)
+    for (const auto& pattern : patterns) {
+      SCOPED_TRACE(::testing::Message() << c.name << ", indices from " << pattern[0] << pattern[1] << pattern[2]);
+      std::vector<RasterVertex> v = {V(c.x0, c.y0), V(c.x1, c.y0), V(c.x1, c.y1), V(c.x0, c.y1)};
+      FrameBuffer together(16, 16), apart(16, 16);
+      Rasterizer r;
+      r.DrawTriangles(together, v, std::span(pattern, 6), Counting());
+      r.DrawTriangles(apart, v, std::span(pattern, 3), Counting());
+      r.DrawTriangles(apart, v, std::span(pattern + 3, 3), Counting());
+      for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+          ASSERT_EQ(together.Pixel(x, y).r, apart.Pixel(x, y).r) << x << "," << y;
+          ASSERT_LE(apart.Pixel(x, y).r, 1) << x << "," << y;
+        }
+    }
 }
 
 TEST(RasterizerTest, AlphaBlendingComposesInDrawOrder) {
@@ -279,3 +314,112 @@ TEST(RasterizerTest, PerspectiveVerticesInterpolateInDepthNotOnScreen) {
 }
 
 }  // namespace
+
+// Every kernel (scalar, SSE2, AVX2) and every thread count must give the
+// same picture, bit for bit: one scene with each filter, wrap and blend mode,
+// scaled, flipped, rotated and repeated textures, tints, colours varying per
+// vertex, and stencil marks, drawn over a frame that is not empty.
+TEST(RasterizerTest, EveryKernelAndThreadCountDrawsTheSamePicture) {
+  constexpr int W = 163, H = 121;
+  std::vector<Color32> px(37 * 23);
+  for (int i = 0; i < 37 * 23; ++i)
+    px[i] = Color32(static_cast<uint8_t>(i * 7), static_cast<uint8_t>(i * 13 + 5), static_cast<uint8_t>(255 - i),
+                    static_cast<uint8_t>((i * 29) % 256));
+  Texture2D bilinearClamp(37, 23, px), bilinearRepeat(37, 23, px), pointClamp(37, 23, px), pointRepeat(37, 23, px);
+  bilinearRepeat.wrapMode = pointRepeat.wrapMode = TextureWrapMode::Repeat;
+  pointClamp.filterMode = pointRepeat.filterMode = FilterMode::Point;
+  const Texture2D* textures[] = {&bilinearClamp, &bilinearRepeat, &pointClamp, &pointRepeat, nullptr};
+  const BlendMode blends[] = {BlendMode::Alpha, BlendMode::Opaque, BlendMode::Additive};
+
+  auto paint = [&](SimdLevel simd, int threads) {
+    FrameBuffer fb(W, H);
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x)
+        fb.Pixel(x, y) = Color32(static_cast<uint8_t>(x), static_cast<uint8_t>(y * 2), 90, static_cast<uint8_t>(x + y));
+    Rasterizer r;
+    r.set_simd(simd);
+    r.set_threads(threads);
+    auto rect = [&](float x0, float y0, float x1, float y1, Vector2 uv0, Vector2 uv1, Color c, RasterState s) {
+      std::vector<RasterVertex> v = {V(x0, y0, c, uv0), V(x1, y0, c, {uv1.x, uv0.y}), V(x1, y1, c, uv1),
+                                     V(x0, y1, c, {uv0.x, uv1.y})};
+      std::vector<uint32_t> idx = {0, 1, 2, 2, 3, 0};
+      r.DrawTriangles(fb, v, idx, s);
+    };
+    int n = 0;
+    for (const Texture2D* tex : textures)
+      for (BlendMode blend : blends) {
+        RasterState s;
+        s.texture = tex;
+        s.blend = blend;
+        s.tint = n % 3 == 0 ? Color::white() : Color(0.9f, 0.5f, 0.7f, 0.8f);
+        float o = static_cast<float>(n % 5) * 3.3f;
+        Color c(1, 1, 1, n % 2 ? 1.0f : 0.6f);
+        rect(-4 + o, -3 + o, W + 5 - o, H * 0.6f + o, {0, 0}, {1, 1}, c, s);           // scaled up
+        rect(10.2f + o, 40.7f, 30.9f + o, 55.1f, {0.9f, 0.1f}, {0.05f, 0.95f}, c, s);  // flipped, shrunk
+        rect(50 + o, 5.5f, 150.5f, 110.25f + o, {-1.3f, -0.7f}, {2.6f, 3.1f}, c, s);   // beyond the edges
+        // A rotated quad (texture rows not along pixel rows) and a fan with varying colours.
+        std::vector<RasterVertex> q = {V(80, 10 + o, c, {0, 0}), V(150, 50, c, {1, 0}), V(110, 118, c, {1, 1}),
+                                       V(40 + o, 78, c, {0, 1})};
+        std::vector<uint32_t> qi = {0, 1, 2, 0, 2, 3};
+        r.DrawTriangles(fb, q, qi, s);
+        std::vector<RasterVertex> g = {V(5, 5, Color(1, 0, 0, 1), {0, 0}), V(60 + o, 20, Color(0, 1, 0, 0.5f), {2, 0}),
+                                       V(30, 100, Color(0, 0, 1, 0.8f), {1, 3})};
+        std::vector<uint32_t> gi = {0, 1, 2};
+        r.DrawTriangles(fb, g, gi, s);
+        ++n;
+      }
+    // A textured mask marks the stencil; draws then land only inside it.
+    RasterState mark;
+    mark.texture = &bilinearClamp;
+    mark.stencil = StencilMode::Increment;
+    mark.colorWrite = false;
+    rect(20, 15, 140, 100, {0, 0}, {1, 1}, Color::white(), mark);
+    RasterState inside;
+    inside.texture = &pointRepeat;
+    inside.stencil = StencilMode::Equal;
+    inside.stencilRef = 1;
+    rect(0, 0, W, H, {0, 0}, {3, 2}, Color::white(), inside);
+    mark.stencil = StencilMode::Decrement;
+    rect(20, 15, 140, 100, {0, 0}, {1, 1}, Color::white(), mark);
+    r.Flush();
+    return std::pair(fb.pixels(), std::vector<uint8_t>(&fb.Stencil(0, 0), &fb.Stencil(0, 0) + W * H));
+  };
+
+  const auto reference = paint(SimdLevel::Scalar, 1);
+  for (SimdLevel simd : {SimdLevel::Scalar, SimdLevel::Sse2, SimdLevel::Avx2})
+    for (int threads = 1; threads <= Rasterizer::kMaxThreads; ++threads) {
+      SCOPED_TRACE(::testing::Message() << "kernels " << static_cast<int>(simd) << ", threads " << threads);
+      const auto drawn = paint(simd, threads);
+      size_t differ = 0, first = 0;
+      for (size_t i = drawn.first.size(); i-- > 0;)
+        if (!(drawn.first[i] == reference.first[i])) ++differ, first = i;
+      EXPECT_EQ(differ, 0u) << "first at " << first % W << "," << first / W;
+      EXPECT_EQ(drawn.second, reference.second);
+    }
+}
+
+// Screenshots use the quick encoding, stored test images the compact one:
+// both read back as the frame, bottom row first in memory.
+TEST(FrameBufferTest, BothPngEncodingsReadBackAsTheFrame) {
+  FrameBuffer fb(37, 21);
+  for (int y = 0; y < 21; ++y)
+    for (int x = 0; x < 37; ++x)
+      fb.Pixel(x, y) = Color32(static_cast<uint8_t>(x * 7), static_cast<uint8_t>(y * 12), static_cast<uint8_t>(x ^ y),
+                               static_cast<uint8_t>(255 - x));
+  for (PngCodec::Speed speed : {PngCodec::Speed::Compact, PngCodec::Speed::Fast}) {
+    std::vector<uint8_t> png = PngCodec::Encode(fb.width(), fb.height(), fb.pixels(), speed);
+    auto image = PngCodec::Decode(png);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, 37);
+    EXPECT_EQ(image->height, 21);
+    EXPECT_EQ(image->pixels, fb.pixels());
+  }
+  FrameBuffer filled(9, 5);
+  filled.Clear(Color32(5, 5, 5, 5));
+  EXPECT_EQ(filled.Pixel(8, 4), Color32(5, 5, 5, 5));
+  filled.Clear(Color32(1, 2, 3, 4));
+  filled.FillRect(-2, 1, 4, 40, Color32(9, 8, 7, 6));
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 9; ++x)
+      EXPECT_EQ(filled.Pixel(x, y), x < 4 && y >= 1 ? Color32(9, 8, 7, 6) : Color32(1, 2, 3, 4)) << x << "," << y;
+}

@@ -78,8 +78,8 @@ class LoadingViewGoldenTest : public GoldenImageTest {
     SceneLoader::Build(nlohmann::json::parse(*file)["objects"], nullptr, nullptr);
     auto* slider = Find<Slider>("Canvas/Windows/LoadingPanel/Slider");
     ASSERT_NE(slider, nullptr);
-    slider->set_fillRect(
-        static_cast<RectTransform*>(GameObject::Find("Canvas/Windows/LoadingPanel/Slider/Fill")->transform()));
+    // The scene as shipped: the bar moves only when the scene gives it a fill.
+    EXPECT_NE(slider->fillRect(), nullptr);
     bar = slider;
     desc = Find<Text>("Canvas/Windows/LoadingPanel/Desc");
     progress = Find<Text>("Canvas/Windows/LoadingPanel/Progress");
@@ -105,7 +105,8 @@ TEST_F(LoadingViewGoldenTest, TheLoadingViewAtFiftyPercent) {
 }
 
 TEST_F(LoadingViewGoldenTest, TheLoadingViewsErrorDialog) {
-  Show("解压失败", 50);
+  // A long reason wraps inside the view instead of running off its sides.
+  Show("服务器检查失败:Failed to connect to 127.0.0.1 port 8080 after 0 ms: Could not connect to server", 50);
   // Hidden objects are found through their parent.
   Transform* panel = GameObject::Find("Canvas/Windows/LoadingPanel")->transform();
   panel->Find("Error")->gameObject()->SetActive(true);
