@@ -10,6 +10,7 @@
 #include "engine/script/ScriptClass.h"
 #include "engine/script/ScriptInternal.h"
 #include "engine/script/ScriptRoutines.h"
+#include "engine/script/bind/EngineBindings.h"
 
 #include <fmt/format.h>
 
@@ -43,6 +44,17 @@ int ReportError(lua_State* L) {
   return 0;
 }
 
+std::vector<Component*> ComponentsInChildren(GameObject& go, std::string_view type,
+                                             std::optional<bool> includeInactive) {
+  return ComponentRegistry::Instance().GetComponentsInChildren(go, type, includeInactive.value_or(false));
+}
+
+// The first of the object's own components and then its children's, depth first.
+Component* ComponentInChildren(GameObject& go, std::string_view type, std::optional<bool> includeInactive) {
+  std::vector<Component*> all = ComponentsInChildren(go, type, includeInactive);
+  return all.empty() ? nullptr : all.front();
+}
+
 void BindObjects(ScriptVM& vm) {
   vm.Class<Object>("Engine.Object")
       .Property("name", &Object::name, &Object::set_name)
@@ -66,10 +78,8 @@ void BindObjects(ScriptVM& vm) {
       .Method(
           "GetComponent",
           [](GameObject& go, std::string_view type) { return ComponentRegistry::Instance().GetComponent(go, type); })
-      .Method("GetComponentsInChildren",
-              [](GameObject& go, std::string_view type, std::optional<bool> includeInactive) {
-                return ComponentRegistry::Instance().GetComponentsInChildren(go, type, includeInactive.value_or(false));
-              })
+      .Method("GetComponentInChildren", &ComponentInChildren)
+      .Method("GetComponentsInChildren", &ComponentsInChildren)
       .Method("AddComponent", [](GameObject& go, std::string_view type) -> Component* {
         std::unique_ptr<Component> component = ComponentRegistry::Instance().Create(type);
         if (!component) {
@@ -83,8 +93,17 @@ void BindObjects(ScriptVM& vm) {
       .Base<Object>()
       .Property("gameObject", &Component::gameObject)
       .Property("transform", &Component::transform)
-      .Method("GetComponent", [](Component& c, std::string_view type) -> Component* {
-        return c.gameObject() ? ComponentRegistry::Instance().GetComponent(*c.gameObject(), type) : nullptr;
+      .Method("GetComponent",
+              [](Component& c, std::string_view type) -> Component* {
+                return c.gameObject() ? ComponentRegistry::Instance().GetComponent(*c.gameObject(), type) : nullptr;
+              })
+      .Method("GetComponentInChildren",
+              [](Component& c, std::string_view type, std::optional<bool> includeInactive) -> Component* {
+                return c.gameObject() ? ComponentInChildren(*c.gameObject(), type, includeInactive) : nullptr;
+              })
+      .Method("GetComponentsInChildren", [](Component& c, std::string_view type, std::optional<bool> includeInactive) {
+        return c.gameObject() ? ComponentsInChildren(*c.gameObject(), type, includeInactive)
+                              : std::vector<Component*>{};
       });
 
   vm.Class<Behaviour>("Engine.Behaviour")
@@ -132,6 +151,11 @@ void BindServices(ScriptVM& vm) {
       .StaticProperty("isQuitting", &Application::isQuitting)
       .Function("Quit", [](std::optional<int> exitCode) { Application::Quit(exitCode.value_or(0)); });
 
+  vm.Class<Screen>("Engine.Screen")
+      .StaticProperty("width", &Screen::width)
+      .StaticProperty("height", &Screen::height)
+      .StaticProperty("dpi", &Screen::dpi);
+
   vm.Class<Log>("Engine.Log")
       .Function("Info", [](const ScriptValue& text) { Log::Info(text.ToString()); })
       .Function("Warning", [](const ScriptValue& text) { Log::Warning(text.ToString()); })
@@ -146,9 +170,10 @@ void BindValues(ScriptVM& vm, lua_State* L) {
   lua_pushliteral(L, "engine/values");
   VmInternals::ProtectedCall(vm, L, 1, 1);
   lua_getglobal(L, "Engine");
-  const std::pair<const char*, ObjectPusher::ValueKind> kinds[] = {{"Vector2", ObjectPusher::ValueKind::Vector2},
-                                                                   {"Vector3", ObjectPusher::ValueKind::Vector3},
-                                                                   {"Color", ObjectPusher::ValueKind::Color}};
+  using Kind = ObjectPusher::ValueKind;
+  const std::pair<const char*, Kind> kinds[] = {{"Vector2", Kind::Vector2},       {"Vector3", Kind::Vector3},
+                                                {"Color", Kind::Color},           {"Vector4", Kind::Vector4},
+                                                {"Quaternion", Kind::Quaternion}, {"Rect", Kind::Rect}};
   for (const auto& [name, kind] : kinds) {
     lua_getfield(L, -2, name);
     lua_pushvalue(L, -1);
@@ -172,6 +197,7 @@ void OpenEngineModule(ScriptVM& vm) {
   BindObjects(vm);
   BindServices(vm);
   BindArrays(vm);
+  OpenEngineBindings(vm);
   lua_State* L = vm.state();
   lua_getglobal(L, "Engine");
   lua_pushcfunction(L, IsNull);

@@ -1,0 +1,32 @@
+#include "engine/script/bind/EngineBindings.h"
+
+namespace engine::script {
+
+void OpenEngineBindings(ScriptVM& vm) {
+  BindAssetTypes(vm);
+  BindScriptEvents(vm);
+  // UI
+  BindRectTransform(vm);
+  BindGraphic(vm);
+  BindText(vm);
+  BindImage(vm);
+  BindRawImage(vm);
+  BindSelectable(vm);
+  BindButton(vm);
+  BindToggle(vm);
+  BindToggleGroup(vm);
+  BindSlider(vm);
+  BindScrollRect(vm);
+  BindInputField(vm);
+  BindCanvas(vm);
+  BindCanvasScaler(vm);
+  BindCanvasRenderer(vm);
+  BindLayoutGroup(vm);
+  BindHorizontalOrVerticalLayoutGroup(vm);
+  BindGridLayoutGroup(vm);
+  BindLayoutElement(vm);
+  BindContentSizeFitter(vm);
+  BindMask(vm);
+}
+
+}  // namespace engine::script

@@ -1,0 +1,212 @@
+// The engine's components as scripts see them: typed by their scene-file
+// names, their fields written and read back, their events fired by injected
+// input, in a real VM.
+
+#include "engine/EngineTypes.h"
+#include "engine/script/ScriptVM.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Text.h"
+#include "tests/engine/ui/UiFixture.h"
+#include "tests/support/ScriptTesting.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace engine;
+using namespace engine::script;
+
+namespace {
+
+class EngineSurfaceTest : public ui_test::UiFixture {
+ protected:
+  EngineSurfaceTest() {
+    RegisterEngineTypes();
+    ScriptVM::SetErrorObserver([this](const std::string& text) { errors.push_back(text); });
+    vm.Start();
+  }
+  ~EngineSurfaceTest() override { ScriptVM::SetErrorObserver(nullptr); }
+  std::vector<ScriptValue> Run(const std::string& code) { return vm.DoString(code); }
+
+  ScriptVM::Ptr owner = ScriptVM::Create();
+  ScriptVM& vm = *owner;
+  std::vector<std::string> errors;
+};
+
+TEST_F(EngineSurfaceTest, EveryUiFieldAScriptWritesReadsBackThroughTheTypedComponent) {
+  // One object per component type, each with a rect transform.
+  const char* types[] = {"Text",
+                         "Image",
+                         "RawImage",
+                         "Button",
+                         "Toggle",
+                         "ToggleGroup",
+                         "Slider",
+                         "ScrollRect",
+                         "InputField",
+                         "Canvas",
+                         "CanvasScaler",
+                         "HorizontalLayoutGroup",
+                         "GridLayoutGroup",
+                         "LayoutElement",
+                         "ContentSizeFitter",
+                         "Mask"};
+  for (const char* t : types) UiRect(std::string("T") + t, {0, 0}, {100, 100});
+  auto r = Run(R"(
+    local V2, C, R = Engine.Vector2, Engine.Color, Engine.Rect
+    local cases = {
+      {"Text", "text", "hello"}, {"Text", "fontSize", 30}, {"Text", "color", C(1, 0, 0, 0.5)},
+      {"Text", "alignment", Engine.TextAnchor.MiddleCenter}, {"Text", "fontStyle", Engine.FontStyle.Bold},
+      {"Text", "lineSpacing", 1.5}, {"Text", "supportRichText", false}, {"Text", "raycastTarget", false},
+      {"RectTransform", "anchoredPosition", V2(10, 20)}, {"RectTransform", "sizeDelta", V2(120, 40)},
+      {"RectTransform", "anchorMin", V2(0.25, 0)}, {"RectTransform", "anchorMax", V2(0.75, 1)},
+      {"RectTransform", "pivot", V2(0, 1)},
+      {"Image", "fillAmount", 0.5}, {"Image", "type", Engine.Image.Type.Filled}, {"Image", "preserveAspect", true},
+      {"Image", "color", C(0, 1, 0, 1)},
+      {"RawImage", "uvRect", R(0, 0, 0.5, 0.25)},
+      {"Button", "interactable", false},
+      {"Toggle", "isOn", true},
+      {"ToggleGroup", "allowSwitchOff", true},
+      {"Slider", "maxValue", 10}, {"Slider", "minValue", 2}, {"Slider", "value", 5}, {"Slider", "wholeNumbers", true},
+      {"ScrollRect", "vertical", false}, {"ScrollRect", "elasticity", 0.25},
+      {"ScrollRect", "movementType", Engine.ScrollRect.MovementType.Clamped},
+      {"InputField", "text", "abc"}, {"InputField", "characterLimit", 5}, {"InputField", "readOnly", true},
+      {"Canvas", "sortingOrder", 3}, {"Canvas", "overrideSorting", true},
+      {"CanvasScaler", "matchWidthOrHeight", 0.5}, {"CanvasScaler", "referenceResolution", V2(640, 360)},
+      {"HorizontalLayoutGroup", "spacing", 4}, {"HorizontalLayoutGroup", "childControlWidth", false},
+      {"HorizontalLayoutGroup", "padding", Engine.Vector4(1, 2, 3, 4)},
+      {"HorizontalLayoutGroup", "childAlignment", Engine.TextAnchor.LowerRight},
+      {"GridLayoutGroup", "cellSize", V2(50, 60)}, {"GridLayoutGroup", "constraintCount", 3},
+      {"LayoutElement", "preferredWidth", 120}, {"LayoutElement", "flexibleHeight", 1},
+      {"LayoutElement", "ignoreLayout", true},
+      {"ContentSizeFitter", "horizontalFit", Engine.ContentSizeFitter.FitMode.PreferredSize},
+      {"Mask", "showMaskGraphic", false},
+    }
+    local failures = {}
+    local function get(typeName)
+      local go = GameObject.Find("Canvas/T" .. typeName) or GameObject.Find("Canvas/TText")
+      if typeName == "RectTransform" then return go.transform end
+      return go:GetComponent(typeName) or go:AddComponent(typeName)
+    end
+    for _, c in ipairs(cases) do
+      local comp = get(c[1])
+      comp[c[2]] = c[3]
+      local back = comp[c[2]]
+      if back ~= c[3] then
+        failures[#failures + 1] = string.format("%s.%s: wrote %s, read %s", c[1], c[2], tostring(c[3]), tostring(back))
+      end
+    end
+    return table.concat(failures, "\n")
+  )");
+  EXPECT_EQ(r.at(0), "");
+  auto* text = GameObject::Find("Canvas/TText")->GetComponent<Text>();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->text(), "hello");
+  EXPECT_EQ(text->fontSize(), 30);
+}
+
+TEST_F(EngineSurfaceTest, ComponentsComeBackTypedFromEveryLookup) {
+  RectTransform* panel = UiRect("Panel", {0, 0}, {200, 100});
+  RectTransform* label = UiRect("Label", {0, 0}, {200, 100}, panel);
+  label->gameObject()->AddComponent<Text>();
+  auto r = Run(R"(
+    local panel = GameObject.Find("Canvas/Panel")
+    local added = panel:AddComponent("Image")
+    local inChildren = panel:GetComponentInChildren("Text")
+    local all = panel:GetComponentsInChildren("Graphic")
+    local viaComponent = added:GetComponentInChildren("Text")
+    return tostring(added), inChildren.fontSize, #all, all[2] == inChildren, viaComponent == inChildren,
+           panel.transform.sizeDelta.x, panel:GetComponent("RectTransform") == panel.transform,
+           panel:GetComponentInChildren("Slider") == nil, panel:AddComponent("NoSuchThing") == nil
+  )");
+  EXPECT_EQ(r, (std::vector<ScriptValue>{"Panel (Image)", 14, 2, true, true, 200, true, true, true}));
+}
+
+TEST_F(EngineSurfaceTest, WrongArgumentsRaiseTheLayersErrorNotACrash) {
+  UiRect("Label", {0, 0}, {100, 30})->gameObject()->AddComponent<Text>();
+  Run("label = GameObject.Find('Canvas/Label'):GetComponent('Text')");
+  const std::pair<const char*, const char*> cases[] = {
+      {"label.fontSize = 'big'", "invalid value for Engine.Text.fontSize"},
+      {"label.fontSize = 1e40", "invalid value for Engine.Text.fontSize"},
+      {"label.color = 3", "invalid value for Engine.Graphic.color"},
+      {"label.rectTransform = nil", "Engine.Graphic.rectTransform is read-only"},
+      {"label.onClick = 1", "Engine.Text has no member 'onClick'"},
+  };
+  for (const auto& [code, message] : cases) EXPECT_EQ(testing_support::ScriptErrorOf(vm, code), message) << code;
+  GameObject::DestroyImmediate(GameObject::Find("Canvas/Label"));
+  EXPECT_EQ(testing_support::ScriptErrorOf(vm, "return label.text"), "Engine.Text.text: the object has been destroyed");
+}
+
+TEST_F(EngineSurfaceTest, PressingTheButtonWithInjectedInputChangesTheText) {
+  RectTransform* panel = UiRect("Panel", {0, 0}, {200, 100});
+  RectTransform* buttonRect = UiRect("Button", {0, 0}, {200, 100}, panel);
+  buttonRect->gameObject()->AddComponent<Image>();
+  buttonRect->gameObject()->AddComponent<Button>();
+  UiRect("Label", {0, 0}, {200, 30}, buttonRect)->gameObject()->AddComponent<Text>();
+  Run(R"(
+    local panel = GameObject.Find("Canvas/Panel")
+    local label = panel:GetComponentInChildren("Text")
+    button = panel:GetComponentInChildren("Button")
+    presses = 0
+    button.onClick:AddListener(function() error("first handler fails") end)
+    handler = function(self) self.presses = self.presses + 1 label.text = "pressed " .. self.presses end
+    counter = {presses = 0}
+    button.onClick:AddListener(handler, counter)
+    button.onClick:AddListener(handler, counter)
+  )");
+  Tap(ScreenOf({0, 0}));
+  auto* label = GameObject::Find("Canvas/Panel/Button/Label")->GetComponent<Text>();
+  EXPECT_EQ(label->text(), "pressed 1") << "the same handler and self added twice is called once";
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("Button.onClick: "), std::string::npos) << errors[0];
+  EXPECT_NE(errors[0].find("first handler fails"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[0].find("stack traceback"), std::string::npos) << errors[0];
+
+  EXPECT_EQ(Run("return button.onClick.listenerCount, button.onClick:RemoveListener(handler, counter), "
+                "button.onClick:RemoveListener(handler), button.onClick.listenerCount"),
+            (std::vector<ScriptValue>{2, true, false, 1}));
+  Tap(ScreenOf({0, 0}));
+  EXPECT_EQ(label->text(), "pressed 1") << "a removed handler is not called";
+  EXPECT_EQ(errors.size(), 2u);
+  EXPECT_EQ(testing_support::ScriptErrorOf(vm, "button.onClick:AddListener(nil)"),
+            "Button.onClick: a handler must be a function");
+}
+
+TEST_F(EngineSurfaceTest, ValueChangeEditAndSubmitEventsReachScriptHandlers) {
+  for (const char* name : {"Toggle", "Slider", "Scroll", "Input"}) UiRect(name, {0, 0}, {100, 100});
+  RectTransform* content = UiRect("Content", {0, 0}, {100, 400}, GameObject::Find("Canvas/Scroll")->transform());
+  (void)content;
+  GameObject::Find("Canvas/Input")->AddComponent<Image>();
+  GameObject::Find("Canvas/Input")->AddComponent<InputField>();
+  Run(R"(
+    seen = {}
+    local function log(name) return function(v) seen[#seen + 1] = name .. "=" .. tostring(v) end end
+    local toggle = GameObject.Find("Canvas/Toggle"):AddComponent("Toggle")
+    local slider = GameObject.Find("Canvas/Slider"):AddComponent("Slider")
+    local scroll = GameObject.Find("Canvas/Scroll"):AddComponent("ScrollRect")
+    input = GameObject.Find("Canvas/Input"):GetComponent("InputField")
+    scroll.content = GameObject.Find("Canvas/Scroll/Content").transform
+    toggle.onValueChanged:AddListener(log("toggle"))
+    slider.onValueChanged:AddListener(log("slider"))
+    scroll.onValueChanged:AddListener(log("scroll"))
+    input.onValueChanged:AddListener(log("edit"))
+    input.onEndEdit:AddListener(log("end"))
+    input.onSubmit:AddListener(log("submit"))
+    toggle.isOn = true
+    toggle:SetIsOnWithoutNotify(false)
+    slider.value = 0.25
+    input.text = "hi"
+    scroll.verticalNormalizedPosition = 0
+  )");
+  Tap(ScreenOf({0, 0}));  // focuses the input field
+  UiInput::Submit();
+  engine.Step();
+  auto r = Run("return table.concat(seen, ' ')");
+  EXPECT_EQ(r.at(0), "toggle=true slider=0.25 edit=hi scroll=(0.00, 0.00) submit=hi end=hi");
+  EXPECT_TRUE(errors.empty());
+}
+
+}  // namespace
