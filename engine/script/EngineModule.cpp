@@ -119,12 +119,21 @@ void BindObjects(ScriptVM& vm) {
       .Property("localPosition", &Transform::localPosition, &Transform::set_localPosition)
       .Property("position", &Transform::position, &Transform::set_position)
       .Property("localScale", &Transform::localScale, &Transform::set_localScale)
+      .Property("lossyScale", &Transform::lossyScale)
+      .Property("localRotation", &Transform::localRotation, &Transform::set_localRotation)
+      .Property("rotation", &Transform::rotation, &Transform::set_rotation)
       .Property("localEulerAngles", &Transform::localEulerAngles, &Transform::set_localEulerAngles)
       .Property("eulerAngles", &Transform::eulerAngles, &Transform::set_eulerAngles)
       .Method("SetParent",
               [](Transform& t, Transform* parent, std::optional<bool> worldPositionStays) {
                 t.SetParent(parent, worldPositionStays.value_or(true));
               })
+      .Method("TransformPoint", &Transform::TransformPoint)
+      .Method("InverseTransformPoint", &Transform::InverseTransformPoint)
+      .Method("TransformDirection", &Transform::TransformDirection)
+      .Method("InverseTransformDirection", &Transform::InverseTransformDirection)
+      .Method("Translate", &Transform::Translate)
+      .Method("Rotate", &Transform::Rotate)
       .Method("GetChild", &Transform::GetChild)
       .Method("Find", &Transform::Find)
       .Method("GetSiblingIndex", &Transform::GetSiblingIndex)

@@ -287,7 +287,7 @@ struct FieldsStack {
     return ReadFields(L, i, V::kNames, N, Required, Fallback, v);
   }
   static auto Get(lua_State* L, int i) {
-    float v[N];
+    float v[N] = {};
     ReadFields(L, i, V::kNames, N, Required, Fallback, v);
     return V::From(v);
   }

@@ -27,6 +27,14 @@ void OpenEngineBindings(ScriptVM& vm) {
   BindLayoutElement(vm);
   BindContentSizeFitter(vm);
   BindMask(vm);
+  // Render
+  BindCamera(vm);
+  BindRenderer(vm);
+  BindSpriteRenderer(vm);
+  BindMeshRenderer(vm);
+  // Media
+  BindAudioSource(vm);
+  BindVideoPlayer(vm);
 }
 
 }  // namespace engine::script

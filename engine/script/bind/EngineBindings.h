@@ -33,5 +33,11 @@ void BindGridLayoutGroup(ScriptVM& vm);
 void BindLayoutElement(ScriptVM& vm);
 void BindContentSizeFitter(ScriptVM& vm);
 void BindMask(ScriptVM& vm);
+void BindCamera(ScriptVM& vm);
+void BindRenderer(ScriptVM& vm);
+void BindSpriteRenderer(ScriptVM& vm);
+void BindMeshRenderer(ScriptVM& vm);
+void BindAudioSource(ScriptVM& vm);
+void BindVideoPlayer(ScriptVM& vm);
 
 }  // namespace engine::script

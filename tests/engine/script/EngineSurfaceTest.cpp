@@ -36,7 +36,7 @@ class EngineSurfaceTest : public ui_test::UiFixture {
   std::vector<std::string> errors;
 };
 
-TEST_F(EngineSurfaceTest, EveryUiFieldAScriptWritesReadsBackThroughTheTypedComponent) {
+TEST_F(EngineSurfaceTest, EveryFieldAScriptWritesReadsBackThroughTheTypedComponent) {
   // One object per component type, each with a rect transform.
   const char* types[] = {"Text",
                          "Image",
@@ -84,11 +84,18 @@ TEST_F(EngineSurfaceTest, EveryUiFieldAScriptWritesReadsBackThroughTheTypedCompo
       {"LayoutElement", "ignoreLayout", true},
       {"ContentSizeFitter", "horizontalFit", Engine.ContentSizeFitter.FitMode.PreferredSize},
       {"Mask", "showMaskGraphic", false},
+      {"Camera", "depth", 2}, {"Camera", "orthographic", true}, {"Camera", "backgroundColor", C(0.5, 0.5, 0.5, 1)},
+      {"Camera", "clearFlags", Engine.CameraClearFlags.SolidColor}, {"Camera", "rect", R(0, 0, 0.5, 1)},
+      {"SpriteRenderer", "color", C(1, 1, 1, 0.5)}, {"SpriteRenderer", "flipX", true},
+      {"SpriteRenderer", "sortingOrder", 7}, {"MeshRenderer", "sortingOrder", 2},
+      {"AudioSource", "volume", 0.5}, {"AudioSource", "loop", true},
+      {"VideoPlayer", "isLooping", true}, {"VideoPlayer", "targetMaterialProperty", "_Tex"},
     }
     local failures = {}
     local function get(typeName)
-      local go = GameObject.Find("Canvas/T" .. typeName) or GameObject.Find("Canvas/TText")
-      if typeName == "RectTransform" then return go.transform end
+      if typeName == "RectTransform" then return GameObject.Find("Canvas/TText").transform end
+      local go = GameObject.Find("Canvas/T" .. typeName) or GameObject.Find("R" .. typeName)
+                 or GameObject.New("R" .. typeName)
       return go:GetComponent(typeName) or go:AddComponent(typeName)
     end
     for _, c in ipairs(cases) do
@@ -207,6 +214,71 @@ TEST_F(EngineSurfaceTest, ValueChangeEditAndSubmitEventsReachScriptHandlers) {
   auto r = Run("return table.concat(seen, ' ')");
   EXPECT_EQ(r.at(0), "toggle=true slider=0.25 edit=hi scroll=(0.00, 0.00) submit=hi end=hi");
   EXPECT_TRUE(errors.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The value types: every case is an expression and the text it must print as.
+TEST_F(EngineSurfaceTest, ValueTypesCarryTheirArithmetic) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Vector2(1, 2) + Vector2(3, 4)", "(4.00, 6.00)"},
+      {"Vector2(1, 2) - Vector2(3, 4)", "(-2.00, -2.00)"},
+      {"Vector2(1, 2) * 2", "(2.00, 4.00)"},
+      {"2 * Vector2(1, 2)", "(2.00, 4.00)"},
+      {"Vector2(1, 2) / 2", "(0.50, 1.00)"},
+      {"-Vector2(1, 2)", "(-1.00, -2.00)"},
+      {"Vector2(3, 4).magnitude", "5"},
+      {"Vector2(3, 4).normalized", "(0.60, 0.80)"},
+      {"Vector2(3, 4).sqrMagnitude", "25"},
+      {"Vector2.Dot(Vector2(1, 2), Vector2(3, 4))", "11"},
+      {"Vector2.Distance(Vector2(0, 0), Vector2(3, 4))", "5"},
+      {"Vector2.Lerp(Vector2(0, 0), Vector2(10, 20), 0.5)", "(5.00, 10.00)"},
+      {"Vector2(1, 2) == Vector2(1, 2)", "true"},
+      {"Vector3(1, 0, 0) + Vector3(0, 2, 0)", "(1.00, 2.00, 0.00)"},
+      {"Vector3(1, 2, 3) * 2 - Vector3(1, 1, 1)", "(1.00, 3.00, 5.00)"},
+      {"-Vector3(1, 2, 3) / 2", "(-0.50, -1.00, -1.50)"},
+      {"Vector3.Cross(Vector3(1, 0, 0), Vector3(0, 1, 0))", "(0.00, 0.00, 1.00)"},
+      {"Vector3(0, 0, 5).normalized", "(0.00, 0.00, 1.00)"},
+      {"Vector3(2, 3, 6).magnitude", "7"},
+      {"Vector3.Distance(Vector3(1, 1, 1), Vector3(1, 1, 4))", "3"},
+      {"Vector3.Angle(Vector3(1, 0, 0), Vector3(0, 1, 0))", "90"},
+      {"Vector3(1, 2, 3) == Vector3(1, 2, 3.5)", "false"},
+      {"Vector4(1, 2, 3, 4) + Vector4(1, 1, 1, 1)", "(2.00, 3.00, 4.00, 5.00)"},
+      {"Vector4(1, 2, 3, 4) * 2", "(2.00, 4.00, 6.00, 8.00)"},
+      {"Color(1, 0, 0, 1) + Color(0, 1, 0, 0)", "RGBA(1.000, 1.000, 0.000, 1.000)"},
+      {"Color(1, 0.5, 0, 1) * 0.5", "RGBA(0.500, 0.250, 0.000, 0.500)"},
+      {"Color(1, 1, 1, 1) / 4", "RGBA(0.250, 0.250, 0.250, 0.250)"},
+      {"Color.Lerp(Color(0, 0, 0, 0), Color(1, 1, 1, 1), 0.25)", "RGBA(0.250, 0.250, 0.250, 0.250)"},
+      {"Color.red == Color(1, 0, 0, 1)", "true"},
+      {"Quaternion.Euler(0, 90, 0) * Vector3(1, 0, 0)", "(0.00, 0.00, -1.00)"},
+      {"Quaternion.AngleAxis(90, Vector3(0, 0, 1)) * Vector3(1, 0, 0)", "(0.00, 1.00, 0.00)"},
+      {"Quaternion.Euler(10, 20, 30).eulerAngles", "(10.00, 20.00, 30.00)"},
+      {"Quaternion.Euler(0, 90, 0) * Quaternion.Euler(0, 90, 0) == Quaternion.Euler(0, 180, 0)", "true"},
+      {"Quaternion.Angle(Quaternion.identity, Quaternion.Euler(0, 0, 45))", "45"},
+      {"Quaternion.Slerp(Quaternion.identity, Quaternion.Euler(0, 0, 90), 0.5).eulerAngles", "(0.00, 0.00, 45.00)"},
+      {"Quaternion.Inverse(Quaternion.Euler(0, 0, 30)) * Quaternion.Euler(0, 0, 30) == Quaternion.identity", "true"},
+      {"Rect(1, 2, 3, 4) + Vector2(1, 1)", "(x:2.00, y:3.00, width:3.00, height:4.00)"},
+      {"Rect(1, 2, 3, 4) * 2", "(x:2.00, y:4.00, width:6.00, height:8.00)"},
+      {"Rect(0, 0, 4, 2).center", "(2.00, 1.00)"},
+      {"Rect(0, 0, 4, 2):Contains(Vector2(3, 1))", "true"},
+      {"Rect(0, 0, 4, 2) == Rect(0, 0, 4, 2)", "true"},
+      {"Screen.width .. 'x' .. Screen.height", "1280x720"},
+  };
+  for (const auto& [expr, expected] : cases) {
+    auto r = Run(std::string("local v = ") + expr +
+                 " if type(v) == 'number' then v = math.floor(v * 1e4 + 0.5) / 1e4 end"
+                 " return tostring(v)");
+    EXPECT_EQ(r.at(0), expected) << expr;
+  }
+  // Values native code returns carry the same classes.
+  UiRect("Box", {0, 0}, {30, 40});
+  EXPECT_EQ(Run("local rt = GameObject.Find('Canvas/Box').transform "
+                "rt.localRotation = Quaternion.Euler(0, 0, 90) "
+                "return tostring(rt.sizeDelta.magnitude), tostring(rt.rect.size), tostring(rt.localEulerAngles), "
+                "tostring(rt:TransformDirection(Vector3(1, 0, 0)) == Vector3(0, 1, 0))"),
+            (std::vector<ScriptValue>{"50", "(30.00, 40.00)", "(0.00, 0.00, 90.00)", "true"}));
 }
 
 }  // namespace
