@@ -35,6 +35,9 @@ void OpenEngineBindings(ScriptVM& vm) {
   // Media
   BindAudioSource(vm);
   BindVideoPlayer(vm);
+  // Tweens
+  BindTween(vm);
+  BindTweenSequence(vm);
 }
 
 }  // namespace engine::script

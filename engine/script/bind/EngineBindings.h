@@ -39,5 +39,7 @@ void BindSpriteRenderer(ScriptVM& vm);
 void BindMeshRenderer(ScriptVM& vm);
 void BindAudioSource(ScriptVM& vm);
 void BindVideoPlayer(ScriptVM& vm);
+void BindTween(ScriptVM& vm);
+void BindTweenSequence(ScriptVM& vm);
 
 }  // namespace engine::script

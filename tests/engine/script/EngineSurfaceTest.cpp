@@ -282,3 +282,60 @@ TEST_F(EngineSurfaceTest, ValueTypesCarryTheirArithmetic) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EngineSurfaceTest, ScriptTweensAreHandlesThatKillCompletePauseLoopAndSequence) {
+  UiRect("Box", {0, 0}, {100, 100})->gameObject()->AddComponent<Image>();
+  Run(R"(
+    log = {}
+    box = GameObject.Find("Canvas/Box")
+    local T = Engine.Tween
+    move = T.MoveLocal(box.transform, Vector3(10, 0, 0), 1):SetEase(Engine.Ease.Linear)
+        :OnComplete(function() log[#log + 1] = "moved" end)
+    fade = T.Fade(box:GetComponent("Image"), 0, 1):SetEase(1):SetDelay(0.5)
+    spin = T.Rotate(box.transform, Vector3(0, 0, 90), 1):SetEase(Engine.Ease.Linear):SetLoops(-1)
+    seq = Engine.Sequence.New()
+    local value
+    seq:Append(T.Float(0, 8, 1, function(v) value = v end):SetEase(Engine.Ease.Linear))
+       :AppendCallback(function() log[#log + 1] = "half " .. value end)
+       :Append(T.Scale(box.transform, 2, 1):SetEase(Engine.Ease.Linear))
+       :OnComplete(function() log[#log + 1] = "sequence" end)
+    broken = T.Float(0, 1, 0.1, function() error("setter fails") end)
+  )");
+  engine.Step(5, 0.1);
+  auto r = Run(R"(
+    local t = box.transform
+    return t.localPosition.x, box:GetComponent("Image").color.a, seq.length, move.isPlaying, table.concat(log, ",")
+  )");
+  EXPECT_NEAR(*r.at(0).AsNumber(), 5, 1e-4);
+  EXPECT_NEAR(*r.at(1).AsNumber(), 1, 1e-4) << "the fade waits for its delay";
+  EXPECT_EQ(r.at(2), 2);
+  EXPECT_EQ(r.at(3), true);
+  EXPECT_EQ(r.at(4), "");
+  Run("move:Pause() spin:Kill()");
+  engine.Step(6, 0.1);
+  r = Run(R"(
+    local t = box.transform
+    local pausedAt = t.localPosition.x
+    move:Play():Complete()
+    return pausedAt, t.localPosition.x, move.isComplete, spin.isActive, box:GetComponent("Image").color.a,
+           t.localScale.x, table.concat(log, ",")
+  )");
+  EXPECT_NEAR(*r.at(0).AsNumber(), 5, 1e-4) << "paused";
+  EXPECT_NEAR(*r.at(1).AsNumber(), 10, 1e-4);
+  EXPECT_EQ(r.at(2), true);
+  EXPECT_EQ(r.at(3), false);
+  EXPECT_NEAR(*r.at(4).AsNumber(), 0.4, 1e-3);
+  EXPECT_NEAR(*r.at(5).AsNumber(), 1.1, 1e-3);
+  EXPECT_EQ(r.at(6), "half 8,moved");
+  engine.Step(10, 0.1);
+  EXPECT_EQ(Run("return table.concat(log, ',')").at(0), "half 8,moved,sequence");
+  ASSERT_FALSE(errors.empty());
+  EXPECT_NE(errors[0].find("Tween.Float: "), std::string::npos) << errors[0];
+  EXPECT_NE(errors[0].find("setter fails"), std::string::npos) << errors[0];
+  EXPECT_EQ(testing_support::ScriptErrorOf(vm, "Engine.Tween.Move(nil, Vector3(1, 1, 1), 1)"),
+            "invalid arguments to method: Engine.Tween.Move");
+}
+
+}  // namespace
