@@ -38,6 +38,8 @@ void OpenEngineBindings(ScriptVM& vm) {
   // Tweens
   BindTween(vm);
   BindTweenSequence(vm);
+  // Skeletons and particles
+  BindSkeletonAnimation(vm);
 }
 
 }  // namespace engine::script

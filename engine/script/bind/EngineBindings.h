@@ -41,5 +41,6 @@ void BindAudioSource(ScriptVM& vm);
 void BindVideoPlayer(ScriptVM& vm);
 void BindTween(ScriptVM& vm);
 void BindTweenSequence(ScriptVM& vm);
+void BindSkeletonAnimation(ScriptVM& vm);
 
 }  // namespace engine::script

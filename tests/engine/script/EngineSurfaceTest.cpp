@@ -4,6 +4,8 @@
 
 #include "engine/EngineTypes.h"
 #include "engine/script/ScriptVM.h"
+#include "engine/skeleton/SkeletonAnimation.h"
+#include "engine/skeleton/SkeletonData.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
@@ -336,6 +338,52 @@ TEST_F(EngineSurfaceTest, ScriptTweensAreHandlesThatKillCompletePauseLoopAndSequ
   EXPECT_NE(errors[0].find("setter fails"), std::string::npos) << errors[0];
   EXPECT_EQ(testing_support::ScriptErrorOf(vm, "Engine.Tween.Move(nil, Vector3(1, 1, 1), 1)"),
             "invalid arguments to method: Engine.Tween.Move");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EngineSurfaceTest, ScriptsDriveASkeletonsStateTracksEntriesAndColours) {
+  GameObject* hero = GameObject::Create("Hero");
+  auto* anim = hero->AddComponent<skeleton::SkeletonAnimation>();
+  anim->Initialize(skeleton::SkeletonData::Parse(R"({
+    "bones": [{"name": "root"}],
+    "slots": [{"name": "body", "bone": "root", "attachment": "body"}],
+    "attachments": {"body": {"width": 4, "height": 4}},
+    "atlas": {"width": 4, "height": 4, "regions": {"body": [0, 0, 4, 4]}},
+    "animations": {"walk": {"duration": 1, "events": [{"time": 0.5, "name": "step", "int": 2}]},
+                   "jump": {"duration": 0.5}}})"));
+  Run(R"(
+    log = {}
+    anim = GameObject.Find("Hero"):GetComponent("SkeletonAnimation")
+    local state = anim.state
+    state:SetMix("walk", "jump", 0.2)
+    walk = state:SetAnimation(0, "walk", false)
+    walk:OnComplete(function(e) log[#log + 1] = "complete " .. e.animationName end)
+    jump = state:AddAnimation(0, "jump", true, 0)
+    id = state:AddEventListener(function(name, event, n) log[#log + 1] = name .. ":" .. event .. n end)
+    anim.alpha = 0.5
+    anim:SetSlotColor("body", Color(1, 0, 0, 1))
+  )");
+  engine.Step(12, 0.1);
+  auto r = Run(R"(
+    local state = anim.state
+    return table.concat(log, ","), state:GetCurrent(0).animationName, state:GetCurrent(0) == jump, jump.loop,
+           walk.duration, jump.mixDuration, anim.alpha, tostring(anim:GetSlotColor("body")), state.eventListenerCount
+  )");
+  EXPECT_EQ(r, (std::vector<ScriptValue>{"walk:step2,complete walk", "jump", true, true, 1, 0.2f, 0.5,
+                                         "RGBA(1.000, 0.000, 0.000, 1.000)", 1}));
+  EXPECT_FLOAT_EQ(anim->skeleton()->color.a, 0.5f);
+  EXPECT_EQ(testing_support::ScriptErrorOf(vm, "anim:SetSlotColor('tail', Color(1, 1, 1, 1))"),
+            "SkeletonAnimation: no slot named tail");
+  EXPECT_EQ(Run("return anim.state:SetAnimation(0, 'fly', true)").at(0), nullptr);
+  Run("anim:SetAttachment('body', nil) anim.state:RemoveEventListener(id)");
+  EXPECT_EQ(anim->skeleton()->slots()[0].attachment, -1);
+  EXPECT_EQ(anim->state()->eventListenerCount(), 0u);
+  GameObject::DestroyImmediate(hero);
+  EXPECT_EQ(testing_support::ScriptErrorOf(vm, "return anim.alpha"),
+            "Engine.SkeletonAnimation.alpha: the object has been destroyed");
 }
 
 }  // namespace
