@@ -40,6 +40,7 @@ void OpenEngineBindings(ScriptVM& vm) {
   BindTweenSequence(vm);
   // Skeletons and particles
   BindSkeletonAnimation(vm);
+  BindParticleSystem(vm);
 }
 
 }  // namespace engine::script

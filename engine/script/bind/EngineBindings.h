@@ -42,5 +42,6 @@ void BindVideoPlayer(ScriptVM& vm);
 void BindTween(ScriptVM& vm);
 void BindTweenSequence(ScriptVM& vm);
 void BindSkeletonAnimation(ScriptVM& vm);
+void BindParticleSystem(ScriptVM& vm);
 
 }  // namespace engine::script

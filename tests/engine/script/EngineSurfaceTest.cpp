@@ -91,6 +91,9 @@ TEST_F(EngineSurfaceTest, EveryFieldAScriptWritesReadsBackThroughTheTypedCompone
       {"SpriteRenderer", "color", C(1, 1, 1, 0.5)}, {"SpriteRenderer", "flipX", true},
       {"SpriteRenderer", "sortingOrder", 7}, {"MeshRenderer", "sortingOrder", 2},
       {"AudioSource", "volume", 0.5}, {"AudioSource", "loop", true},
+      {"ParticleSystem", "emissionRate", 5}, {"ParticleSystem", "startColor", C(1, 0.5, 0, 1)},
+      {"ParticleSystem", "startSize", 2}, {"ParticleSystem", "simulationSpeed", 0.5},
+      {"SkeletonAnimation", "timeScale", 2}, {"SkeletonAnimation", "loop", false},
       {"VideoPlayer", "isLooping", true}, {"VideoPlayer", "targetMaterialProperty", "_Tex"},
     }
     local failures = {}
@@ -384,6 +387,24 @@ TEST_F(EngineSurfaceTest, ScriptsDriveASkeletonsStateTracksEntriesAndColours) {
   GameObject::DestroyImmediate(hero);
   EXPECT_EQ(testing_support::ScriptErrorOf(vm, "return anim.alpha"),
             "Engine.SkeletonAnimation.alpha: the object has been destroyed");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EngineSurfaceTest, ScriptsPlayAndStopParticles) {
+  Run(R"(
+    fx = GameObject.New("Fx"):AddComponent("ParticleSystem")
+    fx:Stop()
+    fx.emissionRate = 10
+    fx.startLifetime = 100
+    fx.simulationSpeed = 2
+  )");
+  engine.Step(5, 0.1);
+  EXPECT_EQ(Run("local n = fx.particleCount fx:Play() return n, fx.isPlaying").at(0), 0);
+  engine.Step(5, 0.1);
+  EXPECT_EQ(Run("return fx.particleCount, fx.isEmitting"), (std::vector<ScriptValue>{10, true}));
 }
 
 }  // namespace
