@@ -57,12 +57,14 @@ Component* ComponentInChildren(GameObject& go, std::string_view type, std::optio
 
 void BindObjects(ScriptVM& vm) {
   vm.Class<Object>("Engine.Object")
+      .Doc("Anything the engine owns: scene objects, their components, assets. A destroyed one is a dead handle.")
       .Property("name", &Object::name, &Object::set_name)
       .Method("GetInstanceID", &Object::GetInstanceID)
       .Function("Destroy", [](Object* obj, std::optional<float> delay) { Object::Destroy(obj, delay.value_or(0)); })
       .Function("DestroyImmediate", [](Object* obj) { Object::DestroyImmediate(obj); });
 
   vm.Class<GameObject>("Engine.GameObject")
+      .Doc("A scene object: a transform, components and children.")
       .Base<Object>()
       .Function("New",
                 [](std::optional<std::string> name) { return GameObject::Create(name.value_or("New Game Object")); })
@@ -79,17 +81,21 @@ void BindObjects(ScriptVM& vm) {
           "GetComponent",
           [](GameObject& go, std::string_view type) { return ComponentRegistry::Instance().GetComponent(go, type); })
       .Method("GetComponentInChildren", &ComponentInChildren)
+      .Doc("The first of the object's and its descendants' components of the type.")
       .Method("GetComponentsInChildren", &ComponentsInChildren)
-      .Method("AddComponent", [](GameObject& go, std::string_view type) -> Component* {
-        std::unique_ptr<Component> component = ComponentRegistry::Instance().Create(type);
-        if (!component) {
-          Log::Error(fmt::format("GameObject.AddComponent failed, unknown component type: {0}", type));
-          return nullptr;
-        }
-        return go.AddComponent(std::move(component));
-      });
+      .Method("AddComponent",
+              [](GameObject& go, std::string_view type) -> Component* {
+                std::unique_ptr<Component> component = ComponentRegistry::Instance().Create(type);
+                if (!component) {
+                  Log::Error(fmt::format("GameObject.AddComponent failed, unknown component type: {0}", type));
+                  return nullptr;
+                }
+                return go.AddComponent(std::move(component));
+              })
+      .Doc("Adds a component by its scene-file name and returns it typed; nil for an unknown name.");
 
   vm.Class<Component>("Engine.Component")
+      .Doc("A part of a game object.")
       .Base<Object>()
       .Property("gameObject", &Component::gameObject)
       .Property("transform", &Component::transform)
@@ -97,6 +103,7 @@ void BindObjects(ScriptVM& vm) {
               [](Component& c, std::string_view type) -> Component* {
                 return c.gameObject() ? ComponentRegistry::Instance().GetComponent(*c.gameObject(), type) : nullptr;
               })
+      .Doc("The first component of the type named as in scene files (\"Text\", \"Button\"), typed; nil when none.")
       .Method("GetComponentInChildren",
               [](Component& c, std::string_view type, std::optional<bool> includeInactive) -> Component* {
                 return c.gameObject() ? ComponentInChildren(*c.gameObject(), type, includeInactive) : nullptr;
@@ -107,11 +114,13 @@ void BindObjects(ScriptVM& vm) {
       });
 
   vm.Class<Behaviour>("Engine.Behaviour")
+      .Doc("A component that can be enabled and disabled.")
       .Base<Component>()
       .Property("enabled", &Behaviour::enabled, &Behaviour::set_enabled)
       .Property("isActiveAndEnabled", &Component::isActiveAndEnabled);
 
   vm.Class<Transform>("Engine.Transform")
+      .Doc("Where an object is: position, rotation and scale, local and in the world, and its children.")
       .Base<Component>()
       .Property("parent", &Transform::parent)
       .Property("root", &Transform::root)
@@ -142,6 +151,7 @@ void BindObjects(ScriptVM& vm) {
 
 void BindServices(ScriptVM& vm) {
   vm.Class<Time>("Engine.Time")
+      .Doc("The frame clock.")
       .StaticProperty("time", &Time::time)
       .StaticProperty("deltaTime", &Time::deltaTime)
       .StaticProperty("unscaledTime", &Time::unscaledTime)
@@ -151,6 +161,7 @@ void BindServices(ScriptVM& vm) {
       .StaticProperty("timeScale", &Time::timeScale, &Time::set_timeScale);
 
   vm.Class<Application>("Engine.Application")
+      .Doc("The running application.")
       .StaticProperty("platform", [] { return std::string(RuntimePlatformName(Application::platform())); })
       .StaticProperty("identifier", &Application::identifier)
       .StaticProperty("version", &Application::version)
@@ -161,11 +172,13 @@ void BindServices(ScriptVM& vm) {
       .Function("Quit", [](std::optional<int> exitCode) { Application::Quit(exitCode.value_or(0)); });
 
   vm.Class<Screen>("Engine.Screen")
+      .Doc("The screen in pixels.")
       .StaticProperty("width", &Screen::width)
       .StaticProperty("height", &Screen::height)
       .StaticProperty("dpi", &Screen::dpi);
 
   vm.Class<Log>("Engine.Log")
+      .Doc("Lines for the engine log.")
       .Function("Info", [](const ScriptValue& text) { Log::Info(text.ToString()); })
       .Function("Warning", [](const ScriptValue& text) { Log::Warning(text.ToString()); })
       .Function("Error", [](const ScriptValue& text) { Log::Error(text.ToString()); });
@@ -196,6 +209,7 @@ void BindValues(ScriptVM& vm, lua_State* L) {
 
 void BindArrays(ScriptVM& vm) {
   vm.Class<ScriptArray>("Engine.Array")
+      .Doc("An array handed over by native code, counted from 1.")
       .Property("Length", [](const ScriptArray& a) { return a.size(); })
       .Length([](const ScriptArray& a) { return a.size(); })
       .Indexer([](const ScriptArray& a, double i) { return a.At(i); })

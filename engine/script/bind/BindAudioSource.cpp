@@ -6,8 +6,9 @@
 namespace engine::script {
 
 void BindAudioSource(ScriptVM& vm) {
-  vm.Class<AudioClip>("Engine.AudioClip").Base<Object>();
+  vm.Class<AudioClip>("Engine.AudioClip").Doc("Sound to play.").Base<Object>();
   vm.Class<AudioSource>("Engine.AudioSource")
+      .Doc("Plays audio clips.")
       .Base<Behaviour>()
       .Property("clip", &AudioSource::clip, &AudioSource::set_clip)
       .Property("loop", &AudioSource::loop, &AudioSource::set_loop)

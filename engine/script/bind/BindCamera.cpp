@@ -6,8 +6,9 @@
 namespace engine::script {
 
 void BindCamera(ScriptVM& vm) {
-  vm.Class<RenderTexture>("Engine.RenderTexture").Base<Texture>();
+  vm.Class<RenderTexture>("Engine.RenderTexture").Doc("A texture cameras draw into.").Base<Texture>();
   vm.Class<Camera>("Engine.Camera")
+      .Doc("Draws what it sees of the scene.")
       .Base<Behaviour>()
       .Field("orthographic", &Camera::orthographic)
       .Field("orthographicSize", &Camera::orthographicSize)
@@ -31,6 +32,7 @@ void BindCamera(ScriptVM& vm) {
       .Method("ScreenToViewportPoint", &Camera::ScreenToViewportPoint)
       .Method("ViewportToScreenPoint", &Camera::ViewportToScreenPoint)
       .StaticProperty("main", &Camera::main)
+      .Doc("The first enabled camera tagged MainCamera.")
       .StaticProperty("allCameras", &Camera::allCameras);
   vm.Enum<CameraClearFlags>("Engine.CameraClearFlags")
       .Value("Skybox", CameraClearFlags::Skybox)

@@ -8,6 +8,7 @@ namespace engine::script {
 
 void BindCanvas(ScriptVM& vm) {
   vm.Class<Canvas>("Engine.Canvas")
+      .Doc("The root of a UI tree.")
       .Base<Behaviour>()
       .Property("renderMode", &Canvas::renderMode, &Canvas::set_renderMode)
       .Property("sortingOrder", &Canvas::sortingOrder, &Canvas::set_sortingOrder)

@@ -7,6 +7,7 @@ namespace engine::script {
 void BindCanvasRenderer(ScriptVM& vm) {
   using R = CanvasRenderer;
   vm.Class<R>("Engine.CanvasRenderer")
+      .Doc("What a UI graphic draws through.")
       .Base<Component>()
       .Property("cull", &R::cull, &R::set_cull)
       .Property("cullTransparentMesh", &R::cullTransparentMesh, &R::set_cullTransparentMesh)

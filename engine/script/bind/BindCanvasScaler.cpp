@@ -7,6 +7,7 @@ namespace engine::script {
 void BindCanvasScaler(ScriptVM& vm) {
   using S = CanvasScaler;
   vm.Class<S>("Engine.CanvasScaler")
+      .Doc("How a canvas scales with the screen.")
       .Base<Behaviour>()
       .Property("uiScaleMode", &S::uiScaleMode, &S::set_uiScaleMode)
       .Property("scaleFactor", &S::scaleFactor, &S::set_scaleFactor)

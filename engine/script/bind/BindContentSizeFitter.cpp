@@ -7,6 +7,7 @@ namespace engine::script {
 void BindContentSizeFitter(ScriptVM& vm) {
   using F = ContentSizeFitter;
   vm.Class<F>("Engine.ContentSizeFitter")
+      .Doc("Sizes its rectangle to its content.")
       .Base<Behaviour>()
       .Property("horizontalFit", &F::horizontalFit, &F::set_horizontalFit)
       .Property("verticalFit", &F::verticalFit, &F::set_verticalFit);

@@ -9,9 +9,11 @@ namespace engine::script {
 
 void BindGraphic(ScriptVM& vm) {
   vm.Class<Graphic>("Engine.Graphic")
+      .Doc("A UI element that draws: colour, material, raycast target.")
       .Base<Behaviour>()
       .Property("color", &Graphic::color, &Graphic::set_color)
       .Property("raycastTarget", &Graphic::raycastTarget, &Graphic::set_raycastTarget)
+      .Doc("Whether pointers hit it.")
       .Property(
           "raycastPadding", [](const Graphic& g) { return g.raycastPadding; }, &Graphic::set_raycastPadding)
       .Property("material", &Graphic::material, &Graphic::set_material)
@@ -24,6 +26,7 @@ void BindGraphic(ScriptVM& vm) {
       .Method("SetMaterialDirty", &Graphic::SetMaterialDirty)
       .Method("SetLayoutDirty", &Graphic::SetLayoutDirty);
   vm.Class<MaskableGraphic>("Engine.MaskableGraphic")
+      .Doc("A graphic a mask can clip.")
       .Base<Graphic>()
       .Property("maskable", &MaskableGraphic::maskable, &MaskableGraphic::set_maskable);
 }

@@ -7,6 +7,7 @@ namespace engine::script {
 void BindGridLayoutGroup(ScriptVM& vm) {
   using G = GridLayoutGroup;
   vm.Class<G>("Engine.GridLayoutGroup")
+      .Doc("Places its children in a grid.")
       .Base<LayoutGroup>()
       .Property(
           "startCorner", [](const G& g) { return g.startCorner; }, &G::set_startCorner)

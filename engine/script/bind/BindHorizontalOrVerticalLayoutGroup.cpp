@@ -8,6 +8,7 @@ namespace engine::script {
 void BindHorizontalOrVerticalLayoutGroup(ScriptVM& vm) {
   using G = HorizontalOrVerticalLayoutGroup;
   vm.Class<G>("Engine.HorizontalOrVerticalLayoutGroup")
+      .Doc("Places its children in a row or a column.")
       .Base<LayoutGroup>()
       .Property(
           "spacing", [](const G& g) { return g.spacing; }, &G::set_spacing)
@@ -19,8 +20,8 @@ void BindHorizontalOrVerticalLayoutGroup(ScriptVM& vm) {
           "childControlWidth", [](const G& g) { return g.childControlWidth; }, &G::set_childControlWidth)
       .Property(
           "childControlHeight", [](const G& g) { return g.childControlHeight; }, &G::set_childControlHeight);
-  vm.Class<HorizontalLayoutGroup>("Engine.HorizontalLayoutGroup").Base<G>();
-  vm.Class<VerticalLayoutGroup>("Engine.VerticalLayoutGroup").Base<G>();
+  vm.Class<HorizontalLayoutGroup>("Engine.HorizontalLayoutGroup").Doc("Places its children in a row.").Base<G>();
+  vm.Class<VerticalLayoutGroup>("Engine.VerticalLayoutGroup").Doc("Places its children in a column.").Base<G>();
 }
 
 }  // namespace engine::script

@@ -8,8 +8,10 @@ namespace engine::script {
 
 void BindImage(ScriptVM& vm) {
   vm.Class<Image>("Engine.Image")
+      .Doc("A UI image showing a sprite, simple, sliced, tiled or filled.")
       .Base<MaskableGraphic>()
       .Property("sprite", &Image::sprite, &Image::set_sprite)
+      .Doc("A loaded sprite asset (nil shows none).")
       .Property("overrideSprite", &Image::overrideSprite, &Image::set_overrideSprite)
       .Property("type", &Image::type, &Image::set_type)
       .Property("fillMethod", &Image::fillMethod, &Image::set_fillMethod)
@@ -19,7 +21,8 @@ void BindImage(ScriptVM& vm) {
       .Property("fillCenter", &Image::fillCenter, &Image::set_fillCenter)
       .Property("preserveAspect", &Image::preserveAspect, &Image::set_preserveAspect)
       .Field("alphaHitTestMinimumThreshold", &Image::alphaHitTestMinimumThreshold)
-      .Method("SetNativeSize", &Image::SetNativeSize);
+      .Method("SetNativeSize", &Image::SetNativeSize)
+      .Doc("Sizes the rectangle to the sprite's pixels.");
   vm.Enum<Image::Type>("Engine.Image.Type")
       .Value("Simple", Image::Type::Simple)
       .Value("Sliced", Image::Type::Sliced)

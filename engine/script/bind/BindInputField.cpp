@@ -9,8 +9,10 @@ namespace engine::script {
 void BindInputField(ScriptVM& vm) {
   using F = InputField;
   vm.Class<F>("Engine.InputField")
+      .Doc("An editable UI text; onValueChanged on edits, onSubmit and onEndEdit when done.")
       .Base<Selectable>()
       .Property("text", &F::text, &F::set_text)
+      .Doc("Setting it fires onValueChanged.")
       .Method("SetTextWithoutNotify", &F::SetTextWithoutNotify)
       .Property("characterLimit", &F::characterLimit, &F::set_characterLimit)
       .Field("lineType", &F::lineType)
@@ -18,6 +20,7 @@ void BindInputField(ScriptVM& vm) {
       .Property("textComponent", &F::textComponent, &F::set_textComponent)
       .Property("placeholder", &F::placeholder, &F::set_placeholder)
       .Property("caretPosition", &F::caretPosition, &F::set_caretPosition)
+      .Doc("Character index of the caret.")
       .Property("selectionAnchorPosition", &F::selectionAnchorPosition, &F::set_selectionAnchorPosition)
       .Property("selectionFocusPosition", &F::selectionFocusPosition, &F::set_selectionFocusPosition)
       .Property("isFocused", &F::isFocused)

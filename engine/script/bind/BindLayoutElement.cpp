@@ -7,6 +7,7 @@ namespace engine::script {
 void BindLayoutElement(ScriptVM& vm) {
   using E = LayoutElement;
   vm.Class<E>("Engine.LayoutElement")
+      .Doc("Sizes a layout group gives its object.")
       .Base<Behaviour>()
       .Property("ignoreLayout", &E::ignoreLayout, &E::set_ignoreLayout)
       .Property("minWidth", &E::minWidth, &E::set_minWidth)

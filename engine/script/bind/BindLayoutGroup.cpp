@@ -6,6 +6,7 @@ namespace engine::script {
 
 void BindLayoutGroup(ScriptVM& vm) {
   vm.Class<LayoutGroup>("Engine.LayoutGroup")
+      .Doc("Places its children.")
       .Base<Behaviour>()
       .Property(
           "padding",

@@ -8,6 +8,7 @@ namespace engine::script {
 
 void BindMask(ScriptVM& vm) {
   vm.Class<Mask>("Engine.Mask")
+      .Doc("Clips its children to its graphic.")
       .Base<Behaviour>()
       .Property("showMaskGraphic", &Mask::showMaskGraphic, &Mask::set_showMaskGraphic)
       .Property("rectTransform", &Mask::rectTransform)

@@ -8,9 +8,12 @@ namespace engine::script {
 void BindParticleSystem(ScriptVM& vm) {
   using P = ParticleSystem;
   vm.Class<P>("Engine.ParticleSystem")
+      .Doc("Emits and moves particles, drawn by its ParticleSystemRenderer.")
       .Base<Behaviour>()
       .Method("Play", &P::Play)
+      .Doc("Starts emitting from the beginning of the duration.")
       .Method("Stop", &P::Stop)
+      .Doc("Stops emitting and clears the particles alive.")
       .Method("Simulate", &P::Simulate)
       .Property("isPlaying", &P::isPlaying)
       .Property("isEmitting", &P::isEmitting)
@@ -26,8 +29,11 @@ void BindParticleSystem(ScriptVM& vm) {
       .Field("emissionRate", &P::emissionRate)
       .Field("maxParticles", &P::maxParticles)
       .Field("simulationSpeed", &P::simulationSpeed)
+      .Doc("Scales the system's clock.")
       .Property("renderer", &P::renderer);
-  vm.Class<ParticleSystemRenderer>("Engine.ParticleSystemRenderer").Base<MeshRenderer>();
+  vm.Class<ParticleSystemRenderer>("Engine.ParticleSystemRenderer")
+      .Doc("Draws the particles of its object's system.")
+      .Base<MeshRenderer>();
 }
 
 }  // namespace engine::script

@@ -7,6 +7,7 @@ namespace engine::script {
 
 void BindRawImage(ScriptVM& vm) {
   vm.Class<RawImage>("Engine.RawImage")
+      .Doc("A UI image showing a texture.")
       .Base<MaskableGraphic>()
       .Property("texture", &RawImage::texture, &RawImage::set_texture)
       .Property("uvRect", &RawImage::uvRect, &RawImage::set_uvRect)

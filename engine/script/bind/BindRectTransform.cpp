@@ -9,6 +9,7 @@ namespace engine::script {
 void BindRectTransform(ScriptVM& vm) {
   auto corners = [](const std::array<Vector3, 4>& c) { return std::vector<Vector3>(c.begin(), c.end()); };
   vm.Class<RectTransform>("Engine.RectTransform")
+      .Doc("A UI object's rectangle: anchors, pivot, size and position relative to its parent's rectangle.")
       .Base<Transform>()
       .Property("anchorMin", &RectTransform::anchorMin, &RectTransform::set_anchorMin)
       .Property("anchorMax", &RectTransform::anchorMax, &RectTransform::set_anchorMax)
@@ -22,6 +23,7 @@ void BindRectTransform(ScriptVM& vm) {
       .Method("GetLocalCorners", [corners](const RectTransform& rt) { return corners(rt.GetLocalCorners()); })
       .Method("GetWorldCorners", [corners](const RectTransform& rt) { return corners(rt.GetWorldCorners()); })
       .Method("SetSizeWithCurrentAnchors", &RectTransform::SetSizeWithCurrentAnchors)
+      .Doc("Sets the width or height keeping the anchors.")
       .Method("SetInsetAndSizeFromParentEdge", &RectTransform::SetInsetAndSizeFromParentEdge);
   vm.Enum<RectTransform::Axis>("Engine.RectTransform.Axis")
       .Value("Horizontal", RectTransform::Axis::Horizontal)

@@ -7,6 +7,7 @@ namespace engine::script {
 
 void BindRenderer(ScriptVM& vm) {
   vm.Class<Renderer>("Engine.Renderer")
+      .Doc("Anything that draws in the scene, ordered by sorting layer and order.")
       .Base<Behaviour>()
       .Property("sortingLayerName", &Renderer::sortingLayerName, &Renderer::set_sortingLayerName)
       .Property("sortingLayerID", &Renderer::sortingLayerID, &Renderer::set_sortingLayerID)

@@ -8,11 +8,13 @@ namespace engine::script {
 
 // The event classes, one per argument list the engine's components raise.
 void BindScriptEvents(ScriptVM& vm) {
-  BindScriptEvent<>(vm, "Engine.ClickEvent");
-  BindScriptEvent<bool>(vm, "Engine.BoolEvent");
-  BindScriptEvent<float>(vm, "Engine.FloatEvent");
-  BindScriptEvent<const std::string&>(vm, "Engine.TextEvent");
-  BindScriptEvent<Vector2>(vm, "Engine.Vector2Event");
+  BindScriptEvent<>(vm, "Engine.ClickEvent", "An event without arguments: handlers fn(self) or fn().");
+  BindScriptEvent<bool>(vm, "Engine.BoolEvent", "An event with a boolean: handlers fn(self, value) or fn(value).");
+  BindScriptEvent<float>(vm, "Engine.FloatEvent", "An event with a number: handlers fn(self, value) or fn(value).");
+  BindScriptEvent<const std::string&>(vm, "Engine.TextEvent",
+                                      "An event with a string: handlers fn(self, text) or fn(text).");
+  BindScriptEvent<Vector2>(vm, "Engine.Vector2Event",
+                           "An event with a Vector2: handlers fn(self, value) or fn(value).");
 }
 
 }  // namespace engine::script

@@ -9,6 +9,7 @@ namespace engine::script {
 void BindScrollRect(ScriptVM& vm) {
   using S = ScrollRect;
   vm.Class<S>("Engine.ScrollRect")
+      .Doc("A scrolling UI area; onValueChanged fires with the normalized position.")
       .Base<Behaviour>()
       .Property("content", &S::content, &S::set_content)
       .Property("viewport", &S::viewport, &S::set_viewport)
@@ -21,6 +22,7 @@ void BindScrollRect(ScriptVM& vm) {
       .Field("scrollSensitivity", &S::scrollSensitivity)
       .Field("velocity", &S::velocity)
       .Property("normalizedPosition", &S::normalizedPosition, &S::set_normalizedPosition)
+      .Doc("(0, 0) bottom-left to (1, 1) top-right of the content; fires onValueChanged.")
       .Property("horizontalNormalizedPosition", &S::horizontalNormalizedPosition, &S::set_horizontalNormalizedPosition)
       .Property("verticalNormalizedPosition", &S::verticalNormalizedPosition, &S::set_verticalNormalizedPosition)
       .Property("dragging", &S::dragging)

@@ -7,6 +7,7 @@ namespace engine::script {
 
 void BindSelectable(ScriptVM& vm) {
   vm.Class<Selectable>("Engine.Selectable")
+      .Doc("A UI control that can be interactable and selected.")
       .Base<Behaviour>()
       .Property("interactable", &Selectable::interactable, &Selectable::set_interactable)
       .Property("targetGraphic", &Selectable::targetGraphic, &Selectable::set_targetGraphic)

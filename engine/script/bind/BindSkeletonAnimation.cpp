@@ -43,6 +43,7 @@ int SlotIndex(const SkeletonAnimation& a, std::string_view slot) {
 
 void BindState(ScriptVM& vm) {
   vm.Class<StateHandle>("Engine.AnimationState")
+      .Doc("The animation tracks of a skeleton.")
       .Method("SetAnimation",
               [](const StateHandle& h, int track, std::string_view name, std::optional<bool> loop) {
                 AnimationState& s = h.Get();
@@ -77,6 +78,7 @@ void BindState(ScriptVM& vm) {
 
 void BindEntry(ScriptVM& vm) {
   vm.Class<TrackEntry>("Engine.TrackEntry")
+      .Doc("One animation playing or queued on a track.")
       .Property("animationName", [](const TrackEntry& e) { return e.animation().name; })
       .Property("duration", [](const TrackEntry& e) { return e.animation().duration; })
       .Property("loop", &TrackEntry::loop, &TrackEntry::set_loop)
@@ -109,14 +111,17 @@ void BindSkeletonAnimation(ScriptVM& vm) {
   BindEntry(vm);
   using A = SkeletonAnimation;
   vm.Class<A>("Engine.SkeletonAnimation")
+      .Doc("An animated skeleton, drawn through its object's mesh renderer.")
       .Base<Behaviour>()
       .Property("AnimationName", &A::AnimationName, &A::set_AnimationName)
+      .Doc("The animation of track 0; setting it starts that one.")
       .Field("timeScale", &A::timeScale)
       .Field("loop", &A::loop)
       .Field("scale", &A::scale)
       .Field("startingAnimation", &A::startingAnimation)
       .Property("color", &A::color, &A::set_color)
       .Property("alpha", &A::alpha, &A::set_alpha)
+      .Doc("Fades the whole skeleton.")
       .Property("valid", &A::valid)
       .Property("state", [](A& a) { return std::make_shared<StateHandle>(StateHandle{Ref<A>(&a)}); })
       .Method("GetSlotColor",

@@ -8,9 +8,12 @@ namespace engine::script {
 
 void BindSlider(ScriptVM& vm) {
   vm.Class<Slider>("Engine.Slider")
+      .Doc("A UI value between minValue and maxValue; onValueChanged fires with the new value.")
       .Base<Selectable>()
       .Property("value", &Slider::value, &Slider::set_value)
+      .Doc("Clamped to minValue..maxValue (rounded with wholeNumbers); fires onValueChanged.")
       .Method("SetValueWithoutNotify", &Slider::SetValueWithoutNotify)
+      .Doc("Sets value without firing onValueChanged.")
       .Property("normalizedValue", &Slider::normalizedValue, &Slider::set_normalizedValue)
       .Property("minValue", &Slider::minValue, &Slider::set_minValue)
       .Property("maxValue", &Slider::maxValue, &Slider::set_maxValue)

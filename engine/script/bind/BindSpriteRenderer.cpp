@@ -7,6 +7,7 @@ namespace engine::script {
 
 void BindSpriteRenderer(ScriptVM& vm) {
   vm.Class<SpriteRenderer>("Engine.SpriteRenderer")
+      .Doc("Draws a sprite in the scene.")
       .Base<Renderer>()
       .Property("sprite", &SpriteRenderer::sprite, &SpriteRenderer::set_sprite)
       .Property("color", &SpriteRenderer::color, &SpriteRenderer::set_color)

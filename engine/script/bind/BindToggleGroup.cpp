@@ -7,6 +7,7 @@ namespace engine::script {
 
 void BindToggleGroup(ScriptVM& vm) {
   vm.Class<ToggleGroup>("Engine.ToggleGroup")
+      .Doc("Toggles of which at most one is on.")
       .Base<Behaviour>()
       .Property(
           "allowSwitchOff", [](const ToggleGroup& g) { return g.allowSwitchOff; }, &ToggleGroup::set_allowSwitchOff)

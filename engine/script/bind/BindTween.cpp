@@ -27,6 +27,7 @@ std::function<void()> Callback(Fn fn, const char* what) {
 
 void BindHandle(ScriptVM& vm) {
   vm.Class<Tween>("Engine.Tween")
+      .Doc("A running tween; every method returns the tween, so calls chain. The functions start tweens.")
       .Method("Kill",
               [](const TweenPtr& t, std::optional<bool> complete) {
                 t->Stop(complete.value_or(false));
@@ -113,7 +114,9 @@ void BindHandle(ScriptVM& vm) {
 void BindShortcuts(ScriptVM& vm) {
   vm.Class<Tween>("Engine.Tween")
       .Function("Move", [](Transform& t, Vector3 to, float d) { return Share(Tweens::Move(&t, to, d)); })
+      .Doc("Moves a transform's world position to a point over seconds.")
       .Function("MoveLocal", [](Transform& t, Vector3 to, float d) { return Share(Tweens::MoveLocal(&t, to, d)); })
+      .Doc("Moves a transform's local position to a point over seconds.")
       .Function("Rotate",
                 [](Transform& t, Vector3 euler, float d, std::optional<RotateMode> mode) {
                   return Share(Tweens::RotateLocal(&t, euler, d, mode.value_or(RotateMode::Shortest)));
@@ -129,10 +132,12 @@ void BindShortcuts(ScriptVM& vm) {
       .Function("SizeDelta",
                 [](RectTransform& rt, Vector2 to, float d) { return Share(Tweens::SizeDelta(&rt, to, d)); })
       .Function("Fade", [](Graphic& g, float to, float d) { return Share(Tweens::GraphicAlpha(&g, to, d)); })
+      .Doc("Fades a graphic's or sprite renderer's alpha to a value over seconds.")
       .Function("Fade", [](SpriteRenderer& r, float to, float d) { return Share(Tweens::SpriteAlpha(&r, to, d)); })
       .Function("Color", [](Graphic& g, Color to, float d) { return Share(Tweens::GraphicColor(&g, to, d)); })
       .Function("Color", [](SpriteRenderer& r, Color to, float d) { return Share(Tweens::SpriteColor(&r, to, d)); })
       .Function("Fill", [](Image& i, float to, float d) { return Share(Tweens::Fill(&i, to, d)); })
+      .Doc("Tweens an image's fill amount.")
       // from -> to over d seconds, handing each value to setter.
       .Function("Float",
                 [](float from, float to, float d, Fn setter) {
@@ -150,7 +155,8 @@ void BindShortcuts(ScriptVM& vm) {
                 [](Object* target, std::optional<bool> complete) {
                   return target ? TweenManager::Current().StopByTarget(target, complete.value_or(false)) : 0;
                 })
-      .Function("IsTweening", [](Object* target) { return target && TweenManager::Current().IsTweening(target); });
+      .Function("IsTweening", [](Object* target) { return target && TweenManager::Current().IsTweening(target); })
+      .Doc("Whether a tween on the object is running.");
 }
 
 }  // namespace
@@ -159,11 +165,15 @@ void BindTween(ScriptVM& vm) {
   BindHandle(vm);
   BindShortcuts(vm);
   vm.Enum<LoopMode>("Engine.LoopMode")
+      .Doc("How a looping tween repeats.")
       .Value("Restart", LoopMode::Restart)
       .Value("Yoyo", LoopMode::Yoyo)
       .Value("Incremental", LoopMode::Incremental);
-  vm.Enum<RotateMode>("Engine.RotateMode").Value("Shortest", RotateMode::Shortest).Value("Full", RotateMode::Full);
-  auto ease = vm.Enum<Ease>("Engine.Ease");
+  vm.Enum<RotateMode>("Engine.RotateMode")
+      .Doc("How a rotation tween turns.")
+      .Value("Shortest", RotateMode::Shortest)
+      .Value("Full", RotateMode::Full);
+  auto ease = vm.Enum<Ease>("Engine.Ease").Doc("Easing curves; SetEase takes one or its number.");
   const char* names[] = {"Unset",      "Linear",       "InSine",  "OutSine",  "InOutSine",  "InQuad",
                          "OutQuad",    "InOutQuad",    "InCubic", "OutCubic", "InOutCubic", "InQuart",
                          "OutQuart",   "InOutQuart",   "InQuint", "OutQuint", "InOutQuint", "InExpo",

@@ -10,6 +10,7 @@ namespace engine::script {
 void BindTweenSequence(ScriptVM& vm) {
   using Seq = std::shared_ptr<TweenSequence>;
   vm.Class<TweenSequence>("Engine.Sequence")
+      .Doc("Tweens played in turn as one tween.")
       .Base<Tween>()
       .Constructor([] { return std::make_shared<TweenSequence>(TweenSequence::Create()); })
       .Method("Append",
@@ -32,6 +33,7 @@ void BindTweenSequence(ScriptVM& vm) {
                 s->AppendInterval(seconds);
                 return s;
               })
+      .Doc("Leaves a gap of seconds.")
       .Method(
           "AppendCallback",
           [](const Seq& s, std::shared_ptr<ScriptFunction> fn) {

@@ -9,6 +9,7 @@ namespace engine::script {
 void BindVideoPlayer(ScriptVM& vm) {
   using P = VideoPlayer;
   vm.Class<P>("Engine.VideoPlayer")
+      .Doc("Plays a video into a texture or a material.")
       .Base<Behaviour>()
       .Property("url", &P::url, &P::set_url)
       .Field("source", &P::source)

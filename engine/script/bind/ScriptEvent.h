@@ -54,13 +54,14 @@ struct ScriptHandler {
 
 // Registers the script class of events with arguments A... once per VM.
 template <class... A>
-void BindScriptEvent(ScriptVM& vm, std::string_view scriptName) {
+void BindScriptEvent(ScriptVM& vm, std::string_view scriptName, std::string_view description) {
   using Event = ScriptEvent<A...>;
   using Listener = typename Signal<A...>::Listener;
   auto check = [](const Event& e, const std::shared_ptr<ScriptFunction>& fn) {
     if (!fn) throw std::invalid_argument(std::string(e.name) + ": a handler must be a function");
   };
   vm.Class<Event>(scriptName)
+      .Doc(description)
       .Method("AddListener",
               [check](const Event& e, std::shared_ptr<ScriptFunction> fn, ScriptValue self) {
                 check(e, fn);
@@ -71,6 +72,7 @@ void BindScriptEvent(ScriptVM& vm, std::string_view scriptName) {
                 });
                 signal.AddListener(ScriptHandler{std::move(fn), std::move(self), e.name});
               })
+      .Doc("Adds fn (called on self when given); adding the same fn and self again keeps one.")
       .Method("RemoveListener",
               [check](const Event& e, std::shared_ptr<ScriptFunction> fn, ScriptValue self) {
                 check(e, fn);
@@ -79,8 +81,10 @@ void BindScriptEvent(ScriptVM& vm, std::string_view scriptName) {
                   return h && h->Same(*fn, self);
                 }) > 0;
               })
+      .Doc("Removes fn added with the same self; false when it was not there.")
       .Method("RemoveAllListeners", [](const Event& e) { e.Get().RemoveAllListeners(); })
       .Method("Invoke", [](const Event& e, A... args) { e.Get().Invoke(args...); })
+      .Doc("Calls every handler as the component would.")
       .Property("listenerCount", [](const Event& e) { return e.Get().listenerCount(); });
 }
 
