@@ -99,6 +99,7 @@ struct ClassInfo {
   int table = LUA_NOREF;
   int meta = LUA_NOREF;
   int getters = LUA_NOREF;
+  int getterFns = LUA_NOREF;  // name -> closure calling the getter, own and inherited ones used so far
   int setters = LUA_NOREF;
   int statics = LUA_NOREF;
   int staticSetters = LUA_NOREF;

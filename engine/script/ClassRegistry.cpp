@@ -26,6 +26,7 @@ ClassInfo& ClassRegistry::Get(std::type_index t, bool engineObject) {
   ClassInfo& cls = *info;
   cls.table = NewTable();
   cls.getters = NewTable();
+  cls.getterFns = NewTable();
   cls.setters = NewTable();
   cls.statics = NewTable();
   cls.staticSetters = NewTable();
@@ -120,6 +121,13 @@ void ClassRegistry::AddGetter(ClassInfo& cls, std::string_view name, std::unique
   lua_pushlightuserdata(L_, fn.get());
   lua_rawset(L_, -3);
   lua_pop(L_, 1);
+  if (!isStatic) {
+    lua_rawgeti(L_, LUA_REGISTRYINDEX, cls.getterFns);
+    lua_pushlstring(L_, name.data(), name.size());
+    metamethods_->PushGetter(cls, *fn);
+    lua_rawset(L_, -3);
+    lua_pop(L_, 1);
+  }
   cls.MemberNamed(name, isStatic ? ClassInfo::Member::kStaticProperty : ClassInfo::Member::kProperty).getter = fn.get();
   cls.accessors.push_back(std::move(fn));
 }
