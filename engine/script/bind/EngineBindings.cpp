@@ -5,6 +5,7 @@ namespace engine::script {
 void OpenEngineBindings(ScriptVM& vm) {
   BindAssetTypes(vm);
   BindScriptEvents(vm);
+  BindInput(vm);
   // UI
   BindRectTransform(vm);
   BindGraphic(vm);

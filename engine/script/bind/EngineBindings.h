@@ -12,6 +12,7 @@ void OpenEngineBindings(ScriptVM& vm);
 
 void BindAssetTypes(ScriptVM& vm);
 void BindScriptEvents(ScriptVM& vm);
+void BindInput(ScriptVM& vm);
 void BindRectTransform(ScriptVM& vm);
 void BindGraphic(ScriptVM& vm);
 void BindText(ScriptVM& vm);

@@ -3,6 +3,8 @@
 // input, in a real VM.
 
 #include "engine/EngineTypes.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture2D.h"
 #include "engine/script/ScriptVM.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "engine/skeleton/SkeletonData.h"
@@ -135,6 +137,18 @@ TEST_F(EngineSurfaceTest, ComponentsComeBackTypedFromEveryLookup) {
            panel:GetComponentInChildren("Slider") == nil, panel:AddComponent("NoSuchThing") == nil
   )");
   EXPECT_EQ(r, (std::vector<ScriptValue>{"Panel (Image)", 14, 2, true, true, 200, true, true, true}));
+
+  // An asset handed over by native code (as a loader would) goes into a field.
+  Texture2D texture(8, 4);
+  Sprite sprite(&texture, Rect(0, 0, 8, 4));
+  Run(R"(function Show(s)
+    local image = GameObject.Find("Canvas/Panel"):GetComponent("Image")
+    image.sprite = s
+    image:SetNativeSize()
+    return image.sprite == s, s.texture.width, image.rectTransform.sizeDelta.x
+  end)");
+  EXPECT_EQ(vm.GetFunction("Show").CallResults(static_cast<Object*>(&sprite)), (std::vector<ScriptValue>{true, 8, 8}));
+  EXPECT_EQ(panel->gameObject()->GetComponent<Image>()->sprite(), &sprite);
 }
 
 TEST_F(EngineSurfaceTest, WrongArgumentsRaiseTheLayersErrorNotACrash) {
@@ -169,7 +183,16 @@ TEST_F(EngineSurfaceTest, PressingTheButtonWithInjectedInputChangesTheText) {
     button.onClick:AddListener(handler, counter)
     button.onClick:AddListener(handler, counter)
   )");
-  Tap(ScreenOf({0, 0}));
+  // The frame's pointer state reads as the injected input left it.
+  const char* state =
+      "local p = Engine.Input.pointerPosition "
+      "return Engine.Input.pointerDown, Engine.Input.pointerUp, Engine.Input.pointerHeld, p.x, p.y";
+  UiInput::PointerDown(ScreenOf({0, 0}));
+  engine.Step();
+  EXPECT_EQ(Run(state), (std::vector<ScriptValue>{true, false, true, 640, 360}));
+  UiInput::PointerUp(ScreenOf({0, 0}));
+  engine.Step();
+  EXPECT_EQ(Run(state), (std::vector<ScriptValue>{false, true, false, 640, 360}));
   auto* label = GameObject::Find("Canvas/Panel/Button/Label")->GetComponent<Text>();
   EXPECT_EQ(label->text(), "pressed 1") << "the same handler and self added twice is called once";
   ASSERT_EQ(errors.size(), 1u);
