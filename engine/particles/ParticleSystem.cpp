@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/particles/ParticleSystemRenderer.h"
+#include "engine/render/MeshFilter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,7 +36,32 @@ void ParticleSystem::Stop() {
 ParticleSystemRenderer* ParticleSystem::renderer() const { return GetComponent<ParticleSystemRenderer>(); }
 
 void ParticleSystem::Update() {
-  if (playing_) Simulate(Time::deltaTime());
+  if (playing_) Simulate(Time::deltaTime() * simulationSpeed);
+}
+
+void ParticleSystem::LateUpdate() { UpdateMesh(); }
+
+void ParticleSystem::UpdateMesh() {
+  ParticleSystemRenderer* r = renderer();
+  if (!r) return;
+  auto* filter = GetComponent<MeshFilter>();
+  if (!filter) filter = gameObject()->AddComponent<MeshFilter>();
+  vertices_.clear();
+  colors_.clear();
+  uv_.clear();
+  triangles_.clear();
+  for (size_t i = 0; i < alive_; ++i) {
+    const Particle& p = particles_[i];
+    float h = p.size / 2;
+    auto base = static_cast<uint32_t>(vertices_.size());
+    vertices_.insert(vertices_.end(), {p.position + Vector3(-h, -h, 0), p.position + Vector3(-h, h, 0),
+                                       p.position + Vector3(h, h, 0), p.position + Vector3(h, -h, 0)});
+    Color32 c = Color32::From(p.color);
+    colors_.insert(colors_.end(), {c, c, c, c});
+    uv_.insert(uv_.end(), {Vector2(0, 0), Vector2(0, 1), Vector2(1, 1), Vector2(1, 0)});
+    triangles_.insert(triangles_.end(), {base, base + 1, base + 2, base + 2, base + 3, base});
+  }
+  filter->mesh()->Assign(vertices_, colors_, uv_, {}, triangles_);
 }
 
 void ParticleSystem::Emit() {
@@ -50,6 +76,7 @@ void ParticleSystem::Emit() {
   p.position = {};
   p.velocity = Vector3(std::cos(angle) * 0.5f, 1.0f, std::sin(angle) * 0.5f) * startSpeed;
   p.size = startSize;
+  p.color = startColor;
   p.age = 0;
   p.lifetime = startLifetime;
 }

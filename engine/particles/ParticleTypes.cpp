@@ -14,10 +14,13 @@ void RegisterParticleTypes(ComponentRegistry& r) {
       .Field("startLifetime", &ParticleSystem::startLifetime)
       .Field("startSpeed", &ParticleSystem::startSpeed)
       .Field("startSize", &ParticleSystem::startSize)
+      .Field("startColor", &ParticleSystem::startColor)
+      .Field("simulationSpeed", &ParticleSystem::simulationSpeed)
       .Field("gravityModifier", &ParticleSystem::gravityModifier)
       .Field("emissionRate", &ParticleSystem::emissionRate)
       .Field("maxParticles", &ParticleSystem::maxParticles);
   r.Register<ParticleSystemRenderer>()
+      .Base<Renderer>()
       .Field("sortingLayerName", &ParticleSystemRenderer::set_sortingLayerName)
       .Field("sortingOrder", &ParticleSystemRenderer::set_sortingOrder);
 }

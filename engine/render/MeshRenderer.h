@@ -1,5 +1,6 @@
 #pragma once
-// MeshRenderer: draws the mesh of the MeshFilter on its object.
+// MeshRenderer: draws the mesh of the MeshFilter on its object. Renderers that
+// make their mesh every frame (particles) derive from it.
 
 #include "engine/core/TypeName.h"
 #include "engine/render/Renderer.h"
@@ -8,7 +9,7 @@ namespace engine {
 
 class MeshFilter;
 
-class MeshRenderer final : public Renderer {
+class MeshRenderer : public Renderer {
   ENGINE_TYPE(MeshRenderer)
 
  public:

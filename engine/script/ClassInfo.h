@@ -22,12 +22,23 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 namespace engine::script {
 
 struct ClassInfo;
+
+// What a parameter or result is, for the API reference: a bound class or
+// enumeration (type), or a script type by name ("number", "string"...).
+struct TypeRef {
+  const char* builtin = "nil";
+  const std::type_info* type = nullptr;
+  bool optional = false;
+  bool array = false;
+};
 
 // One bound overload: checks the Lua arguments at 1..n without raising, and
 // calls (converting, invoking, pushing results). Call may throw C++ exceptions;
@@ -39,6 +50,8 @@ class Callable {
   virtual int Call(lua_State* L) const = 0;
   int minArgs = 0;
   int maxArgs = 0;
+  std::vector<TypeRef> params;
+  TypeRef result;
 };
 
 // Every overload registered under one name of one class.
@@ -86,6 +99,7 @@ struct ClassInfo {
   int table = LUA_NOREF;
   int meta = LUA_NOREF;
   int getters = LUA_NOREF;
+  int getterFns = LUA_NOREF;  // name -> closure calling the getter, own and inherited ones used so far
   int setters = LUA_NOREF;
   int statics = LUA_NOREF;
   int staticSetters = LUA_NOREF;
@@ -95,6 +109,28 @@ struct ClassInfo {
 
   std::vector<std::unique_ptr<FunctionSet>> functions;
   std::vector<std::unique_ptr<Callable>> accessors;
+
+  // Every member in registration order, for the API reference.
+  struct Member {
+    enum Kind { kMethod, kFunction, kProperty, kStaticProperty, kConstant, kEnumValue };
+    std::string name;
+    Kind kind = kMethod;
+    const FunctionSet* functions = nullptr;
+    const Callable* getter = nullptr;
+    const Callable* setter = nullptr;
+    std::string description;
+  };
+  std::vector<Member> members;
+  std::string description;
+  // The member of that name and kind family, added when missing.
+  Member& MemberNamed(std::string_view n, Member::Kind kind) {
+    for (Member& m : members)
+      if (m.name == n && m.kind == kind) return m;
+    Member& m = members.emplace_back();
+    m.name = std::string(n);
+    m.kind = kind;
+    return m;
+  }
 
   // This class or one of its bases is t.
   bool IsA(std::type_index t) const {

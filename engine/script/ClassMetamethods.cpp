@@ -79,6 +79,13 @@ int InstanceIndex(lua_State* L) {
     RawLookup(L, c->getters);
     if (lua_islightuserdata(L, -1)) {
       const auto* getter = static_cast<const Callable*>(lua_touserdata(L, -1));
+      if (c != UpClass(L)) {
+        // The next read of this name on the class finds the getter at once.
+        lua_rawgeti(L, LUA_REGISTRYINDEX, UpClass(L)->getterFns);
+        lua_pushvalue(L, 2);
+        RawLookup(L, c->getterFns);
+        lua_rawset(L, -3);
+      }
       lua_settop(L, 2);
       return CallGetter(L, *getter, c);
     }
@@ -249,16 +256,28 @@ int BoxGc(lua_State* L) {
 // Builds the __index of a class's instances: methods straight from the class
 // table (a Lua function, so the common case never leaves the VM), everything
 // else through the native lookup.
+// Instance __index: own and inherited methods (the class table), then the
+// getters used so far, then the slow walk up the class chain in C.
 constexpr char kIndexFactory[] = R"lua(
 local rawget = rawget
-return function(methods, slow)
+return function(methods, getters, slow)
   return function(self, key)
     local m = rawget(methods, key)
     if m ~= nil then return m end
+    local g = rawget(getters, key)
+    if g ~= nil then return g(self, key) end
     return slow(self, key)
   end
 end
 )lua";
+
+// A property getter called as (object, key); upvalues: the getter, its class.
+int GetterThunk(lua_State* L) {
+  const auto* getter = static_cast<const Callable*>(lua_touserdata(L, lua_upvalueindex(1)));
+  const auto* owner = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
+  lua_settop(L, 2);
+  return CallGetter(L, *getter, owner);
+}
 
 }  // namespace
 
@@ -334,9 +353,10 @@ int ClassMetamethods::NewInstanceMeta(ClassInfo& cls) {
   lua_createtable(L_, 0, 5);
   lua_rawgeti(L_, LUA_REGISTRYINDEX, indexFactoryRef_);
   lua_rawgeti(L_, LUA_REGISTRYINDEX, cls.table);
+  lua_rawgeti(L_, LUA_REGISTRYINDEX, cls.getterFns);
   lua_pushlightuserdata(L_, &cls);
   lua_pushcclosure(L_, InstanceIndex, 1);
-  lua_call(L_, 2, 1);
+  lua_call(L_, 3, 1);
   lua_setfield(L_, -2, "__index");
   lua_pushlightuserdata(L_, &cls);
   lua_pushcclosure(L_, InstanceNewIndex, 1);
@@ -348,6 +368,12 @@ int ClassMetamethods::NewInstanceMeta(ClassInfo& cls) {
   lua_rawgeti(L_, LUA_REGISTRYINDEX, gcRef_);
   lua_setfield(L_, -2, "__gc");
   return luaL_ref(L_, LUA_REGISTRYINDEX);
+}
+
+void ClassMetamethods::PushGetter(const ClassInfo& cls, const Callable& getter) {
+  lua_pushlightuserdata(L_, const_cast<Callable*>(&getter));
+  lua_pushlightuserdata(L_, const_cast<ClassInfo*>(&cls));
+  lua_pushcclosure(L_, GetterThunk, 2);
 }
 
 void ClassMetamethods::PushDispatcher(const FunctionSet& set) {

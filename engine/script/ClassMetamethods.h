@@ -23,6 +23,9 @@ class ClassMetamethods {
   int NewInstanceMeta(ClassInfo& cls);
   // Pushes the function scripts call for the overloads of set.
   void PushDispatcher(const FunctionSet& set);
+  // Pushes the function an instance's __index calls (object, key) for the
+  // property getter of cls.
+  void PushGetter(const ClassInfo& cls, const Callable& getter);
   // #obj for instances of cls.
   void SetLength(ClassInfo& cls, const Callable& fn);
 

@@ -1,5 +1,6 @@
 #include "engine/script/ClassRegistry.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace engine::script {
@@ -43,6 +44,7 @@ ClassInfo& ClassRegistry::Get(std::type_index t, bool engineObject) {
   ClassInfo& cls = *info;
   cls.table = NewTable();
   cls.getters = NewTable();
+  cls.getterFns = NewTable();
   cls.setters = NewTable();
   cls.statics = NewTable();
   cls.staticSetters = NewTable();
@@ -123,6 +125,7 @@ void ClassRegistry::AddFunction(ClassInfo& cls, std::string_view name, std::uniq
     throw std::logic_error(set->qualifiedName + ": static and instance overloads cannot share a name");
   }
   set->overloads.push_back(std::move(fn));
+  cls.MemberNamed(name, method ? ClassInfo::Member::kMethod : ClassInfo::Member::kFunction).functions = set;
   lua_pop(L_, 1);
 }
 
@@ -136,6 +139,14 @@ void ClassRegistry::AddGetter(ClassInfo& cls, std::string_view name, std::unique
   lua_pushlightuserdata(L_, fn.get());
   lua_rawset(L_, -3);
   lua_pop(L_, 1);
+  if (!isStatic) {
+    lua_rawgeti(L_, LUA_REGISTRYINDEX, cls.getterFns);
+    lua_pushlstring(L_, name.data(), name.size());
+    metamethods_->PushGetter(cls, *fn);
+    lua_rawset(L_, -3);
+    lua_pop(L_, 1);
+  }
+  cls.MemberNamed(name, isStatic ? ClassInfo::Member::kStaticProperty : ClassInfo::Member::kProperty).getter = fn.get();
   cls.accessors.push_back(std::move(fn));
 }
 
@@ -145,6 +156,7 @@ void ClassRegistry::AddSetter(ClassInfo& cls, std::string_view name, std::unique
   lua_pushlightuserdata(L_, fn.get());
   lua_rawset(L_, -3);
   lua_pop(L_, 1);
+  cls.MemberNamed(name, isStatic ? ClassInfo::Member::kStaticProperty : ClassInfo::Member::kProperty).setter = fn.get();
   cls.accessors.push_back(std::move(fn));
 }
 
@@ -159,6 +171,7 @@ void ClassRegistry::SetLength(ClassInfo& cls, std::unique_ptr<Callable> fn) {
 }
 
 void ClassRegistry::AddConstant(ClassInfo& cls, std::string_view name) {
+  if (!cls.isEnum) cls.MemberNamed(name, ClassInfo::Member::kConstant);
   for (int ref : {cls.statics, cls.getters}) {
     lua_rawgeti(L_, LUA_REGISTRYINDEX, ref);
     lua_pushlstring(L_, name.data(), name.size());
@@ -184,7 +197,16 @@ void ClassRegistry::AddEnumMember(ClassInfo& cls, std::string_view name, int64_t
     lua_rawset(L_, -4);
   }
   lua_remove(L_, -2);
+  cls.MemberNamed(name, ClassInfo::Member::kEnumValue);
   AddConstant(cls, name);
+}
+
+std::vector<const ClassInfo*> ClassRegistry::Published() const {
+  std::vector<const ClassInfo*> out;
+  for (const auto& [type, cls] : classes_)
+    if (!cls->name.empty()) out.push_back(cls.get());
+  std::sort(out.begin(), out.end(), [](const ClassInfo* a, const ClassInfo* b) { return a->name < b->name; });
+  return out;
 }
 
 std::vector<std::string> ClassRegistry::Unpublished() const {

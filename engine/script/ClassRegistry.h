@@ -56,6 +56,8 @@ class ClassRegistry {
   void AddConstant(ClassInfo& cls, std::string_view name);
   // Enumerations: a member, as the value box stored under its name.
   void AddEnumMember(ClassInfo& cls, std::string_view name, int64_t value);
+  // Every published class and enumeration, by name.
+  std::vector<const ClassInfo*> Published() const;
   // Classes mentioned as bases but never published.
   std::vector<std::string> Unpublished() const;
 

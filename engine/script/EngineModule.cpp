@@ -10,6 +10,7 @@
 #include "engine/script/ScriptClass.h"
 #include "engine/script/ScriptInternal.h"
 #include "engine/script/ScriptRoutines.h"
+#include "engine/script/bind/EngineBindings.h"
 
 #include <fmt/format.h>
 
@@ -43,14 +44,27 @@ int ReportError(lua_State* L) {
   return 0;
 }
 
+std::vector<Component*> ComponentsInChildren(GameObject& go, std::string_view type,
+                                             std::optional<bool> includeInactive) {
+  return ComponentRegistry::Instance().GetComponentsInChildren(go, type, includeInactive.value_or(false));
+}
+
+// The first of the object's own components and then its children's, depth first.
+Component* ComponentInChildren(GameObject& go, std::string_view type, std::optional<bool> includeInactive) {
+  std::vector<Component*> all = ComponentsInChildren(go, type, includeInactive);
+  return all.empty() ? nullptr : all.front();
+}
+
 void BindObjects(ScriptVM& vm) {
   vm.Class<Object>("Engine.Object")
+      .Doc("Anything the engine owns: scene objects, their components, assets. A destroyed one is a dead handle.")
       .Property("name", &Object::name, &Object::set_name)
       .Method("GetInstanceID", &Object::GetInstanceID)
       .Function("Destroy", [](Object* obj, std::optional<float> delay) { Object::Destroy(obj, delay.value_or(0)); })
       .Function("DestroyImmediate", [](Object* obj) { Object::DestroyImmediate(obj); });
 
   vm.Class<GameObject>("Engine.GameObject")
+      .Doc("A scene object: a transform, components and children.")
       .Base<Object>()
       .Function("New",
                 [](std::optional<std::string> name) { return GameObject::Create(name.value_or("New Game Object")); })
@@ -66,33 +80,47 @@ void BindObjects(ScriptVM& vm) {
       .Method(
           "GetComponent",
           [](GameObject& go, std::string_view type) { return ComponentRegistry::Instance().GetComponent(go, type); })
-      .Method("GetComponentsInChildren",
-              [](GameObject& go, std::string_view type, std::optional<bool> includeInactive) {
-                return ComponentRegistry::Instance().GetComponentsInChildren(go, type, includeInactive.value_or(false));
+      .Method("GetComponentInChildren", &ComponentInChildren)
+      .Doc("The first of the object's and its descendants' components of the type.")
+      .Method("GetComponentsInChildren", &ComponentsInChildren)
+      .Method("AddComponent",
+              [](GameObject& go, std::string_view type) -> Component* {
+                std::unique_ptr<Component> component = ComponentRegistry::Instance().Create(type);
+                if (!component) {
+                  Log::Error(fmt::format("GameObject.AddComponent failed, unknown component type: {0}", type));
+                  return nullptr;
+                }
+                return go.AddComponent(std::move(component));
               })
-      .Method("AddComponent", [](GameObject& go, std::string_view type) -> Component* {
-        std::unique_ptr<Component> component = ComponentRegistry::Instance().Create(type);
-        if (!component) {
-          Log::Error(fmt::format("GameObject.AddComponent failed, unknown component type: {0}", type));
-          return nullptr;
-        }
-        return go.AddComponent(std::move(component));
-      });
+      .Doc("Adds a component by its scene-file name and returns it typed; nil for an unknown name.");
 
   vm.Class<Component>("Engine.Component")
+      .Doc("A part of a game object.")
       .Base<Object>()
       .Property("gameObject", &Component::gameObject)
       .Property("transform", &Component::transform)
-      .Method("GetComponent", [](Component& c, std::string_view type) -> Component* {
-        return c.gameObject() ? ComponentRegistry::Instance().GetComponent(*c.gameObject(), type) : nullptr;
+      .Method("GetComponent",
+              [](Component& c, std::string_view type) -> Component* {
+                return c.gameObject() ? ComponentRegistry::Instance().GetComponent(*c.gameObject(), type) : nullptr;
+              })
+      .Doc("The first component of the type named as in scene files (\"Text\", \"Button\"), typed; nil when none.")
+      .Method("GetComponentInChildren",
+              [](Component& c, std::string_view type, std::optional<bool> includeInactive) -> Component* {
+                return c.gameObject() ? ComponentInChildren(*c.gameObject(), type, includeInactive) : nullptr;
+              })
+      .Method("GetComponentsInChildren", [](Component& c, std::string_view type, std::optional<bool> includeInactive) {
+        return c.gameObject() ? ComponentsInChildren(*c.gameObject(), type, includeInactive)
+                              : std::vector<Component*>{};
       });
 
   vm.Class<Behaviour>("Engine.Behaviour")
+      .Doc("A component that can be enabled and disabled.")
       .Base<Component>()
       .Property("enabled", &Behaviour::enabled, &Behaviour::set_enabled)
       .Property("isActiveAndEnabled", &Component::isActiveAndEnabled);
 
   vm.Class<Transform>("Engine.Transform")
+      .Doc("Where an object is: position, rotation and scale, local and in the world, and its children.")
       .Base<Component>()
       .Property("parent", &Transform::parent)
       .Property("root", &Transform::root)
@@ -100,12 +128,21 @@ void BindObjects(ScriptVM& vm) {
       .Property("localPosition", &Transform::localPosition, &Transform::set_localPosition)
       .Property("position", &Transform::position, &Transform::set_position)
       .Property("localScale", &Transform::localScale, &Transform::set_localScale)
+      .Property("lossyScale", &Transform::lossyScale)
+      .Property("localRotation", &Transform::localRotation, &Transform::set_localRotation)
+      .Property("rotation", &Transform::rotation, &Transform::set_rotation)
       .Property("localEulerAngles", &Transform::localEulerAngles, &Transform::set_localEulerAngles)
       .Property("eulerAngles", &Transform::eulerAngles, &Transform::set_eulerAngles)
       .Method("SetParent",
               [](Transform& t, Transform* parent, std::optional<bool> worldPositionStays) {
                 t.SetParent(parent, worldPositionStays.value_or(true));
               })
+      .Method("TransformPoint", &Transform::TransformPoint)
+      .Method("InverseTransformPoint", &Transform::InverseTransformPoint)
+      .Method("TransformDirection", &Transform::TransformDirection)
+      .Method("InverseTransformDirection", &Transform::InverseTransformDirection)
+      .Method("Translate", &Transform::Translate)
+      .Method("Rotate", &Transform::Rotate)
       .Method("GetChild", &Transform::GetChild)
       .Method("Find", &Transform::Find)
       .Method("GetSiblingIndex", &Transform::GetSiblingIndex)
@@ -114,6 +151,7 @@ void BindObjects(ScriptVM& vm) {
 
 void BindServices(ScriptVM& vm) {
   vm.Class<Time>("Engine.Time")
+      .Doc("The frame clock.")
       .StaticProperty("time", &Time::time)
       .StaticProperty("deltaTime", &Time::deltaTime)
       .StaticProperty("unscaledTime", &Time::unscaledTime)
@@ -123,6 +161,7 @@ void BindServices(ScriptVM& vm) {
       .StaticProperty("timeScale", &Time::timeScale, &Time::set_timeScale);
 
   vm.Class<Application>("Engine.Application")
+      .Doc("The running application.")
       .StaticProperty("platform", [] { return std::string(RuntimePlatformName(Application::platform())); })
       .StaticProperty("identifier", &Application::identifier)
       .StaticProperty("version", &Application::version)
@@ -132,7 +171,14 @@ void BindServices(ScriptVM& vm) {
       .StaticProperty("isQuitting", &Application::isQuitting)
       .Function("Quit", [](std::optional<int> exitCode) { Application::Quit(exitCode.value_or(0)); });
 
+  vm.Class<Screen>("Engine.Screen")
+      .Doc("The screen in pixels.")
+      .StaticProperty("width", &Screen::width)
+      .StaticProperty("height", &Screen::height)
+      .StaticProperty("dpi", &Screen::dpi);
+
   vm.Class<Log>("Engine.Log")
+      .Doc("Lines for the engine log.")
       .Function("Info", [](const ScriptValue& text) { Log::Info(text.ToString()); })
       .Function("Warning", [](const ScriptValue& text) { Log::Warning(text.ToString()); })
       .Function("Error", [](const ScriptValue& text) { Log::Error(text.ToString()); });
@@ -146,9 +192,10 @@ void BindValues(ScriptVM& vm, lua_State* L) {
   lua_pushliteral(L, "engine/values");
   VmInternals::ProtectedCall(vm, L, 1, 1);
   lua_getglobal(L, "Engine");
-  const std::pair<const char*, ObjectPusher::ValueKind> kinds[] = {{"Vector2", ObjectPusher::ValueKind::Vector2},
-                                                                   {"Vector3", ObjectPusher::ValueKind::Vector3},
-                                                                   {"Color", ObjectPusher::ValueKind::Color}};
+  using Kind = ObjectPusher::ValueKind;
+  const std::pair<const char*, Kind> kinds[] = {{"Vector2", Kind::Vector2},       {"Vector3", Kind::Vector3},
+                                                {"Color", Kind::Color},           {"Vector4", Kind::Vector4},
+                                                {"Quaternion", Kind::Quaternion}, {"Rect", Kind::Rect}};
   for (const auto& [name, kind] : kinds) {
     lua_getfield(L, -2, name);
     lua_pushvalue(L, -1);
@@ -162,6 +209,7 @@ void BindValues(ScriptVM& vm, lua_State* L) {
 
 void BindArrays(ScriptVM& vm) {
   vm.Class<ScriptArray>("Engine.Array")
+      .Doc("An array handed over by native code, counted from 1.")
       .Property("Length", [](const ScriptArray& a) { return a.size(); })
       .Length([](const ScriptArray& a) { return a.size(); })
       .Indexer([](const ScriptArray& a, double i) { return a.At(i); })
@@ -172,6 +220,7 @@ void OpenEngineModule(ScriptVM& vm) {
   BindObjects(vm);
   BindServices(vm);
   BindArrays(vm);
+  OpenEngineBindings(vm);
   lua_State* L = vm.state();
   lua_getglobal(L, "Engine");
   lua_pushcfunction(L, IsNull);

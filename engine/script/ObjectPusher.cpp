@@ -124,7 +124,9 @@ void* ObjectPusher::NativeAs(const Box& box, std::type_index t) {
 }
 
 void ObjectPusher::PushValueTable(lua_State* L, ValueKind kind, const float* values, int count) const {
-  static const char* const kNames[3][4] = {{"x", "y"}, {"x", "y", "z"}, {"r", "g", "b", "a"}};
+  static const char* const kNames[kValueKinds][4] = {{"x", "y"},           {"x", "y", "z"},
+                                                     {"r", "g", "b", "a"}, {"x", "y", "z", "w"},
+                                                     {"x", "y", "z", "w"}, {"x", "y", "width", "height"}};
   const char* const* names = kNames[static_cast<int>(kind)];
   lua_createtable(L, 0, count);
   for (int i = 0; i < count; ++i) {
@@ -141,7 +143,7 @@ void ObjectPusher::PushValueTable(lua_State* L, ValueKind kind, const float* val
 std::optional<ObjectPusher::ValueKind> ObjectPusher::ValueKindOf(lua_State* L, int idx) const {
   if (!lua_getmetatable(L, idx)) return std::nullopt;
   std::optional<ValueKind> kind;
-  for (int k = 0; k < 3 && !kind; ++k) {
+  for (int k = 0; k < kValueKinds && !kind; ++k) {
     if (valueMeta_[k] == LUA_NOREF) continue;
     lua_rawgeti(L, LUA_REGISTRYINDEX, valueMeta_[k]);
     if (lua_rawequal(L, -1, -2)) kind = static_cast<ValueKind>(k);

@@ -39,9 +39,10 @@ class ObjectPusher {
   // The classes changed: which class an object's type travels as is looked up again.
   void Forget() { resolved_.clear(); }
 
-  // Vectors and colours are script tables carrying the metatable of their
+  // Vectors, colours, rotations and rectangles are script tables carrying the metatable of their
   // script class (the layer's value scripts set these up).
-  enum class ValueKind { Vector2, Vector3, Color };
+  enum class ValueKind { Vector2, Vector3, Color, Vector4, Quaternion, Rect };
+  static constexpr int kValueKinds = 6;
   void SetValueMeta(ValueKind kind, int ref) { valueMeta_[static_cast<int>(kind)] = ref; }
   int valueMeta(ValueKind kind) const { return valueMeta_[static_cast<int>(kind)]; }
   // Pushes a table of the value class with the fields given (names and values).
@@ -56,7 +57,7 @@ class ObjectPusher {
   std::unordered_map<std::type_index, const ClassInfo*> resolved_;
   int objectCache_ = LUA_NOREF;
   int nativeCache_ = LUA_NOREF;
-  int valueMeta_[3] = {LUA_NOREF, LUA_NOREF, LUA_NOREF};
+  int valueMeta_[kValueKinds] = {LUA_NOREF, LUA_NOREF, LUA_NOREF, LUA_NOREF, LUA_NOREF, LUA_NOREF};
 };
 
 }  // namespace engine::script

@@ -37,6 +37,17 @@ namespace detail {
 template <class... P>
 struct Params {};
 
+template <class T, template <class...> class Tmpl>
+struct IsSpecialization : std::false_type {};
+template <class T>
+struct RefTarget;
+template <class T>
+struct RefTarget<Ref<T>> {
+  using type = T;
+};
+template <template <class...> class Tmpl, class... A>
+struct IsSpecialization<Tmpl<A...>, Tmpl> : std::true_type {};
+
 // Return type and parameter list of a function pointer, member function pointer
 // (the object becomes the first parameter) or callable object.
 template <class F>
@@ -99,6 +110,72 @@ int PushResult(lua_State* L, R&& r) {
   }
 }
 
+// What a C++ parameter or result type is to scripts, for the API reference.
+template <class T>
+struct TypeOf {
+  static TypeRef Get() {
+    using U = std::remove_cvref_t<T>;
+    TypeRef r;
+    if constexpr (std::is_void_v<U>) {
+      r.builtin = "nil";
+    } else if constexpr (std::is_same_v<U, bool>) {
+      r.builtin = "boolean";
+    } else if constexpr (std::is_enum_v<U>) {
+      r.builtin = "number";
+      r.type = &typeid(U);
+    } else if constexpr (std::is_arithmetic_v<U>) {
+      r.builtin = "number";
+    } else if constexpr (std::is_same_v<U, std::string> || std::is_same_v<U, std::string_view> ||
+                         std::is_same_v<U, const char*>) {
+      r.builtin = "string";
+    } else if constexpr (std::is_same_v<U, Vector2>) {
+      r.builtin = "Vector2";
+    } else if constexpr (std::is_same_v<U, Vector3>) {
+      r.builtin = "Vector3";
+    } else if constexpr (std::is_same_v<U, Vector4>) {
+      r.builtin = "Vector4";
+    } else if constexpr (std::is_same_v<U, Color>) {
+      r.builtin = "Color";
+    } else if constexpr (std::is_same_v<U, Quaternion>) {
+      r.builtin = "Quaternion";
+    } else if constexpr (std::is_same_v<U, Rect>) {
+      r.builtin = "Rect";
+    } else if constexpr (std::is_same_v<U, ScriptValue>) {
+      r.builtin = "any";
+    } else if constexpr (std::is_same_v<U, ScriptArgs>) {
+      r.builtin = "...";
+    } else if constexpr (std::is_same_v<U, ScriptFunction> || std::is_same_v<U, std::shared_ptr<ScriptFunction>>) {
+      r.builtin = "function";
+    } else if constexpr (std::is_same_v<U, ScriptTable> || std::is_same_v<U, std::shared_ptr<ScriptTable>>) {
+      r.builtin = "table";
+    } else if constexpr (std::is_same_v<U, ScriptArray>) {
+      r.builtin = "Engine.Array";
+    } else if constexpr (std::is_same_v<U, std::vector<uint8_t>>) {
+      r.builtin = "string";
+    } else if constexpr (std::is_same_v<U, lua_State*>) {
+      r.builtin = "userdata";
+    } else if constexpr (IsSpecialization<U, std::optional>::value) {
+      r = TypeOf<typename U::value_type>::Get();
+      r.optional = true;
+    } else if constexpr (IsSpecialization<U, std::vector>::value) {
+      r = TypeOf<typename U::value_type>::Get();
+      r.array = true;
+    } else if constexpr (IsSpecialization<U, std::shared_ptr>::value) {
+      r = TypeOf<typename U::element_type>::Get();
+    } else if constexpr (IsSpecialization<U, Ref>::value) {
+      r = TypeOf<typename RefTarget<U>::type*>::Get();
+    } else if constexpr (std::is_pointer_v<U>) {
+      r = TypeOf<std::remove_pointer_t<U>>::Get();
+    } else if constexpr (IsSpecialization<U, std::tuple>::value) {
+      r.builtin = "values";
+    } else if constexpr (std::is_class_v<U>) {
+      r.builtin = "object";
+      r.type = &typeid(U);
+    }
+    return r;
+  }
+};
+
 // More arguments than a script call can ever pass.
 constexpr int kAnyCount = 1 << 20;
 
@@ -106,6 +183,8 @@ template <class F, class R, class... P>
 class Bound final : public Callable {
  public:
   explicit Bound(F f) : f_(std::move(f)) {
+    params = {TypeOf<P>::Get()...};
+    result = TypeOf<R>::Get();
     maxArgs = static_cast<int>(sizeof...(P));
     minArgs = maxArgs - TrailingOptional<P...>();
     if constexpr (sizeof...(P) > 0) {
@@ -172,19 +251,19 @@ class ClassBuilder {
   template <class F>
   ClassBuilder& Method(std::string_view name, F f) {
     classes_.AddFunction(cls_, name, detail::MakeCallable(std::move(f)), true);
-    return *this;
+    return Touched(name, ClassInfo::Member::kMethod);
   }
   // Class.name(...).
   template <class F>
   ClassBuilder& Function(std::string_view name, F f) {
     classes_.AddFunction(cls_, name, detail::MakeCallable(std::move(f)), false);
-    return *this;
+    return Touched(name, ClassInfo::Member::kFunction);
   }
   // obj.name, read-only: getter takes the object.
   template <class G>
   ClassBuilder& Property(std::string_view name, G getter) {
     classes_.AddGetter(cls_, name, detail::MakeCallable(std::move(getter)), false);
-    return *this;
+    return Touched(name, ClassInfo::Member::kProperty);
   }
   // obj.name, readable and writable: setter takes the object and the value.
   template <class G, class S>
@@ -217,7 +296,7 @@ class ClassBuilder {
   template <class G>
   ClassBuilder& StaticProperty(std::string_view name, G getter) {
     classes_.AddGetter(cls_, name, detail::MakeCallable(std::move(getter)), true);
-    return *this;
+    return Touched(name, ClassInfo::Member::kStaticProperty);
   }
   template <class G, class S>
   ClassBuilder& StaticProperty(std::string_view name, G getter, S setter) {
@@ -237,7 +316,7 @@ class ClassBuilder {
   ClassBuilder& Constant(std::string_view name, V value) {
     detail::PushResult<V&>(classes_.state(), value);
     classes_.AddConstant(cls_, name);
-    return *this;
+    return Touched(name, ClassInfo::Member::kConstant);
   }
   // Class.New(args...) making a shared native object.
   template <class... A>
@@ -249,12 +328,30 @@ class ClassBuilder {
   template <class F>
   ClassBuilder& Constructor(F factory) {
     classes_.AddConstructor(cls_, detail::MakeCallable(std::move(factory)));
+    return Touched("New", ClassInfo::Member::kFunction);
+  }
+
+  // One line for the API reference: describes the member registered just
+  // before, or the class when this builder registered none yet.
+  ClassBuilder& Doc(std::string_view text) {
+    if (lastName_.empty())
+      cls_.description = std::string(text);
+    else
+      cls_.MemberNamed(lastName_, lastKind_).description = std::string(text);
     return *this;
   }
 
   ClassInfo& info() { return cls_; }
 
  private:
+  ClassBuilder& Touched(std::string_view name, ClassInfo::Member::Kind kind) {
+    lastName_ = std::string(name);
+    lastKind_ = kind;
+    return *this;
+  }
+  std::string lastName_;
+  ClassInfo::Member::Kind lastKind_ = ClassInfo::Member::kMethod;
+
   ClassRegistry& classes_;
   ClassInfo& cls_;
 };
@@ -273,6 +370,11 @@ class EnumBuilder {
                          detail::MakeCallable([](std::underlying_type_t<E> n) { return static_cast<E>(n); }), false);
     classes_.AddFunction(cls_, "ToInt",
                          detail::MakeCallable([](E e) { return static_cast<double>(static_cast<int64_t>(e)); }), true);
+  }
+  // One line for the API reference, describing the enumeration.
+  EnumBuilder& Doc(std::string_view text) {
+    cls_.description = std::string(text);
+    return *this;
   }
   EnumBuilder& Value(std::string_view name, E value) {
     classes_.AddEnumMember(cls_, name, static_cast<int64_t>(value));

@@ -9,6 +9,8 @@
 
 #include "engine/core/Color.h"
 #include "engine/core/Object.h"
+#include "engine/core/Quaternion.h"
+#include "engine/core/Rect.h"
 #include "engine/core/Vector.h"
 #include "engine/script/ClassRegistry.h"
 #include "engine/script/ScriptArray.h"
@@ -273,6 +275,57 @@ struct Stack<Color> {
     return 1;
   }
 };
+
+namespace detail {
+// A value of N float fields named kNames (the first kRequired must be numbers,
+// the others default to kFallback), travelling as a table of its value class.
+template <class V, ObjectPusher::ValueKind Kind, int N, int Required, int Fallback>
+struct FieldsStack {
+  static constexpr bool kValue = true;
+  static bool Is(lua_State* L, int i) {
+    float v[N];
+    return ReadFields(L, i, V::kNames, N, Required, Fallback, v);
+  }
+  static auto Get(lua_State* L, int i) {
+    float v[N] = {};
+    ReadFields(L, i, V::kNames, N, Required, Fallback, v);
+    return V::From(v);
+  }
+  template <class T>
+  static int Push(lua_State* L, const T& value) {
+    float f[N];
+    V::To(value, f);
+    Classes(L).objects().PushValueTable(L, Kind, f, N);
+    return 1;
+  }
+};
+struct Vector4Fields {
+  static constexpr const char* kNames[4] = {"x", "y", "z", "w"};
+  static Vector4 From(const float* v) { return {v[0], v[1], v[2], v[3]}; }
+  static void To(const Vector4& q, float* f) { f[0] = q.x, f[1] = q.y, f[2] = q.z, f[3] = q.w; }
+};
+struct QuaternionFields {
+  static constexpr const char* kNames[4] = {"x", "y", "z", "w"};
+  static Quaternion From(const float* v) { return {v[0], v[1], v[2], v[3]}; }
+  static void To(const Quaternion& q, float* f) { f[0] = q.x, f[1] = q.y, f[2] = q.z, f[3] = q.w; }
+};
+struct RectFields {
+  static constexpr const char* kNames[4] = {"x", "y", "width", "height"};
+  static Rect From(const float* v) { return {v[0], v[1], v[2], v[3]}; }
+  static void To(const Rect& r, float* f) { f[0] = r.x, f[1] = r.y, f[2] = r.width, f[3] = r.height; }
+};
+}  // namespace detail
+
+// A table with numbers x, y, z and w.
+template <>
+struct Stack<Vector4> : detail::FieldsStack<detail::Vector4Fields, ObjectPusher::ValueKind::Vector4, 4, 4, 0> {};
+// A table with numbers x, y, z and w (a rotation; w defaults to 1).
+template <>
+struct Stack<Quaternion> : detail::FieldsStack<detail::QuaternionFields, ObjectPusher::ValueKind::Quaternion, 4, 3, 1> {
+};
+// A table with numbers x, y, width and height.
+template <>
+struct Stack<Rect> : detail::FieldsStack<detail::RectFields, ObjectPusher::ValueKind::Rect, 4, 4, 0> {};
 
 // A byte buffer is a script string.
 template <>

@@ -86,6 +86,10 @@ ScriptValue ValueStack::ToValue(lua_State* L, int idx) {
           case ObjectPusher::ValueKind::Vector2: return ScriptValue(Stack<Vector2>::Get(L, idx));
           case ObjectPusher::ValueKind::Vector3: return ScriptValue(Stack<Vector3>::Get(L, idx));
           case ObjectPusher::ValueKind::Color: return ScriptValue(Stack<Color>::Get(L, idx));
+          // No C++ form in ScriptValue: they stay script tables.
+          case ObjectPusher::ValueKind::Vector4:
+          case ObjectPusher::ValueKind::Quaternion:
+          case ObjectPusher::ValueKind::Rect: break;
         }
       }
       return ScriptValue(std::make_shared<ScriptTable>(ScriptTable::FromStack(L, idx)));

@@ -1,5 +1,6 @@
 #include "engine/skeleton/AnimationState.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine::skeleton {
@@ -11,12 +12,63 @@ float TrackEntry::AnimationTime() const {
   return time_ < d ? time_ : d;
 }
 
-TrackEntry* AnimationState::SetAnimation(int track, std::string_view name, bool loop) {
+std::shared_ptr<TrackEntry> AnimationState::NewEntry(int track, std::string_view name, bool loop) {
   const Animation* anim = data_->FindAnimation(name);
   if (!anim || track < 0) return nullptr;
   if (tracks_.size() <= static_cast<size_t>(track)) tracks_.resize(static_cast<size_t>(track) + 1);
-  tracks_[static_cast<size_t>(track)] = std::make_unique<TrackEntry>(anim, loop);
-  return tracks_[static_cast<size_t>(track)].get();
+  return std::make_shared<TrackEntry>(anim, loop);
+}
+
+// entry replaces the track's current one, which blends out over their mix.
+void AnimationState::Begin(size_t track, std::shared_ptr<TrackEntry> entry) {
+  std::shared_ptr<TrackEntry> old = std::move(tracks_[track]);
+  if (old) {
+    old->next_.reset();
+    entry->mixDuration = MixFor(old->animation(), entry->animation());
+    if (entry->mixDuration > 0) {
+      old->mixingFrom_.reset();  // one level of blending
+      entry->mixingFrom_ = std::move(old);
+    }
+  }
+  tracks_[track] = std::move(entry);
+}
+
+TrackEntry* AnimationState::SetAnimation(int track, std::string_view name, bool loop) {
+  auto entry = NewEntry(track, name, loop);
+  if (!entry) return nullptr;
+  TrackEntry* raw = entry.get();
+  Begin(static_cast<size_t>(track), std::move(entry));
+  return raw;
+}
+
+TrackEntry* AnimationState::AddAnimation(int track, std::string_view name, bool loop, float delay) {
+  auto entry = NewEntry(track, name, loop);
+  if (!entry) return nullptr;
+  TrackEntry* last = tracks_[static_cast<size_t>(track)].get();
+  if (!last) {
+    TrackEntry* raw = entry.get();
+    Begin(static_cast<size_t>(track), std::move(entry));
+    return raw;
+  }
+  while (last->next_) last = last->next_.get();
+  if (delay <= 0) delay += last->animation().duration;
+  entry->delay_ = delay < 0 ? 0 : delay;
+  last->next_ = std::move(entry);
+  return last->next_.get();
+}
+
+void AnimationState::SetMix(std::string_view from, std::string_view to, float duration) {
+  mixes_[{std::string(from), std::string(to)}] = duration < 0 ? 0 : duration;
+}
+
+float AnimationState::MixFor(const Animation& from, const Animation& to) const {
+  auto it = mixes_.find(std::pair<std::string, std::string>(from.name, to.name));
+  return it == mixes_.end() ? defaultMix : it->second;
+}
+
+std::shared_ptr<TrackEntry> AnimationState::Current(int track) const {
+  if (track < 0 || static_cast<size_t>(track) >= tracks_.size()) return nullptr;
+  return tracks_[static_cast<size_t>(track)];
 }
 
 void AnimationState::ClearTrack(int track) {
@@ -77,36 +129,56 @@ void AnimationState::FireEvents(TrackEntry& entry, float from, float to, bool in
 
 // Events fire in [from, to) of the animation's time; an event at the very end
 // fires with the completion.
+void AnimationState::AdvanceEntry(size_t i, float dt) {
+  TrackEntry* entry = tracks_[i].get();
+  auto still = [&] { return tracks_[i].get() == entry; };
+  float d = entry->animation().duration;
+  float before = entry->time_;
+  float after = before + dt;
+  entry->time_ = after;
+  if (entry->loop_ && d > 0) {
+    float pos = before;
+    while (pos < after && still()) {
+      float loopStart = std::floor(pos / d) * d;
+      float loopEnd = loopStart + d;
+      if (after >= loopEnd) {
+        FireEvents(*entry, pos - loopStart, d, true);
+        if (still() && entry->Complete) entry->Complete(*entry);
+        pos = loopEnd;
+      } else {
+        FireEvents(*entry, pos - loopStart, after - loopStart, false);
+        pos = after;
+      }
+    }
+    return;
+  }
+  if (before < d) FireEvents(*entry, before, after < d ? after : d, after >= d);
+  if (still() && after >= d && !entry->completedOnce_) {
+    entry->completedOnce_ = true;
+    if (entry->Complete) entry->Complete(*entry);
+  }
+}
+
 void AnimationState::Update(float dt) {
   if (dt <= 0) return;
   for (size_t i = 0; i < tracks_.size(); ++i) {
-    TrackEntry* entry = tracks_[i].get();
+    std::shared_ptr<TrackEntry> entry = tracks_[i];
     if (!entry) continue;
-    auto still = [&] { return tracks_[i].get() == entry; };
-    float d = entry->animation().duration;
-    float before = entry->time_;
-    float after = before + dt;
-    entry->time_ = after;
-    if (entry->loop_ && d > 0) {
-      float pos = before;
-      while (pos < after && still()) {
-        float loopStart = std::floor(pos / d) * d;
-        float loopEnd = loopStart + d;
-        if (after >= loopEnd) {
-          FireEvents(*entry, pos - loopStart, d, true);
-          if (still() && entry->Complete) entry->Complete(*entry);
-          pos = loopEnd;
-        } else {
-          FireEvents(*entry, pos - loopStart, after - loopStart, false);
-          pos = after;
-        }
-      }
-      continue;
+    float edt = dt * entry->timeScale;
+    if (edt > 0) AdvanceEntry(i, edt);
+    if (tracks_[i] != entry) continue;  // a listener changed the track
+    if (TrackEntry* from = entry->mixingFrom_.get()) {
+      from->time_ += dt * from->timeScale;
+      entry->mixTime_ += dt;
+      if (entry->mixTime_ >= entry->mixDuration) entry->mixingFrom_.reset();
     }
-    if (before < d) FireEvents(*entry, before, after < d ? after : d, after >= d);
-    if (still() && after >= d && !entry->completedOnce_) {
-      entry->completedOnce_ = true;
-      if (entry->Complete) entry->Complete(*entry);
+    if (entry->next_ && entry->time_ >= entry->next_->delay_) {
+      std::shared_ptr<TrackEntry> next = entry->next_;
+      // The time past the start point carries over.
+      next->time_ = entry->time_ - next->delay_;
+      next->mixTime_ = next->time_;
+      Begin(i, next);
+      if (next->mixingFrom_ && next->mixTime_ >= next->mixDuration) next->mixingFrom_.reset();
     }
   }
 }
@@ -120,40 +192,52 @@ size_t KeyBefore(const std::vector<Key>& keys, float t) {
 }
 }  // namespace
 
-void AnimationState::Apply(Skeleton& skeleton) const {
-  skeleton.SetToSetupPose();
+namespace {
+// Moves bones toward entry's pose by alpha (1: exactly the pose).
+void ApplyEntry(const TrackEntry& entry, Skeleton& skeleton, float alpha) {
   auto& bones = skeleton.bones();
   const auto& setup = skeleton.data().bones();
+  float t = entry.AnimationTime();
+  for (const BoneTimeline& line : entry.animation().timelines) {
+    Bone& bone = bones[static_cast<size_t>(line.bone)];
+    const BoneData& base = setup[static_cast<size_t>(line.bone)];
+    if (!line.rotate.empty()) {
+      size_t k = KeyBefore(line.rotate, t);
+      const RotateKey& a = line.rotate[k];
+      float angle = a.angle;
+      if (k + 1 < line.rotate.size() && t > a.time) {
+        const RotateKey& b = line.rotate[k + 1];
+        angle = a.angle + (b.angle - a.angle) * (t - a.time) / (b.time - a.time);
+      }
+      bone.rotation += (base.rotation + angle - bone.rotation) * alpha;
+    }
+    if (!line.translate.empty()) {
+      size_t k = KeyBefore(line.translate, t);
+      const TranslateKey& a = line.translate[k];
+      float x = a.x, y = a.y;
+      if (k + 1 < line.translate.size() && t > a.time) {
+        const TranslateKey& b = line.translate[k + 1];
+        float f = (t - a.time) / (b.time - a.time);
+        x = a.x + (b.x - a.x) * f;
+        y = a.y + (b.y - a.y) * f;
+      }
+      bone.x += (base.x + x - bone.x) * alpha;
+      bone.y += (base.y + y - bone.y) * alpha;
+    }
+  }
+}
+}  // namespace
+
+void AnimationState::Apply(Skeleton& skeleton) const {
+  skeleton.SetBonesToSetupPose();
   for (const auto& entryPtr : tracks_) {
     if (!entryPtr) continue;
-    float t = entryPtr->AnimationTime();
-    for (const BoneTimeline& line : entryPtr->animation().timelines) {
-      Bone& bone = bones[static_cast<size_t>(line.bone)];
-      const BoneData& base = setup[static_cast<size_t>(line.bone)];
-      if (!line.rotate.empty()) {
-        size_t k = KeyBefore(line.rotate, t);
-        const RotateKey& a = line.rotate[k];
-        float angle = a.angle;
-        if (k + 1 < line.rotate.size() && t > a.time) {
-          const RotateKey& b = line.rotate[k + 1];
-          angle = a.angle + (b.angle - a.angle) * (t - a.time) / (b.time - a.time);
-        }
-        bone.rotation = base.rotation + angle;
-      }
-      if (!line.translate.empty()) {
-        size_t k = KeyBefore(line.translate, t);
-        const TranslateKey& a = line.translate[k];
-        float x = a.x, y = a.y;
-        if (k + 1 < line.translate.size() && t > a.time) {
-          const TranslateKey& b = line.translate[k + 1];
-          float f = (t - a.time) / (b.time - a.time);
-          x = a.x + (b.x - a.x) * f;
-          y = a.y + (b.y - a.y) * f;
-        }
-        bone.x = base.x + x;
-        bone.y = base.y + y;
-      }
+    float alpha = 1;
+    if (const TrackEntry* from = entryPtr->mixingFrom_.get()) {
+      ApplyEntry(*from, skeleton, 1);
+      alpha = entryPtr->mixDuration > 0 ? std::min(entryPtr->mixTime_ / entryPtr->mixDuration, 1.0f) : 1;
     }
+    ApplyEntry(*entryPtr, skeleton, alpha);
   }
 }
 

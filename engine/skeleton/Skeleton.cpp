@@ -6,11 +6,26 @@ namespace engine::skeleton {
 
 Skeleton::Skeleton(std::shared_ptr<const SkeletonData> data) : data_(std::move(data)) {
   bones_.resize(data_->bones().size());
+  slots_.resize(data_->slots().size());
   SetToSetupPose();
   UpdateWorldTransform();
 }
 
 void Skeleton::SetToSetupPose() {
+  SetBonesToSetupPose();
+  SetSlotsToSetupPose();
+}
+
+void Skeleton::SetSlotsToSetupPose() {
+  const auto& setup = data_->slots();
+  drawOrder_.resize(setup.size());
+  for (size_t i = 0; i < setup.size(); ++i) {
+    slots_[i] = {setup[i].color, setup[i].attachment};
+    drawOrder_[i] = static_cast<int>(i);
+  }
+}
+
+void Skeleton::SetBonesToSetupPose() {
   const auto& setup = data_->bones();
   for (size_t i = 0; i < bones_.size(); ++i) {
     Bone& b = bones_[i];

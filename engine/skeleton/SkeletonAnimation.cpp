@@ -1,6 +1,9 @@
 #include "engine/skeleton/SkeletonAnimation.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
 
 namespace engine::skeleton {
 
@@ -42,5 +45,25 @@ void SkeletonAnimation::Awake() {
 }
 
 void SkeletonAnimation::Update() { Advance(Time::deltaTime()); }
+
+void SkeletonAnimation::LateUpdate() { UpdateMesh(); }
+
+void SkeletonAnimation::set_color(Color c) {
+  if (skeleton_) skeleton_->color = c;
+}
+
+void SkeletonAnimation::set_alpha(float a) {
+  if (skeleton_) skeleton_->color.a = a;
+}
+
+void SkeletonAnimation::UpdateMesh() {
+  if (!skeleton_) return;
+  auto* filter = GetComponent<MeshFilter>();
+  if (!filter) {
+    if (!GetComponent<MeshRenderer>()) return;
+    filter = gameObject()->AddComponent<MeshFilter>();
+  }
+  mesh_.Build(*skeleton_, scale, *filter->mesh());
+}
 
 }  // namespace engine::skeleton

@@ -1,5 +1,6 @@
 #include "engine/skeleton/SkeletonData.h"
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/FileUtil.h"
 
 #include <nlohmann/json.hpp>
@@ -16,6 +17,23 @@ const Animation* SkeletonData::FindAnimation(std::string_view name) const {
     if (a.name == name) return &a;
   return nullptr;
 }
+
+namespace {
+template <class T>
+int IndexByName(const std::vector<T>& items, std::string_view name) {
+  for (size_t i = 0; i < items.size(); ++i)
+    if (items[i].name == name) return static_cast<int>(i);
+  return -1;
+}
+
+Color ColorOf(const json& j) {
+  SceneContext none({});
+  return FieldValue<Color>::From(j, none);
+}
+}  // namespace
+
+int SkeletonData::FindSlot(std::string_view name) const { return IndexByName(slots_, name); }
+int SkeletonData::FindAttachment(std::string_view name) const { return IndexByName(attachments_, name); }
 
 int SkeletonData::FindBone(std::string_view name) const {
   for (size_t i = 0; i < bones_.size(); ++i)
@@ -51,10 +69,40 @@ std::shared_ptr<SkeletonData> SkeletonData::Parse(std::string_view text, std::st
       bone.scaleY = b.value("scaleY", 1.0f);
       data->bones_.push_back(std::move(bone));
     }
+    const json atlas = doc.value("atlas", json::object());
+    data->atlasWidth_ = atlas.value("width", 0);
+    data->atlasHeight_ = atlas.value("height", 0);
+    const json regions = atlas.value("regions", json::object());
+    for (const auto& [name, r] : regions.items())
+      data->regions_.push_back(
+          {name, r.at(0).get<float>(), r.at(1).get<float>(), r.at(2).get<float>(), r.at(3).get<float>()});
+    const json attachments = doc.value("attachments", json::object());
+    for (const auto& [name, a] : attachments.items()) {
+      RegionAttachment att;
+      att.name = name;
+      std::string region = a.value("region", name);
+      att.region = IndexByName(data->regions_, region);
+      if (att.region < 0) throw std::runtime_error("attachment " + name + ": unknown region " + region);
+      att.x = a.value("x", 0.0f);
+      att.y = a.value("y", 0.0f);
+      att.rotation = a.value("rotation", 0.0f);
+      att.scaleX = a.value("scaleX", 1.0f);
+      att.scaleY = a.value("scaleY", 1.0f);
+      att.width = a.value("width", data->regions_[static_cast<size_t>(att.region)].width);
+      att.height = a.value("height", data->regions_[static_cast<size_t>(att.region)].height);
+      if (a.contains("color")) att.color = ColorOf(a["color"]);
+      data->attachments_.push_back(std::move(att));
+    }
     const json slots = doc.value("slots", json::array());
     for (const json& s : slots) {
       SlotData slot{s.at("name").get<std::string>(), data->FindBone(s.at("bone").get<std::string>())};
       if (slot.bone < 0) throw std::runtime_error("slot " + slot.name + ": unknown bone");
+      if (s.contains("color")) slot.color = ColorOf(s["color"]);
+      if (s.contains("attachment") && !s["attachment"].is_null()) {
+        std::string name = s["attachment"].get<std::string>();
+        slot.attachment = data->FindAttachment(name);
+        if (slot.attachment < 0) throw std::runtime_error("slot " + slot.name + ": unknown attachment " + name);
+      }
       data->slots_.push_back(std::move(slot));
     }
     const json animations = doc.value("animations", json::object());

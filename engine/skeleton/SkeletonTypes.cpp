@@ -24,7 +24,9 @@ void RegisterSkeletonTypes(ComponentRegistry& r) {
              })
       .Field("startingAnimation", &SkeletonAnimation::startingAnimation)
       .Field("loop", &SkeletonAnimation::loop)
-      .Field("timeScale", &SkeletonAnimation::timeScale);
+      .Field("timeScale", &SkeletonAnimation::timeScale)
+      .Field("scale", &SkeletonAnimation::scale)
+      .Field("color", &SkeletonAnimation::set_color);
 }
 
 }  // namespace engine

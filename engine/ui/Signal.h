@@ -23,6 +23,11 @@ class Signal {
   bool RemoveListener(int id) {
     return std::erase_if(listeners_, [id](const Entry& e) { return e.id == id; }) > 0;
   }
+  // Removes every listener pred(listener) accepts; returns how many.
+  template <class P>
+  int RemoveListenersIf(P pred) {
+    return static_cast<int>(std::erase_if(listeners_, [&pred](const Entry& e) { return pred(e.fn); }));
+  }
   void RemoveAllListeners() { listeners_.clear(); }
   int listenerCount() const { return static_cast<int>(listeners_.size()); }
 

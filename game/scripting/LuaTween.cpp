@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/skeleton/SkeletonAnimation.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Graphic.h"
@@ -100,8 +101,20 @@ void LuaTween::MoveSpiral(engine::Transform* tr, float x, float y, float z, floa
 }
 
 void LuaTween::FadeOutSpine(engine::Transform* tr, float target, float duration, Func func) {
-  auto alpha = std::make_shared<float>(1.0f);
-  Tween t = Tweens::Float([alpha] { return *alpha; }, [alpha](float v) { *alpha = v; }, target, duration);
+  using engine::skeleton::SkeletonAnimation;
+  SkeletonAnimation* found = nullptr;
+  if (tr) {
+    auto all = tr->gameObject()->GetComponentsInChildren<SkeletonAnimation>(true);
+    if (!all.empty()) found = all.front();
+  }
+  engine::Ref<SkeletonAnimation> skeleton(found);
+  auto alpha = std::make_shared<float>(found ? found->alpha() : 1.0f);
+  Tween t = Tweens::Float([alpha] { return *alpha; },
+                          [alpha, skeleton](float v) {
+                            *alpha = v;
+                            if (SkeletonAnimation* s = skeleton.get()) s->set_alpha(v);
+                          },
+                          target, duration);
   t.Id(engine::TweenId::Of(tr));
   ThenB(t, std::move(func));
 }

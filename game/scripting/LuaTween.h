@@ -33,8 +33,9 @@ class LuaTween {
                      Func func);
   static void PunchTo(engine::Transform* tr, float x, float y, float z, float duration, Func func);
   static void MoveSpiral(engine::Transform* tr, float x, float y, float z, float duration, Func func);
-  // The skeletal animation runtime is not part of this engine yet: the tween
-  // runs (identified by tr) and completes, animating nothing.
+  // Fades the alpha of the skeleton on tr's object (or the first below it) from
+  // where it is to target; identified by tr. Without a skeleton the tween still
+  // runs and completes, fading nothing.
   static void FadeOutSpine(engine::Transform* tr, float target, float duration, Func func);
   static void GradualNum(engine::Transform* tr, int from, int to, float duration, Func func = nullptr);
   static void GradualSlider(engine::Transform* tr, float from, float to, float duration, Func func);

@@ -5,6 +5,8 @@
 
 #include "engine/core/SceneLoader.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/skeleton/SkeletonAnimation.h"
+#include "engine/skeleton/SkeletonData.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Image.h"
@@ -90,6 +92,20 @@ TEST_F(LuaTweenTest, KillTweenByIdReachesTheSkeletonFadeIdentifiedByItsTransform
   Do("LuaTween.KillTween(T('Pic'))");
   EXPECT_EQ(Done(), Strings{}) << "the fade's target is not the transform";
   Do("LuaTween.KillTweenByID(T('Pic'))");
+  EXPECT_EQ(Done(), Strings{"faded"});
+}
+
+TEST_F(LuaTweenTest, FadeOutSpineFadesTheAlphaOfTheSkeletonBelowTheTransform) {
+  GameObject* hero = GameObject::Create("Hero", T("Pic"));
+  auto* anim = hero->AddComponent<engine::skeleton::SkeletonAnimation>();
+  anim->Initialize(engine::skeleton::SkeletonData::Parse(R"({"bones": [{"name": "root"}]})"));
+  anim->set_alpha(0.8f);
+  Do("LuaTween.FadeOutSpine(T('Pic'), 0.2, 1, Done('faded'))");
+  engine.Step(5);
+  EXPECT_LT(anim->alpha(), 0.8f) << "the fade starts from the skeleton's own alpha";
+  EXPECT_GT(anim->alpha(), 0.2f);
+  engine.Step(100);
+  EXPECT_FLOAT_EQ(anim->alpha(), 0.2f);
   EXPECT_EQ(Done(), Strings{"faded"});
 }
 
