@@ -7,10 +7,10 @@
 #include "engine/platform/InputScript.h"
 #include "engine/platform/Window.h"
 #include "engine/render/FrameBuffer.h"
-#include "engine/web/Transfers.h"
 #include "engine/ui/FramePainter.h"
 #include "engine/ui/FreeTypeFont.h"
 #include "engine/ui/UiSystem.h"
+#include "engine/web/Transfers.h"
 #include "game/GameTypes.h"
 #include "game/framework/BuildSettings.h"
 
@@ -113,8 +113,8 @@ int RunHost(const HostOptions& options, const std::function<bool(engine::Engine&
   std::unique_ptr<engine::Window> window;
   if (options.window) {
     std::string why;
-    window = engine::Window::Open(options.device.identifier + " " + options.device.version,
-                                  options.device.screenWidth, options.device.screenHeight, &why);
+    window = engine::Window::Open(options.device.identifier + " " + options.device.version, options.device.screenWidth,
+                                  options.device.screenHeight, &why);
     if (!window) {
       Report(program, "--window: " + why);
       return 2;

@@ -145,7 +145,8 @@ std::optional<HostOptions> ParseHostOptions(int argc, char** argv, bool needPack
       size_t comma = value.find(','), at = value.find('@');
       engine::InputAction tap;
       if (comma == std::string::npos || at == std::string::npos || at < comma ||
-          !ParseNumber(value.substr(0, comma), &tap.x) || !ParseNumber(value.substr(comma + 1, at - comma - 1), &tap.y) ||
+          !ParseNumber(value.substr(0, comma), &tap.x) ||
+          !ParseNumber(value.substr(comma + 1, at - comma - 1), &tap.y) ||
           !ParseNumber(value.substr(at + 1), &tap.frame) || tap.frame < 1)
         return fail(fmt::format("--tap must be X,Y@FRAME (frames from 1), not '{}'", value));
       o.taps.push_back(tap);

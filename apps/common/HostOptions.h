@@ -30,13 +30,13 @@ struct HostOptions {
   double waitLimit = 30;  // --wait-limit S
   std::string logJson;
   std::vector<std::pair<std::string, std::string>> settings;  // --set NAME=VALUE
-  std::string screenshot;              // PNG of the frame drawn after frame N (else the last frame)
-  std::optional<int> screenshotFrame;  // N, from 1
-  std::string channelLogin;            // "", "succeed", "fail" or "cancel"
-  bool window = false;                   // --window: a desktop window with mouse and keyboard
+  std::string screenshot;                 // PNG of the frame drawn after frame N (else the last frame)
+  std::optional<int> screenshotFrame;     // N, from 1
+  std::string channelLogin;               // "", "succeed", "fail" or "cancel"
+  bool window = false;                    // --window: a desktop window with mouse and keyboard
   std::vector<engine::InputAction> taps;  // --tap X,Y@FRAME, screen pixels from the top left
-  std::string inputFile;                 // --input FILE: scripted steps, one JSON object a line
-  std::string recordInput;               // --record-input FILE: the window's input, same format
+  std::string inputFile;                  // --input FILE: scripted steps, one JSON object a line
+  std::string recordInput;                // --record-input FILE: the window's input, same format
   std::vector<std::string> positional;
   bool help = false;  // --help or -h: print the usage, nothing else was parsed
 };
