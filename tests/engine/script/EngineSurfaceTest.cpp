@@ -160,6 +160,12 @@ TEST_F(EngineSurfaceTest, WrongArgumentsRaiseTheLayersErrorNotACrash) {
       {"label.color = 3", "invalid value for Engine.Graphic.color"},
       {"label.rectTransform = nil", "Engine.Graphic.rectTransform is read-only"},
       {"label.onClick = 1", "Engine.Text has no member 'onClick'"},
+      // Numbers naming no value of an enumeration would index past tables.
+      {"label.alignment = 42", "invalid value for Engine.Text.alignment"},
+      {"label.rectTransform:SetSizeWithCurrentAnchors(5, 10)",
+       "invalid arguments to method: Engine.RectTransform.SetSizeWithCurrentAnchors"},
+      {"Engine.Tween.Move(label.transform, Vector3(1, 1, 1), 1):SetLoops(2, 7)",
+       "invalid arguments to method: Engine.Tween.SetLoops"},
   };
   for (const auto& [code, message] : cases) EXPECT_EQ(testing_support::ScriptErrorOf(vm, code), message) << code;
   GameObject::DestroyImmediate(GameObject::Find("Canvas/Label"));
@@ -208,6 +214,11 @@ TEST_F(EngineSurfaceTest, PressingTheButtonWithInjectedInputChangesTheText) {
   EXPECT_EQ(errors.size(), 2u);
   EXPECT_EQ(testing_support::ScriptErrorOf(vm, "button.onClick:AddListener(nil)"),
             "Button.onClick: a handler must be a function");
+  Run("held = button.onClick");
+  GameObject::DestroyImmediate(buttonRect->gameObject());
+  EXPECT_EQ(testing_support::ScriptErrorOf(vm, "held:AddListener(handler)"),
+            "Button.onClick: the object has been destroyed")
+      << "an event kept past its component";
 }
 
 TEST_F(EngineSurfaceTest, ValueChangeEditAndSubmitEventsReachScriptHandlers) {
