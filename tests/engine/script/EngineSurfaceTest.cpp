@@ -442,3 +442,43 @@ TEST_F(EngineSurfaceTest, ScriptsPlayAndStopParticles) {
 }
 
 }  // namespace
+
+namespace {
+
+// Controls built by a script, driven by injected pointer input.
+TEST_F(EngineSurfaceTest, InjectedDragsAndClicksReachScriptHandlersOfSlidersTogglesAndScrollRects) {
+  UiRect("Bar", {0, 100}, {200, 20})->gameObject()->AddComponent<Image>();
+  UiRect("Check", {0, -100}, {40, 40})->gameObject()->AddComponent<Image>();
+  RectTransform* view = UiRect("View", {0, 0}, {100, 100});
+  view->gameObject()->AddComponent<Image>();
+  UiRect("Content", {0, 0}, {100, 400}, view);
+  Run(R"(
+    seen = {}
+    local function log(name) return function(v) seen[#seen + 1] = name .. "=" .. tostring(v) end end
+    local slider = GameObject.Find("Canvas/Bar"):AddComponent("Slider")
+    slider.onValueChanged:AddListener(log("slider"))
+    local toggle = GameObject.Find("Canvas/Check"):AddComponent("Toggle")
+    toggle.onValueChanged:AddListener(log("toggle"))
+    local scroll = GameObject.Find("Canvas/View"):AddComponent("ScrollRect")
+    scroll.content = GameObject.Find("Canvas/View/Content").transform
+    scroll.horizontal = false
+    scroll.inertia = false
+    scroll.onValueChanged:AddListener(function(v) moved = v end)
+  )");
+  engine.Step();
+  UiInput::PointerDown(ScreenOf({50, 100}));  // three quarters along the slider
+  UiInput::PointerUp(ScreenOf({50, 100}));
+  engine.Step();
+  Tap(ScreenOf({0, -100}));
+  UiInput::PointerDown(ScreenOf({0, 0}));
+  engine.Step();
+  UiInput::PointerMove(ScreenOf({0, 40}));
+  engine.Step();
+  UiInput::PointerUp(ScreenOf({0, 40}));
+  engine.Step();
+  EXPECT_EQ(Run("return table.concat(seen, ' '), moved ~= nil").at(0), "slider=0.75 toggle=true");
+  EXPECT_EQ(Run("return moved ~= nil").at(0), true) << "dragging the content moved the scroll rect";
+  EXPECT_TRUE(errors.empty());
+}
+
+}  // namespace
