@@ -482,3 +482,20 @@ TEST_F(EngineSurfaceTest, InjectedDragsAndClicksReachScriptHandlersOfSlidersTogg
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EngineSurfaceTest, VideoPlayerEventsReachScriptHandlers) {
+  Run(R"(
+    got = {}
+    player = GameObject.New("Video"):AddComponent("VideoPlayer")
+    local function onError(self, p, message) self[#self + 1] = tostring(p == player) .. " " .. message end
+    player.errorReceived:AddListener(onError, got)
+    player.errorReceived:AddListener(onError, got)
+    player:Play()
+  )");
+  EXPECT_EQ(Run("return table.concat(got, ','), player.errorReceived:RemoveListener(function() end)"),
+            (std::vector<ScriptValue>{"true no url to play", false}));
+}
+
+}  // namespace
