@@ -45,6 +45,14 @@ class VideoPlayer final : public Behaviour {
       for (auto& h : handlers_)
         if (h.id == id) h.fn = nullptr;
     }
+    // Removes the handlers pred(handler) accepts (safe while raising); returns how many.
+    template <class P>
+    int RemoveIf(P pred) {
+      int n = 0;
+      for (auto& h : handlers_)
+        if (h.fn && pred(h.fn)) h.fn = nullptr, ++n;
+      return n;
+    }
     bool empty() const {
       for (auto& h : handlers_)
         if (h.fn) return false;

@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/particles/ParticleSystemRenderer.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 
 #include <algorithm>
@@ -46,6 +47,8 @@ void ParticleSystem::UpdateMesh() {
   if (!r) return;
   auto* filter = GetComponent<MeshFilter>();
   if (!filter) filter = gameObject()->AddComponent<MeshFilter>();
+  // An idle system costs nothing once its mesh is empty.
+  if (alive_ == 0 && filter->sharedMesh() && filter->sharedMesh()->vertexCount() == 0) return;
   vertices_.clear();
   colors_.clear();
   uv_.clear();

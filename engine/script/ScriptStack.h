@@ -127,12 +127,19 @@ struct Stack<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, b
   }
 };
 
-// Enumerations: a registered enumeration's value box, or a plain number.
+// Enumerations: a registered enumeration's value box, or a plain number. A
+// number must name one of a registered enumeration's values (native code may
+// index tables by them).
 template <class T>
 struct Stack<T, std::enable_if_t<std::is_enum_v<T>>> {
   static constexpr bool kValue = true;
   static bool Is(lua_State* L, int i) {
-    if (lua_type(L, i) == LUA_TNUMBER) return FitsInteger<std::underlying_type_t<T>>(lua_tonumber(L, i));
+    if (lua_type(L, i) == LUA_TNUMBER) {
+      double n = lua_tonumber(L, i);
+      if (!FitsInteger<std::underlying_type_t<T>>(n)) return false;
+      const ClassInfo* cls = detail::Classes(L).Find(typeid(T));
+      return !cls || !cls->isEnum || cls->enumNames.count(static_cast<int64_t>(n)) > 0;
+    }
     const Box* box = TestBox(L, i);
     return box && box->kind == Box::kEnum && box->cls->type == typeid(T);
   }

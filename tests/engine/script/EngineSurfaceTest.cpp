@@ -160,6 +160,12 @@ TEST_F(EngineSurfaceTest, WrongArgumentsRaiseTheLayersErrorNotACrash) {
       {"label.color = 3", "invalid value for Engine.Graphic.color"},
       {"label.rectTransform = nil", "Engine.Graphic.rectTransform is read-only"},
       {"label.onClick = 1", "Engine.Text has no member 'onClick'"},
+      // Numbers naming no value of an enumeration would index past tables.
+      {"label.alignment = 42", "invalid value for Engine.Text.alignment"},
+      {"label.rectTransform:SetSizeWithCurrentAnchors(5, 10)",
+       "invalid arguments to method: Engine.RectTransform.SetSizeWithCurrentAnchors"},
+      {"Engine.Tween.Move(label.transform, Vector3(1, 1, 1), 1):SetLoops(2, 7)",
+       "invalid arguments to method: Engine.Tween.SetLoops"},
   };
   for (const auto& [code, message] : cases) EXPECT_EQ(testing_support::ScriptErrorOf(vm, code), message) << code;
   GameObject::DestroyImmediate(GameObject::Find("Canvas/Label"));
@@ -208,6 +214,11 @@ TEST_F(EngineSurfaceTest, PressingTheButtonWithInjectedInputChangesTheText) {
   EXPECT_EQ(errors.size(), 2u);
   EXPECT_EQ(testing_support::ScriptErrorOf(vm, "button.onClick:AddListener(nil)"),
             "Button.onClick: a handler must be a function");
+  Run("held = button.onClick");
+  GameObject::DestroyImmediate(buttonRect->gameObject());
+  EXPECT_EQ(testing_support::ScriptErrorOf(vm, "held:AddListener(handler)"),
+            "Button.onClick: the object has been destroyed")
+      << "an event kept past its component";
 }
 
 TEST_F(EngineSurfaceTest, ValueChangeEditAndSubmitEventsReachScriptHandlers) {
@@ -428,6 +439,63 @@ TEST_F(EngineSurfaceTest, ScriptsPlayAndStopParticles) {
   EXPECT_EQ(Run("local n = fx.particleCount fx:Play() return n, fx.isPlaying").at(0), 0);
   engine.Step(5, 0.1);
   EXPECT_EQ(Run("return fx.particleCount, fx.isEmitting"), (std::vector<ScriptValue>{10, true}));
+}
+
+}  // namespace
+
+namespace {
+
+// Controls built by a script, driven by injected pointer input.
+TEST_F(EngineSurfaceTest, InjectedDragsAndClicksReachScriptHandlersOfSlidersTogglesAndScrollRects) {
+  UiRect("Bar", {0, 100}, {200, 20})->gameObject()->AddComponent<Image>();
+  UiRect("Check", {0, -100}, {40, 40})->gameObject()->AddComponent<Image>();
+  RectTransform* view = UiRect("View", {0, 0}, {100, 100});
+  view->gameObject()->AddComponent<Image>();
+  UiRect("Content", {0, 0}, {100, 400}, view);
+  Run(R"(
+    seen = {}
+    local function log(name) return function(v) seen[#seen + 1] = name .. "=" .. tostring(v) end end
+    local slider = GameObject.Find("Canvas/Bar"):AddComponent("Slider")
+    slider.onValueChanged:AddListener(log("slider"))
+    local toggle = GameObject.Find("Canvas/Check"):AddComponent("Toggle")
+    toggle.onValueChanged:AddListener(log("toggle"))
+    local scroll = GameObject.Find("Canvas/View"):AddComponent("ScrollRect")
+    scroll.content = GameObject.Find("Canvas/View/Content").transform
+    scroll.horizontal = false
+    scroll.inertia = false
+    scroll.onValueChanged:AddListener(function(v) moved = v end)
+  )");
+  engine.Step();
+  UiInput::PointerDown(ScreenOf({50, 100}));  // three quarters along the slider
+  UiInput::PointerUp(ScreenOf({50, 100}));
+  engine.Step();
+  Tap(ScreenOf({0, -100}));
+  UiInput::PointerDown(ScreenOf({0, 0}));
+  engine.Step();
+  UiInput::PointerMove(ScreenOf({0, 40}));
+  engine.Step();
+  UiInput::PointerUp(ScreenOf({0, 40}));
+  engine.Step();
+  EXPECT_EQ(Run("return table.concat(seen, ' '), moved ~= nil").at(0), "slider=0.75 toggle=true");
+  EXPECT_EQ(Run("return moved ~= nil").at(0), true) << "dragging the content moved the scroll rect";
+  EXPECT_TRUE(errors.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EngineSurfaceTest, VideoPlayerEventsReachScriptHandlers) {
+  Run(R"(
+    got = {}
+    player = GameObject.New("Video"):AddComponent("VideoPlayer")
+    local function onError(self, p, message) self[#self + 1] = tostring(p == player) .. " " .. message end
+    player.errorReceived:AddListener(onError, got)
+    player.errorReceived:AddListener(onError, got)
+    player:Play()
+  )");
+  EXPECT_EQ(Run("return table.concat(got, ','), player.errorReceived:RemoveListener(function() end)"),
+            (std::vector<ScriptValue>{"true no url to play", false}));
 }
 
 }  // namespace
