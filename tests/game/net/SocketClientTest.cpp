@@ -13,9 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 using devserver::MineServer;
 using LuaFramework::NetworkManager;
 using LuaFramework::SocketEvent;
@@ -189,15 +186,21 @@ TEST_F(MineConnectionTest, FramesSplitAcrossWritesOfTheServerArriveWhole) {
   MineServer server(options);
   server.Start();
   Connect(server);
-  std::vector<uint8_t> a = Frame(1, "one"), b = Frame(2, "two");
-  std::vector<uint8_t> all = a;
-  all.insert(all.end(), b.begin(), b.end());
-  server.SendRaw(std::vector<uint8_t>(all.begin(), all.begin() + 5));
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  server.SendRaw(std::vector<uint8_t>(all.begin() + 5, all.end() - 3));
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  server.SendRaw(std::vector<uint8_t>(all.end() - 3, all.end()));
-  EXPECT_EQ(WaitEvents(2), (std::vector<SocketEvent>{{"1", "one"}, {"2", "two"}}));
+  // Each write but the last ends inside a frame and follows a whole one, whose
+  // event shows that the client has read that write before the next is sent.
+  auto bytes = [](std::initializer_list<std::pair<const std::vector<uint8_t>*, std::pair<size_t, size_t>>> parts) {
+    std::vector<uint8_t> out;
+    for (const auto& [frame, range] : parts)
+      out.insert(out.end(), frame->begin() + range.first, frame->begin() + range.second);
+    return out;
+  };
+  std::vector<uint8_t> z = Frame(0, "zero"), a = Frame(1, "one"), b = Frame(2, "two");
+  server.SendRaw(bytes({{&z, {0, z.size()}}, {&a, {0, 5}}}));  // a header cut after 5 bytes
+  EXPECT_EQ(WaitEvents(1), (std::vector<SocketEvent>{{"0", "zero"}}));
+  server.SendRaw(bytes({{&a, {5, a.size()}}, {&b, {0, b.size() - 3}}}));  // a body cut 3 bytes short
+  EXPECT_EQ(WaitEvents(1), (std::vector<SocketEvent>{{"1", "one"}}));
+  server.SendRaw(bytes({{&b, {b.size() - 3, b.size()}}}));
+  EXPECT_EQ(WaitEvents(1), (std::vector<SocketEvent>{{"2", "two"}}));
 }
 
 TEST_F(MineConnectionTest, EachWayTheConnectionEndsQueuesOneEvent) {
