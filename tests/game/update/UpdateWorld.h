@@ -18,6 +18,7 @@
 #include "game/framework/BuildSettings.h"
 #include "game/framework/Message.h"
 #include "game/update/AppView.h"
+#include "tests/game/framework/ScopedBuildSetting.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestEngine.h"
@@ -29,6 +30,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace update_testing {
@@ -143,8 +145,11 @@ class UpdateWorld {
   void Boot() {
     Stop();
     LuaFramework::AppConst::ResetForNewDevice();
-    LuaFramework::BuildSettings::Set(LuaFramework::BuildSettings::kCheckHost, host);
-    LuaFramework::BuildSettings::Set(LuaFramework::BuildSettings::kContentUrl, "http://" + host + "/content/");
+    // Reset first, so each restorer keeps the value from before the world.
+    checkHost_.reset();
+    contentUrl_.reset();
+    checkHost_.emplace(LuaFramework::BuildSettings::kCheckHost, host);
+    contentUrl_.emplace(LuaFramework::BuildSettings::kContentUrl, "http://" + host + "/content/");
     engine = std::make_unique<TestEngine>(device_);
     LuaFramework::RegisterGameTypes();
     std::string scene = *fs::ReadFile(dir / "pkgsrc/bin/scenes/Boot.json");
@@ -214,6 +219,7 @@ class UpdateWorld {
 
  private:
   engine::DeviceSettings device_;
+  std::optional<testing_support::ScopedBuildSetting> checkHost_, contentUrl_;
   std::string platform_ = "Android";
   int builds_ = 0;
 };
