@@ -68,6 +68,10 @@ class Handler(BaseHTTPRequestHandler):
         elif route == "headers":
             body = json.dumps({k.lower(): v for k, v in self.headers.items()}).encode()
             self.reply(200, body, [("Content-Type", "application/json")])
+        elif route == "cookies" and parts[1:] == ["twice"]:
+            # Two paths, so a cookie store keeps both, in this order.
+            self.reply(200, b"cookies", [("Set-Cookie", "SESSION=first; Path=/"),
+                                         ("Set-Cookie", "SESSION=second; Path=/cookies")])
         elif route == "cookies":
             self.reply(200, b"cookies", [("Set-Cookie", "SESSION=abc123; Path=/"),
                                          ("Set-Cookie", "theme=dark; Path=/; HttpOnly"),

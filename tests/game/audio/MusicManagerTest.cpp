@@ -56,15 +56,26 @@ TEST_F(MusicManagerTest, TheRememberedNameDecidesWhetherMusicStartsAgain) {
   OpenSoundsBundle();
   music->PlayBackground("bgm");
   engine.Step(3);
+  // Something else took over the source: the remembered name still says "bgm".
+  engine::AudioClip* battle = res->LoadAudioClipSync("sounds", "battle");
+  ASSERT_NE(battle, nullptr);
+  music->audio()->set_clip(battle);
   music->audio()->Stop();
-  music->PlayBackground("bgm");  // same name: nothing, although the source is silent
+  music->PlayBackground("bgm");  // same name: nothing, although the source holds another clip
+  engine.Step(3);
+  EXPECT_EQ(music->audio()->clip(), battle);
+  EXPECT_FALSE(music->audio()->isPlaying());
+  music->PlayMusic("battle", true);  // the source holds a clip of that name: nothing either
   engine.Step(3);
   EXPECT_FALSE(music->audio()->isPlaying());
-  music->PlayMusic("battle", false);
+  EXPECT_EQ(music->currentClip(), "bgm");
+  music->PlayMusic("hit", false);
   engine.Step(3);
-  EXPECT_EQ(music->currentClip(), "battle");
+  EXPECT_EQ(music->currentClip(), "hit");
+  EXPECT_EQ(music->audio()->clip()->name(), "hit");
   EXPECT_FALSE(music->audio()->loop());
-  EXPECT_EQ(music->cachedClipCount(), 2u);
+  EXPECT_TRUE(music->audio()->isPlaying());
+  EXPECT_EQ(music->cachedClipCount(), 3u) << "bgm, battle and hit";
 }
 
 TEST_F(MusicManagerTest, AnEffectIsHeardOverTheMusicAndNotCached) {
@@ -146,6 +157,29 @@ TEST_F(MusicManagerTest, TheSwitchIsStoredAndSurvivesARestart) {
   again->OpenSounds();
   EXPECT_EQ(prefs().GetInt("417_BackSound", -1), 1);
   EXPECT_EQ(Count("~MusicManager was destroy"), 1);
+}
+
+TEST_F(MusicManagerTest, TheSwitchWritesThePreferenceOnlyWhenItChanges) {
+  // Save writes the store only when something was set since the last save, so
+  // a missing file after a save means the switch wrote nothing.
+  auto savedSomething = [&] {
+    engine::fs::RemoveAll(prefs().filePath());
+    EXPECT_TRUE(prefs().Save());
+    return engine::fs::Exists(prefs().filePath());
+  };
+  struct Step {
+    const char* call;
+    bool writes;
+    int stored;  // -1: never written
+  } steps[] = {
+      {"OpenSounds", false, -1}, {"CloseSounds", true, 0}, {"CloseSounds", false, 0},
+      {"OpenSounds", true, 1},   {"OpenSounds", false, 1},
+  };
+  for (const Step& s : steps) {
+    Run(lua, std::string("LuaFramework.LuaHelper.GetMusicManager():") + s.call + "()");
+    EXPECT_EQ(savedSomething(), s.writes) << s.call;
+    EXPECT_EQ(prefs().GetInt("417_BackSound", -1), s.stored) << s.call;
+  }
 }
 
 TEST_F(MusicManagerTest, LoadAudioClipTakesBuiltinResourcesAndCachesThem) {

@@ -54,14 +54,21 @@ class MoveBattleBgTest : public ::testing::Test {
 };
 
 TEST_F(MoveBattleBgTest, ATileAtOrBelowMinusTheDistanceJumpsByTwiceIt) {
-  tiles[0]->transform()->set_localPosition({-9.9f, 0, 0});
-  tiles[2]->transform()->set_localPosition({-9.9f, 0, 0});
+  // Every tile scrolls and wraps at its own strip's distance: bottom 10, top 100.
+  struct Case {
+    float start, afterOne, afterTwo;
+  } cases[] = {
+      {-9.9f, -9.95f, 10.0f},     // ground01: -10 is at the bound: +20
+      {-9.92f, -9.97f, 9.98f},    // ground02: the same bound as its strip partner
+      {-9.9f, -9.95f, -10.0f},    // ground03: far above the top strip's bound
+      {-99.9f, -99.95f, 100.0f},  // ground04: wraps at -100 by +200
+  };
+  for (int i = 0; i < 4; ++i) tiles[i]->transform()->set_localPosition({cases[i].start, 0, 0});
   bg->StartMove(10, 100, 5);
   engine.Step(1, 0.01);
-  EXPECT_NEAR(X(0), -9.95f, 1e-4) << "still above -10";
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(X(i), cases[i].afterOne, 1e-4) << tiles[i]->gameObject()->name();
   engine.Step(1, 0.01);
-  EXPECT_NEAR(X(0), 10.0f, 1e-4) << "-10 is at the bound: +20";
-  EXPECT_NEAR(X(2), -10.0f, 1e-4) << "the top strip wraps at its own distance";
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(X(i), cases[i].afterTwo, 1e-4) << tiles[i]->gameObject()->name();
   bg->EndMove();
   engine.Step(3, 0.1);
   EXPECT_NEAR(X(0), 10.0f, 1e-4) << "tiles stay where they are";
@@ -108,10 +115,27 @@ TEST_F(MoveBattleBgTest, ChangingPicturesSwapsStripsBackdropAndOrdersBackdropBel
 }
 
 TEST_F(MoveBattleBgTest, TheSamePairTwiceSwapsNothingTheSecondTime) {
+  auto videoApplied = [&] {
+    int n = 0;
+    for (const std::string& line : engine.log().Texts(LogLevel::Info))
+      n += line.starts_with("[VIDEO_DIAG] BattleScene ApplySceneVideo topName:top01 ");
+    return n;
+  };
   bg->ChangeMoveBg(top->transform(), bottom->transform());
-  tiles[2]->set_sprite(nullptr);
+  for (SpriteRenderer* r : tiles) r->set_sprite(nullptr);
+  vxbg->set_sprite(nullptr);
+  engine.log().Clear();
   bg->ChangeMoveBg(top->transform(), bottom->transform());
-  EXPECT_EQ(tiles[2]->sprite(), nullptr);
+  for (SpriteRenderer* r : tiles) EXPECT_EQ(r->sprite(), nullptr) << r->gameObject()->name();
+  EXPECT_EQ(vxbg->sprite(), nullptr);
+  EXPECT_EQ(videoApplied(), 1) << "the scene video is applied again";
+
+  // Only the whole pair counts as the same: a new bottom under the same top swaps.
+  SpriteRenderer* bottom2 = Picture("bottom02");
+  bg->ChangeMoveBg(top->transform(), bottom2->transform());
+  EXPECT_EQ(tiles[1]->sprite(), bottom2->sprite());
+  EXPECT_EQ(tiles[3]->sprite(), top->sprite());
+  EXPECT_EQ(bg->currentBottomBgName, "bottom02");
 }
 
 TEST_F(MoveBattleBgTest, WithoutABackdropTheStripsChangeButNoOrderIsApplied) {

@@ -186,10 +186,15 @@ TEST_F(EffectControllersTest, UIRendererCtrlAndBloodControllerDriveTheirTargets)
   auto* ui = GameObject::Create("ui");
   auto* cr = ui->AddComponent<CanvasRenderer>();
   ui->AddComponent<UIRendererCtrl>();
-  Script("local c = GameObject.Find('ui'):GetComponent('UIRendererCtrl') c:CanvasCull() c:SetCanvasAlpha(0.5)");
+  Script(
+      "c = GameObject.Find('ui'):GetComponent('UIRendererCtrl') c:CanvasCull() "
+      "c:SetCanvasColor({r=0.2,g=0.4,b=0.6,a=1}) c:SetCanvasAlpha(0.5)");
   EXPECT_TRUE(cr->cull());
-  Script("GameObject.Find('ui'):GetComponent('UIRendererCtrl'):CanvasRender()");
+  EXPECT_EQ(cr->GetColor(), Color(0.2f, 0.4f, 0.6f, 0.5f)) << "the alpha replaces only the colour's alpha";
+  Script("c:CanvasRender() c._canvasColor = {r=0,g=0,b=0,a=0} c:SetCanvasAlpha(0.25)");
   EXPECT_FALSE(cr->cull());
+  EXPECT_EQ(cr->GetColor(), Color(0.2f, 0.4f, 0.6f, 0.25f)) << "_canvasColor is only stored";
+  EXPECT_EQ(ui->GetComponent<UIRendererCtrl>()->_canvasColor, Color(0, 0, 0, 0));
 
   auto* bar = GameObject::Create("bar")->AddComponent<BloodController>();
   auto* target = GameObject::Create("target")->transform();

@@ -1,9 +1,12 @@
 #include "game/framework/AppConst.h"
 #include "game/framework/BuildSettings.h"
 #include "game/framework/LuaConst.h"
+#include "tests/game/framework/ScopedBuildSetting.h"
 #include "tests/support/TestEngine.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace LuaFramework;
 using testing_support::TestEngine;
@@ -66,8 +69,12 @@ TEST(AppConstTest, OtherPlatformsHaveNoPathRoots) {
 
 TEST(AppConstTest, ANewDeviceStartsFromTheInitialSettingsWhateverTheLastOneWrote) {
   TestEngine engine(Device(engine::RuntimePlatform::Android, 64));
-  ASSERT_TRUE(BuildSettings::Set(BuildSettings::kCheckHost, "10.0.0.2:99"));
-  EXPECT_FALSE(BuildSettings::Set("NoSuchSetting", "x"));
+  const std::string builtIn = BuildSettings::Get(BuildSettings::kCheckHost);
+  std::optional<testing_support::ScopedBuildSetting> host;
+  host.emplace(BuildSettings::kCheckHost, "10.0.0.2:99");
+  ASSERT_TRUE(host->known());
+  EXPECT_FALSE(testing_support::ScopedBuildSetting("NoSuchSetting", "x").known());
+  EXPECT_EQ(BuildSettings::Get("NoSuchSetting"), "");
   AppConst::ResetForNewDevice();
   AppConst::PubVer() = "2.00";
   AppConst::WebUrl() = "http://content.example/";
@@ -87,6 +94,8 @@ TEST(AppConstTest, ANewDeviceStartsFromTheInitialSettingsWhateverTheLastOneWrote
   EXPECT_FALSE(AppConst::AppStoreCheck() || AppConst::Abp());
   EXPECT_EQ(AppConst::CenterUrl(), "");
   EXPECT_EQ(AppConst::DeclareUrl(), "");
+  host.reset();
+  EXPECT_EQ(BuildSettings::Get(BuildSettings::kCheckHost), builtIn) << "the test leaves the built-in value";
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "tests/support/net/SettleNetwork.h"
 #include "tests/support/net/TestCertificates.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -163,9 +164,13 @@ TEST_F(NetworkManagerTest, ALoginOverHttpGivesTheGameConnectionItsSessionCookie)
 }
 
 TEST_F(NetworkManagerTest, OfTwoSessionCookiesTheLastOneIsKept) {
-  Run(lua, "net:HttpRead('" + server.HttpUrl("/login?user=bo&twice=1") + "', function(s) done = true end)");
+  testing_support::LocalServer peer(testing_support::LocalServer::WebPeer());
+  ASSERT_TRUE(peer.ok());
+  Run(lua, "net:HttpRead('" + peer.Url("/cookies/twice") + "', function(s) done = true end)");
   ASSERT_TRUE(StepUntilScript("done == true"));
-  EXPECT_EQ(NetworkManager::SessionId, "tok-bo");
+  EXPECT_EQ(NetworkManager::SessionId, "second");
+  std::vector<std::string> lines = engine.log().Texts();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "cookie:SESSION"), 2) << "both reached the manager";
 }
 
 TEST_F(NetworkManagerTest, AFailedReadReachesTheCallbackWithItsStatusAndText) {
@@ -185,6 +190,8 @@ TEST_F(NetworkManagerTest, AFailedReadReachesTheCallbackWithItsStatusAndText) {
       {stalled, noResponse(stalled)},  // the same, then silence past the 3-second limit
       {server.HttpUrl("/status?code=500"), "500 fail:500"},
       {server.HttpUrl("/nothing?here=1"), "404 fail:404"},
+      {peer.Url("/status/201"), "201 fail:201"},  // only 200 is a success
+      {peer.Url("/status/202?a=1"), "202 fail:202"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.url);

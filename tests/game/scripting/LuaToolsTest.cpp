@@ -167,11 +167,26 @@ TEST_F(LuaToolsTest, SizesPositionsAndScalesRoundTripAsSeparateNumbers) {
 }
 
 TEST_F(LuaToolsTest, SetActiveChangesOnlyWhatDiffers) {
-  GameObject* pic = GameObject::Find("Canvas/Box/Pic");
-  Do("LuaTools.SetActive(G('/Pic'), false)");
-  EXPECT_FALSE(pic->activeSelf());
-  Do("LuaTools.SetActive(G('/Btn'), true)");
-  EXPECT_TRUE(GameObject::Find("Canvas/Box/Btn")->activeSelf());
+  // The object's own flag is compared, not its state in the hierarchy: under an
+  // inactive parent an object that is active itself can still be switched off.
+  GameObject* btn = GameObject::Find("Canvas/Box/Btn");
+  btn->SetActive(false);
+  struct Case {
+    const char* path;  // below Box
+    bool active, self, inHierarchy;
+  } cases[] = {
+      {"Pic", false, false, false},      {"Pic", false, false, false},      {"Pic", true, true, true},
+      {"Btn/Icon", false, false, false}, {"Btn/Hidden", true, true, false}, {"Btn/Hidden", true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + (c.active ? " on" : " off"));
+    Do(std::string("LuaTools.SetActive(T(''):Find('") + c.path + "').gameObject, " + (c.active ? "true" : "false") +
+       ")");
+    GameObject* go = GameObject::Find("Canvas")->transform()->Find(std::string("Box/") + c.path)->gameObject();
+    EXPECT_EQ(go->activeSelf(), c.self);
+    EXPECT_EQ(go->activeInHierarchy(), c.inHierarchy);
+  }
+  EXPECT_TRUE(Lines(LogLevel::Error).empty());
 }
 
 TEST_F(LuaToolsTest, TextPreferredSizeIsClampedToTheWidthAndDividedByTheScale) {

@@ -1,11 +1,13 @@
 // Util's time, hashing, formatting, network and cache operations, and
 // LuaHelper, called from scripts.
 
+#include "engine/assets/AssetBundle.h"
 #include "engine/core/FileUtil.h"
 #include "game/audio/MusicManager.h"
 #include "game/data/AppDataUtil.h"
 #include "game/scripting/Util.h"
 #include "game/ui/panels/PanelManager.h"
+#include "tests/engine/assets/BundleFixtures.h"
 #include "tests/game/scripting/ScriptingFixture.h"
 
 #include <chrono>
@@ -88,12 +90,28 @@ TEST_F(UtilSurfaceTest, TheSecondRegistrationAddsToTheSameClass) {
   EXPECT_EQ(Do("return type(U.CallMethod), type(U.md5), U.New() ~= nil"), (Values{"function", "function", true}));
 }
 
-TEST_F(UtilSurfaceTest, ClearCacheRemovesTheDataDirectory) {
+TEST_F(UtilSurfaceTest, ClearCacheForgetsTheStoreButItsProtectedEntriesThenRemovesTheDataDirectory) {
+  AppDataUtil::SetString("settings", "k", "v");
+  AppDataUtil::SetString("_account", "k", "kept");
+  AppDataUtil::SaveData("settings", false);
+  AppDataUtil::SaveData("_account", false);
   engine::fs::WriteFile(AppConst::AppDataPath() + "x/y.txt", std::string("1"));
-  ASSERT_TRUE(engine::fs::IsDirectory(AppConst::AppDataPath()));
   Do("U.ClearCache()");
-  EXPECT_FALSE(engine::fs::IsDirectory(AppConst::AppDataPath()));
-  Do("U.ClearMemory()");
+  EXPECT_FALSE(engine::fs::IsDirectory(AppConst::AppDataPath())) << "the store's own files went with it";
+  EXPECT_EQ(AppDataUtil::GetString("settings", "k"), "") << "forgotten in memory too";
+  EXPECT_EQ(AppDataUtil::GetString("_account", "k"), "kept") << "protected entries stay in memory";
+}
+
+TEST_F(UtilSurfaceTest, ClearMemoryCollectsScriptGarbageAndUnloadsUnusedAssets) {
+  auto* bundle = engine::AssetBundle::LoadFromFile(
+      asset_fixtures::WriteBundle(engine.dir() / "b.assetbundle", "b.assetbundle", {{"t", "TextAsset", "x"}}));
+  ASSERT_NE(bundle, nullptr);
+  bundle->LoadAsset("t");
+  // With the incremental collector stopped only a full collection frees the table.
+  EXPECT_EQ(Do("collectgarbage('stop') weak = setmetatable({}, {__mode = 'v'}) weak[1] = {} "
+               "U.ClearMemory() local gone = weak[1] == nil collectgarbage('restart') return gone"),
+            Values{true});
+  EXPECT_EQ(bundle->loadedObjectCount(), 0u) << "nothing held the loaded asset";
 }
 
 TEST_F(UtilSurfaceTest, LuaHelperReachesTheRegisteredManagersAndRelaysData) {

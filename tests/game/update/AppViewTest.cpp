@@ -77,14 +77,25 @@ TEST_F(AppViewTest, ClearingTheCacheAsksAgainAndCancellingThatQuits) {
 }
 
 TEST_F(AppViewTest, ASecondWakeUpBindsAgainAndStillTakesEachNotificationOnce) {
+  // The status line is replaced between the wake-ups: the second one binds the new one.
+  engine::Text* before = view->desc.get();
+  ASSERT_NE(before, nullptr);
+  before->gameObject()->set_name("OldDesc");
+  auto* fresh = engine::GameObject::Create("Desc", view->LoadingPanel.get())->AddComponent<engine::Text>();
   view->Awake();
   Send(NotiConst::UPDATE_MESSAGE, "once");
+  EXPECT_EQ(view->desc.get(), fresh);
+  EXPECT_EQ(fresh->text(), "once");
+  EXPECT_NE(before->text(), "once");
   size_t binds = 0;
   for (const auto& t : world.engine->log().Texts())
     if (t == "[STARTUP_UI] AppView.Awake end") ++binds;
   EXPECT_EQ(binds, 2u);
-  // Each registration would set the text again; the message body shows once.
-  EXPECT_EQ(view->desc->text(), "once");
+  // Still registered after the remove-and-add, for every name.
+  Send(NotiConst::UPDATE_EXTRACT, "50");
+  EXPECT_EQ(view->progress->text(), "50%");
+  Send(NotiConst::UPDATE_PROGRESS, "p");
+  EXPECT_EQ(view->message, "p");
 }
 
 TEST_F(AppViewTest, TheDiagnosticLineIsWrittenAtWakeUpFirstFrameAndAfterOneSecond) {

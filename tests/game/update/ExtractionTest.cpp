@@ -170,13 +170,20 @@ TEST_F(ExtractionTest, WithoutAContentServerOrWithUpdatesDisabledTheScriptsStart
 }
 
 TEST_F(ExtractionTest, ABadConfigKeepsTheDefaultVersionAndTheCheckGoesOn) {
-  world.BuildPackage(PackageTree(), 1, "two|fields");
-  world.Publish(PackageTree(), 1);
-  world.Boot();
-  ASSERT_TRUE(world.RunToEnd());
-  EXPECT_TRUE(world.Started());
-  EXPECT_TRUE(world.engine->log().Contains("config.txt配置错误:two|fields"));
-  EXPECT_EQ(LuaFramework::AppConst::PubVer(), "1.00");
+  // Exactly three fields are a configuration; fewer or more are not.
+  for (const char* config : {"two|fields", "417|demo|1.01|more"}) {
+    SCOPED_TRACE(config);
+    world.Stop();
+    fs::RemoveAll(world.dir / "device");
+    world.BuildPackage(PackageTree(), 1, config);
+    world.Publish(PackageTree(), 1);
+    world.Boot();
+    ASSERT_TRUE(world.RunToEnd());
+    EXPECT_TRUE(world.Started());
+    EXPECT_TRUE(world.engine->log().Contains(std::string("config.txt配置错误:") + config));
+    EXPECT_FALSE(world.engine->log().ContainsPrefix("Config text:"));
+    EXPECT_EQ(LuaFramework::AppConst::PubVer(), "1.00");
+  }
 }
 
 TEST_F(ExtractionTest, AnUnreadableConfigIsReportedAndTheCheckGoesOn) {

@@ -8,6 +8,7 @@
 #include "game/framework/BuildSettings.h"
 #include "game/update/GameManager.h"
 #include "game/update/UpdateFiles.h"
+#include "tests/game/framework/ScopedBuildSetting.h"
 #include "tests/support/TestEngine.h"
 
 #include <gtest/gtest.h>
@@ -76,7 +77,7 @@ TEST_F(GameManagerTest, ALinesFieldsSetTheSettings) {
       {"default,9.9,0,c,d,x", false, false, "http://content.test/"}, {"default,1.0.0,0,c,d", false, true, std::nullopt},
       {"default, 1.0.0,0,c,d", false, false, std::nullopt},
   };
-  BuildSettings::Set(BuildSettings::kContentUrl, "http://content.test/");
+  testing_support::ScopedBuildSetting contentUrl(BuildSettings::kContentUrl, "http://content.test/");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     AppConst::Abp() = false;
@@ -97,7 +98,7 @@ TEST_F(GameManagerTest, ALinesFieldsSetTheSettings) {
 
 TEST_F(GameManagerTest, TheCheckUrlUsesTheCheckHostSetting) {
   AppConst::ResetForNewDevice();
-  BuildSettings::Set(BuildSettings::kCheckHost, "check.test:81");
+  testing_support::ScopedBuildSetting checkHost(BuildSettings::kCheckHost, "check.test:81");
   EXPECT_EQ(AppConst::CheckUrl(), "http://check.test:81/417/");
 }
 

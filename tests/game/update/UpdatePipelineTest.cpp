@@ -70,6 +70,38 @@ TEST_F(UpdatePipelineTest, ASecondStartCopiesAndDownloadsNothing) {
   EXPECT_FALSE(log.ContainsPrefix("更新文件:"));
 }
 
+TEST_F(UpdatePipelineTest, ANewerManifestWithoutAChangedFileKeepsTheListButRecordsItsVersion) {
+  world.Publish(PackageTree(), 2);
+  world.Boot();
+  ASSERT_TRUE(world.RunToEnd());
+  ASSERT_TRUE(world.Started()) << world.view()->desc->text();
+  EXPECT_TRUE(world.engine->log().Contains("CDN版本:2 本地版本:1"));
+  EXPECT_FALSE(world.engine->log().ContainsPrefix("更新文件:"));
+  EXPECT_EQ(world.Data("Android_files.txt"), ListText(PackageTree(), 1, "Android")) << "not rewritten";
+  EXPECT_EQ(AppDataUtil::GetString("", "ResVersion"), "2");
+}
+
+TEST_F(UpdatePipelineTest, EverySlashEndingTheContentAddressGoesBeforeTheVersionButTheManifestKeepsThem) {
+  world.contentPath = "/content///";
+  world.Publish(Updated(), 2);
+  world.StartDevServer({}, true);
+  world.Boot();
+  ASSERT_TRUE(world.RunToEnd());
+  ASSERT_TRUE(world.Started()) << world.view()->desc->text();
+  const std::string file = "ui.assetbundle@" + engine::Md5Hex("ui bundle v2");
+  // The server logs a request after answering it: wait for the download's line.
+  auto downloadLogged = [&] {
+    for (const std::string& target : world.Requests())
+      if (target.ends_with(file)) return true;
+    return false;
+  };
+  ASSERT_TRUE(testing_support::StepUntil(*world.engine, downloadLogged));
+  std::vector<std::string> requests = world.Requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_TRUE(requests[1].starts_with("/content///Android_files.txt?v=")) << requests[1];
+  EXPECT_EQ(requests[2], "/content/v2/" + file);
+}
+
 TEST_F(UpdatePipelineTest, ANewPublishedVersionInThePackageCopiesEverythingAgain) {
   world.Publish(PackageTree(), 1);
   world.Boot();
@@ -308,10 +340,10 @@ TEST_F(UpdatePipelineTest, FailuresEndWithTheErrorButtonAndNothingHalfWritten) {
     EXPECT_FALSE(world.Started());
     EXPECT_EQ(world.view()->desc->text(), c.message);
     EXPECT_TRUE(world.PartFiles().empty());
-    // What was there before the failed download stays.
-    if (fs::Exists(world.DataPath() + "ui.assetbundle")) {
-      EXPECT_EQ(world.Data("ui.assetbundle"), "ui bundle v1");
-    }
+    // A failed check comes before the copy; after it, what was there before
+    // the failed download stays.
+    bool copied = !c.message.starts_with("服务器检查失败");
+    EXPECT_EQ(world.Data("ui.assetbundle"), copied ? "ui bundle v1" : "<missing>");
     EXPECT_FALSE(fs::Exists(world.dir / "evil.lua"));
   }
 }
@@ -357,9 +389,8 @@ TEST_F(UpdatePipelineTest, TheDevServersFaultsEndWithTheErrorButtonAndKeepTheOld
     EXPECT_FALSE(world.Started());
     EXPECT_EQ(world.view()->desc->text().rfind(c.messagePrefix, 0), 0u) << world.view()->desc->text();
     EXPECT_TRUE(world.PartFiles().empty());
-    if (fs::Exists(world.DataPath() + "ui.assetbundle")) {
-      EXPECT_EQ(world.Data("ui.assetbundle"), "ui bundle v1");
-    }
+    bool copied = !c.messagePrefix.starts_with("服务器检查失败");
+    EXPECT_EQ(world.Data("ui.assetbundle"), copied ? "ui bundle v1" : "<missing>");
     EXPECT_NE(AppDataUtil::GetString("", "ResVersion"), "2");
   }
 }

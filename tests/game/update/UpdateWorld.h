@@ -18,6 +18,7 @@
 #include "game/framework/BuildSettings.h"
 #include "game/framework/Message.h"
 #include "game/update/AppView.h"
+#include "tests/game/framework/ScopedBuildSetting.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestEngine.h"
@@ -29,6 +30,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace update_testing {
@@ -125,10 +127,15 @@ class UpdateWorld {
     ASSERT_TRUE(server->ok());
     host = "127.0.0.1:" + std::to_string(server->port());
   }
-  // Our dev server over the same folders, with fault rules ("/path=drop").
-  void StartDevServer(const std::vector<std::string>& faults = {}) {
+  // Our dev server over the same folders, with fault rules ("/path=drop");
+  // with logRequests its access log comes with its output (see Requests).
+  void StartDevServer(const std::vector<std::string>& faults = {}, bool logRequests = false) {
     std::vector<std::string> argv = {std::string(TEST_BINARY_DIR) + "/apps/devserver/devserver", "--check",
                                      serverRoot + "/417", "--content", serverRoot};
+    if (logRequests) {
+      argv.push_back("--access-log");
+      argv.push_back("/dev/stdout");
+    }
     for (const std::string& f : faults) {
       argv.push_back("--fault");
       argv.push_back(f);
@@ -139,12 +146,23 @@ class UpdateWorld {
     host = "127.0.0.1:" + std::to_string(server->port());
   }
 
+  // The targets of the GET requests the dev server has logged so far.
+  std::vector<std::string> Requests() const {
+    std::vector<std::string> targets;
+    for (const std::string& line : server->Lines())
+      if (line.starts_with("GET ")) targets.push_back(line.substr(4, line.find(' ', 4) - 4));
+    return targets;
+  }
+
   // Boots the first scene on a fresh engine over the same device folder.
   void Boot() {
     Stop();
     LuaFramework::AppConst::ResetForNewDevice();
-    LuaFramework::BuildSettings::Set(LuaFramework::BuildSettings::kCheckHost, host);
-    LuaFramework::BuildSettings::Set(LuaFramework::BuildSettings::kContentUrl, "http://" + host + "/content/");
+    // Reset first, so each restorer keeps the value from before the world.
+    checkHost_.reset();
+    contentUrl_.reset();
+    checkHost_.emplace(LuaFramework::BuildSettings::kCheckHost, host);
+    contentUrl_.emplace(LuaFramework::BuildSettings::kContentUrl, "http://" + host + contentPath);
     engine = std::make_unique<TestEngine>(device_);
     LuaFramework::RegisterGameTypes();
     std::string scene = *fs::ReadFile(dir / "pkgsrc/bin/scenes/Boot.json");
@@ -209,11 +227,14 @@ class UpdateWorld {
   TempDir dir;
   std::string serverRoot;
   std::string host = "127.0.0.1:9";
+  // The path of the built-in content server address on the server.
+  std::string contentPath = "/content/";
   std::unique_ptr<testing_support::LocalServer> server;
   std::unique_ptr<TestEngine> engine;
 
  private:
   engine::DeviceSettings device_;
+  std::optional<testing_support::ScopedBuildSetting> checkHost_, contentUrl_;
   std::string platform_ = "Android";
   int builds_ = 0;
 };
