@@ -162,7 +162,7 @@ void BM_FadeFogCells(benchmark::State& state) {
     state.PauseTiming();
     for (int i = 0; i < kFadingCells; ++i) {
       w.map->SetAutoTile(i % kSide, i / kSide, -1, kLayers - 1, false);
-      w.map->AddFogOfWarSetToQueue(i, TileMap::FogBytes{0, 0, 0, 0});
+      w.map->AddFogOfWarSetToQueue(i, FogOfWar::FogBytes{0, 0, 0, 0});
     }
     Engine().engine().Step(1, 1.0 / 30);  // merges the requests (their first fade step)
     state.ResumeTiming();
@@ -197,7 +197,7 @@ void BM_RevealsFromEightThreads(benchmark::State& state) {
     for (int t = 0; t < 8; ++t)
       threads.emplace_back([&, t] {
         for (int i = 0; i < kRevealsPerThread; ++i)
-          w.map->AddFogOfWarSetToQueue((t * kRevealsPerThread + i) % 10000, TileMap::FogBytes{1, 2, 3, 4});
+          w.map->AddFogOfWarSetToQueue((t * kRevealsPerThread + i) % 10000, FogOfWar::FogBytes{1, 2, 3, 4});
       });
     for (auto& th : threads) th.join();
     state.PauseTiming();

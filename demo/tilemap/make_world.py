@@ -3,7 +3,8 @@
   atlas.png      a 1024 x 1024 atlas; its first sub-tileset (64 tiles of 64 px)
                  holds grass (0), sand (1), water (2) and a wall (3)
   tiles.tileset  the tileset over it (tile 3 blocks)
-  world.tilemap  a 40 x 25 map: ground, walls, and a fog layer over everything
+  world.tilemap  a 40 x 25 map: ground (sea, beach, grass, a pond), walls, and
+                 a fog layer over everything
                  (the record's XML form in UTF-16, as its declaration says)
 """
 import struct
@@ -45,6 +46,20 @@ def compress(values):
     return out or [0]
 
 
+def cell(x, y):
+    """Ground tile: the sea in the north, its beach, grass, and a pond with a
+    sandy shore south of the explorer's path (row 12)."""
+    if y < 3:
+        return 2
+    if y < 6:
+        return 1
+    if 11 <= x <= 16 and 15 <= y <= 17:
+        return 2
+    if 10 <= x <= 17 and 14 <= y <= 18:
+        return 1
+    return 0
+
+
 def layer(name, kind, values, order):
     tiles = "".join(f"<int>{v}</int>" for v in compress(values))
     return (f"<TileLayer><Tiles>{tiles}</Tiles><Visible>true</Visible><Name>{name}</Name>"
@@ -62,7 +77,7 @@ def main(out):
         '{"tileWidth": 64, "tileHeight": 64, "tilesPerRow": 8, "atlas": {"asset": "maps/atlas.png"},\n'
         ' "slots": [[{"name": "A", "rect": [0, 512, 512, 512]}]],\n'
         f' "collision": {collision}}}\n')
-    ground = [2 if y < 3 else 1 if y < 6 else 0 for y in range(H) for x in range(W)]
+    ground = [cell(x, y) for y in range(H) for x in range(W)]
     walls = [3 if (x == 20 and 8 <= y < 20) else -1 for y in range(H) for x in range(W)]
     fog = [2147483647] * (W * H)  # fully fogged: -1 stored shifted right by one bit
     xml = ('<?xml version="1.0" encoding="utf-16"?><TileMap><Metadata><version>1.2.4</version>'

@@ -2,6 +2,9 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/render/Material.h"
+#include "engine/render/Shader.h"
+#include "engine/render/Texture2D.h"
 #include "game/mine/HexMap.h"
 #include "game/mine/HexNode.h"
 
@@ -19,6 +22,37 @@ engine::Vector2 TileChunk::AtlasCorner(NodeStatus status) {
   }
 }
 
+engine::Material* TileChunk::DefaultStatusMaterial() {
+  static engine::Ref<engine::Material> slot;
+  if (!slot) {
+    // One 16 x 16 quarter per status, each with a darker rim so neighbouring
+    // cells stay apart.
+    constexpr int kSize = 32, kQuarter = kSize / 2;
+    const std::pair<NodeStatus, engine::Color32> colours[] = {{NodeStatus::Untapped, engine::Color32(90, 90, 100, 255)},
+                                                              {NodeStatus::Walked, engine::Color32(200, 170, 110, 255)},
+                                                              {NodeStatus::Stand, engine::Color32(80, 200, 90, 255)},
+                                                              {NodeStatus::Around, engine::Color32(90, 150, 230, 255)}};
+    std::vector<engine::Color32> pixels(kSize * kSize);
+    for (const auto& [status, c] : colours) {
+      const engine::Vector2 corner = AtlasCorner(status);
+      const int x0 = static_cast<int>(corner.x * kSize), y0 = static_cast<int>(corner.y * kSize);
+      for (int y = 0; y < kQuarter; ++y)
+        for (int x = 0; x < kQuarter; ++x) {
+          const bool rim = x == 0 || y == 0 || x == kQuarter - 1 || y == kQuarter - 1;
+          pixels[static_cast<size_t>((y0 + y) * kSize + x0 + x)] =
+              rim ? engine::Color32(c.r / 2, c.g / 2, c.b / 2, 255) : c;
+        }
+    }
+    auto& objects = engine::Engine::Current().objects();
+    auto* atlas = objects.Create<engine::Texture2D>(kSize, kSize, std::move(pixels), "MineStatusAtlas");
+    atlas->filterMode = engine::FilterMode::Point;
+    auto* material = objects.Create<engine::Material>(engine::Shader::Find("Unlit/Transparent"), "MineStatus");
+    material->set_mainTexture(atlas);
+    slot = material;
+  }
+  return slot.get();
+}
+
 HexMap* TileChunk::map() const { return m_map.get(); }
 
 void TileChunk::Configure(HexMap* map) {
@@ -28,7 +62,8 @@ void TileChunk::Configure(HexMap* map) {
   engine::GameObject* go = gameObject();
   engine::MeshRenderer* renderer = go->GetComponent<engine::MeshRenderer>();
   if (!renderer) renderer = go->AddComponent<engine::MeshRenderer>();
-  renderer->set_sharedMaterial(map ? map->material.get() : nullptr);
+  engine::Material* material = map ? map->material.get() : nullptr;
+  renderer->set_sharedMaterial(material ? material : DefaultStatusMaterial());
   renderer->shadowCastingMode = engine::ShadowCastingMode::Off;
   renderer->receiveShadows = false;
   m_renderer = renderer;

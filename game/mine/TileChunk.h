@@ -28,8 +28,12 @@ class TileChunk final : public engine::Behaviour {
   // Untapped.
   static engine::Vector2 AtlasCorner(NodeStatus status);
 
-  // Remembers map and its size, sets up the renderer (the map's material, no
-  // shadows) and the mesh holder on this object, then fills the mesh.
+  // The material of a map that has none: a built-in 2 x 2 atlas with one
+  // colour per status (Untapped grey, Walked sand, Stand green, Around blue).
+  static engine::Material* DefaultStatusMaterial();
+
+  // Remembers map and its size, sets up the renderer (the map's material or
+  // the default status material, no shadows) and the mesh holder on this object, then fills the mesh.
   void Configure(HexMap* map);
   // Rebuilds the mesh from the map's cells in their build order.
   void RefreshTileData();

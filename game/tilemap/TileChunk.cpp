@@ -150,7 +150,10 @@ void TileChunk::FillFog() {
   for (int i = 0; i < TileWidth; ++i) {
     for (int j = 0; j < TileHeight; ++j) {
       const Tile& tile = map->GetAutoTile(StartTileX + i, StartTileY + j, MapLayerIdx);
-      const uint8_t alpha = static_cast<uint8_t>(static_cast<uint32_t>(tile.Id) & 0xFF);
+      // The chunk's cells past the map's east or south edge cover nothing:
+      // clear, or they would draw a black band beside the map.
+      const bool inside = map->IsValidAutoTilePos(StartTileX + i, StartTileY + j);
+      const uint8_t alpha = inside ? static_cast<uint8_t>(static_cast<uint32_t>(tile.Id) & 0xFF) : 0;
       PushQuad(m_vertices, m_triangles, i, j, tw, th);
       for (int c = 0; c < 4; ++c) m_colors.emplace_back(0, 0, 0, alpha);
     }

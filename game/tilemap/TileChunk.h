@@ -1,7 +1,8 @@
 #pragma once
 // TileChunk: the mesh of one chunk of one tile map layer. Ordinary layers draw
 // the tileset's pictures of their non-empty cells; the fog layer draws every
-// cell as a black quad whose alpha is the cell's first fog byte.
+// cell as a black quad whose alpha is the cell's first fog byte (clear for
+// the chunk's cells past the map's edge).
 
 #include "engine/core/Color.h"
 #include "engine/core/Component.h"

@@ -13,13 +13,11 @@
 #include "engine/core/Routine.h"
 #include "engine/core/TypeName.h"
 #include "engine/core/Vector.h"
+#include "game/tilemap/FogOfWar.h"
 #include "game/tilemap/TileTypes.h"
 
-#include <array>
 #include <cstdint>
 #include <functional>
-#include <map>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -48,8 +46,6 @@ class TileMap : public engine::Behaviour {
     float Depth = 0;
     int TileLayerIdx = -1;
   };
-  using FogBytes = std::array<uint8_t, 4>;
-
   TileMap();
   ~TileMap() override;
 
@@ -122,20 +118,18 @@ class TileMap : public engine::Behaviour {
   // False without a tileset or for a position that is not finite.
   bool CellAt(engine::Vector3 position, bool floor, int* x, int* y, bool* outside) const;
 
-  // ---- Fog of war ----
+  // ---- Fog of war (the machinery lives in FogOfWar) ----
   // Queues lower opacities for one cell (index x + y * W). Any thread.
-  void AddFogOfWarSetToQueue(int tileIdx, std::span<const uint8_t> values);
+  void AddFogOfWarSetToQueue(int tileIdx, std::span<const uint8_t> values) {
+    fog_.AddFogOfWarSetToQueue(tileIdx, values);
+  }
+  // Queues the reveal pattern around a world point (FogOfWar::RemoveFogOfWarWithFade).
+  void RemoveFogOfWarWithFade(engine::Vector3 worldPosition, int sightLength) {
+    fog_.RemoveFogOfWarWithFade(worldPosition, sightLength);
+  }
   // The first fog layer after the last load, or null.
   const MapLayer* FogOfWarMapLayer() const;
-  bool IsFogRoutineRunning() const { return fogRoutine_ && fogRoutine_->running(); }
-  size_t FadingCellCount() const { return m_fogOfWarTilesToUpdate.size(); }
-  size_t QueuedFogRequestCount();
-  // Four opacity bytes for cell (cx + dx, cy + dy) revealed around (cx, cy)
-  // with sight length s.
-  static FogBytes RevealBytes(int dx, int dy, int sightLength);
-  // Queues the reveal pattern around a world point, for the cells inside the
-  // map only (so a long sight costs no more than the map's size).
-  void RemoveFogOfWarWithFade(engine::Vector3 worldPosition, int sightLength);
+  FogOfWar& fogOfWar() { return fog_; }
 
   // Lifecycle.
   void Awake() override;
@@ -144,16 +138,6 @@ class TileMap : public engine::Behaviour {
   void OnDestroy() override;
 
  private:
-  engine::Routine FogOfWarCoroutine();
-  // One queued request: up to four opacity bytes.
-  struct FogRequest {
-    int tileIdx;
-    FogBytes values;
-    uint8_t count;
-  };
-  void _SetFogOfWarAsync(const FogRequest& request);
-  void StopFogRoutine();
-  void StopFog();
   // Decodes the assigned map data and resets the fog; false when the record
   // was refused.
   bool AfterDecode();
@@ -163,13 +147,7 @@ class TileMap : public engine::Behaviour {
   bool m_dynamic = true;
   engine::Ref<TileChunkPool> m_tileChunkPoolNode;
 
-  int m_fogOfWarMapLayer = -1;
-  std::vector<FogRequest> m_fogOfWarSetRequests;
-  std::vector<FogRequest> fogRequestsTaken_;  // reused by the routine
-  std::map<int, std::pair<FogBytes, FogBytes>> m_fogOfWarTilesToUpdate;
-  std::mutex m_fogOfWarMutex;
-  bool m_fogOfWarInitCoroutineOnNextUpdate = false;
-  std::optional<engine::RoutineHandle> fogRoutine_;
+  FogOfWar fog_{*this};
   uint64_t loadVersion_ = 0;
   std::vector<std::function<void()>> loadActions_;  // of the loads under way
 };

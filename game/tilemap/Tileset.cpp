@@ -36,6 +36,10 @@ void Tileset::set_AtlasTexture(engine::Texture2D* texture) {
                            texture->height()));
     return;
   }
+  // Cells draw whole tiles side by side: a filtered sample at a cell's edge
+  // would blend in the neighbouring tile of the atlas (or its transparent
+  // margin) and seam the map.
+  texture->filterMode = engine::FilterMode::Point;
   m_atlasTexture = texture;
   GenerateAutoTileData();
   RefreshMaterial();

@@ -70,7 +70,8 @@ class Tileset final : public engine::Object {
   int TilePartHeight() const { return TileHeight / 2; }
 
   engine::Texture2D* AtlasTexture() const { return m_atlasTexture.get(); }
-  // Validates the size (multiples of 1024) and rebuilds the tile data.
+  // Validates the size (multiples of 1024), has the texture sampled by
+  // nearest texel (no bleeding between tiles) and rebuilds the tile data.
   void set_AtlasTexture(engine::Texture2D* texture);
   engine::Material* AtlasMaterial() const { return AtlasMaterial_.get(); }
 

@@ -34,8 +34,22 @@ function MineDemo.FollowMiner()
   game:StartCamFollow()
 end
 
+-- The miner stands on the cell under the camera; the untapped cells around it
+-- are the ones it can walk to next.
+function MineDemo.StandMiner(id)
+  local game = MineDemo.Game()
+  game:SetNodeStatus(id, 2)
+  for dir = 1, 6 do
+    local around = game:GetNeighour(id, dir)
+    if around >= 0 and game:GetNodeStatus(around) == 0 then game:SetNodeStatus(around, 3) end
+  end
+  game:Refresh()
+end
+
 function BattlePanel.OnFinishCamFollow()
-  print('[MINE] camera on the miner at cell ' .. MineDemo.CentreCell())
+  local cell = MineDemo.CentreCell()
+  print('[MINE] camera on the miner at cell ' .. cell)
+  MineDemo.StandMiner(cell)
   local lines = MineDemo.Game():ReadBattleReport(MineDemo.reportFile, 2)
   print('[MINE] newest reports: ' .. lines:gsub('\n', '; '))
 end

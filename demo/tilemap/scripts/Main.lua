@@ -1,6 +1,6 @@
 -- The world map demo. Loads the 40 x 25 world from the bundle "maps", keeps
 -- the chunks around the explorer, reveals the fog around it with a fade, walks
--- it a few cells, and prints what it sees on the way.
+-- it a few cells with the camera over it, and prints what it sees on the way.
 
 WorldDemo = {}
 
@@ -21,12 +21,20 @@ local function Describe(x, y)
                        bit.band(fog.Id, 255))
 end
 
+-- Puts the explorer on a cell and the camera over it.
+local function Place(x, y)
+  local p = Centre(x, y)
+  GameObject.Find('Explorer').transform.position = Vector3.New(p.x, p.y, -1)
+  GameObject.Find('WorldCamera').transform.position = Vector3.New(p.x, p.y, -10)
+end
+
 function WorldDemo.Walk()
   coroutine.start(function()
     for _, step in ipairs({{12, 12}, {16, 12}, {19, 12}}) do
       local x, y = step[1], step[2]
+      Place(x, y)
       Util.MoveBounds(x, y)
-      Util.RemoveFogOfWarWithFade(Centre(x, y), 3)
+      Util.RemoveFogOfWarWithFade(Centre(x, y), 4)
       print(string.format('[WORLD] explorer at (%d, %d), can %s east', x, y,
                           Util.CanMove((x + 1) + y * 40) and 'move' or 'not move'))
       coroutine.wait(3)

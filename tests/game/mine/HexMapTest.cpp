@@ -5,7 +5,9 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
+#include "engine/render/Material.h"
 #include "engine/render/Shader.h"
+#include "engine/render/Texture2D.h"
 #include "game/mine/MapData.h"
 #include "tests/support/TestEngine.h"
 
@@ -94,6 +96,34 @@ TEST_F(HexMapTest, TheChunkIsAChildOnTheMineLayerTurnedByTheMapRotation) {
   EXPECT_FALSE(chunk->Visible());
   chunk->SetVisible(true);
   EXPECT_TRUE(chunk->Visible());
+}
+
+// A map whose scene gives it no material still draws its statuses, each in a
+// colour of its own, instead of untextured white.
+TEST_F(HexMapTest, AMapWithoutAMaterialDrawsItsStatusesInTheBuiltInColours) {
+  map->set_material(nullptr);
+  map->BuildMap(3, 3);
+  engine::Material* drawn = map->chunk()->meshRenderer()->sharedMaterial();
+  ASSERT_NE(drawn, nullptr);
+  EXPECT_EQ(drawn, Mine::TileChunk::DefaultStatusMaterial());
+  engine::Texture* texture = drawn->mainTexture();
+  auto* atlas = dynamic_cast<engine::Texture2D*>(texture);
+  ASSERT_NE(atlas, nullptr);
+  std::vector<Color32> seen;
+  for (NodeStatus status : {NodeStatus::Untapped, NodeStatus::Walked, NodeStatus::Stand, NodeStatus::Around}) {
+    SCOPED_TRACE(static_cast<int>(status));
+    // The middle of the status's quarter, where its cells sample.
+    Vector2 corner = Mine::TileChunk::AtlasCorner(status);
+    Color32 c = Color32::From(atlas->GetPixelBilinear(corner.x + 0.25f, corner.y + 0.25f));
+    EXPECT_EQ(c.a, 255);
+    EXPECT_FALSE(c.r == 255 && c.g == 255 && c.b == 255);
+    for (Color32 other : seen) EXPECT_FALSE(other.r == c.r && other.g == c.g && other.b == c.b);
+    seen.push_back(c);
+  }
+  // A material of its own still wins.
+  map->set_material(material);
+  map->BuildMap(3, 3);
+  EXPECT_EQ(map->chunk()->meshRenderer()->sharedMaterial(), material);
 }
 
 TEST_F(HexMapTest, TheMeshHasFourVerticesAndSixIndicesPerCellAtTheHandComputedPlaces) {

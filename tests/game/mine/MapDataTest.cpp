@@ -7,11 +7,11 @@
 #include "engine/core/FileUtil.h"
 #include "engine/core/GameObject.h"
 #include "game/data/AppDataUtil.h"
+#include "tests/support/Command.h"
 #include "tests/support/TestEngine.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <map>
 
 using Mine::HexMap;
@@ -165,14 +165,10 @@ TEST_F(MapDataTest, StatusesSurviveARestartThroughTheStoreFileInTheExactJsonShap
       "print(json.dumps(list(d.items()),separators=(',',':')))\n";
   const std::string scriptPath = engine.dir().path() + "/check.py";
   ASSERT_TRUE(engine::fs::WriteFile(scriptPath, script));
-  FILE* p = popen(("python3 " + scriptPath + " " + path).c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  std::string out;
-  char buf[256];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  ASSERT_EQ(pclose(p), 0) << out;
-  EXPECT_EQ(out, R"([["-1",7],["2",1],["1000",1],["1999",1],["94073",1]])"
-                 "\n");
+  auto check = testing_support::RunCommand("python3 " + scriptPath + " " + path);
+  ASSERT_EQ(check.status, 0) << check.output;
+  EXPECT_EQ(check.output, R"([["-1",7],["2",1],["1000",1],["1999",1],["94073",1]])"
+                          "\n");
 }
 
 TEST_F(MapDataTest, StoredDataThatIsNotAJsonObjectIsReportedAndKept) {

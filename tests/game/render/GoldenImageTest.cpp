@@ -241,8 +241,8 @@ TEST_F(GoldenImageTest, TheHexMapWithStatuses) {
 // The world map: water, sand, grass, a wall and a fog layer over everything,
 // 40 x 24 cells so the map spans two chunks of 32 x 32; fog is revealed around
 // a cell next to the chunk border and caught 30 frames into its fade. Fog
-// chunks draw all their 32 x 32 cells, so black runs past the map's right and
-// bottom edge; the background shows only left of and above the map.
+// chunks have 32 x 32 cells but leave those past the map's edge clear, so the
+// background frames the map on all four sides.
 class TileMapGoldenTest : public GoldenImageTest {
  protected:
   using Layer = TileWorld::TileMapSerializeData::TileLayer;

@@ -6,12 +6,12 @@
 #include "game/tilemap/TileMapSerializeData.h"
 #include "game/tilemap/TileMapTypes.h"
 #include "tests/game/tilemap/TileMapFixture.h"
+#include "tests/support/Command.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstdio>
 #include <random>
 
 namespace tilemap_tests {
@@ -227,14 +227,9 @@ print("ok")
 )";
   std::string scriptPath = dir / "check.py";
   ASSERT_TRUE(engine::fs::WriteFile(scriptPath, script));
-  std::string cmd = "python3 " + scriptPath + " " + xmlPath + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  std::string out;
-  char buf[512];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  EXPECT_EQ(pclose(p), 0) << out;
-  EXPECT_EQ(out, "ok\n");
+  auto check = testing_support::RunCommand("python3 " + scriptPath + " " + xmlPath + " 2>&1");
+  EXPECT_EQ(check.status, 0) << check.output;
+  EXPECT_EQ(check.output, "ok\n");
 }
 
 TEST(TileMapXml, FilesAreUtf16AndReadBack) {

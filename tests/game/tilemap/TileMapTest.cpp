@@ -276,5 +276,37 @@ TEST_F(TileMapTest, FogChunksDrawEveryCellWithItsFirstByteAsAlpha) {
   EXPECT_EQ(mesh->uv()[5], engine::Vector2(0, 1));
 }
 
+// A fog chunk still has 32 x 32 quads, but those past the map's east and
+// south edges are clear: no black band beside the map.
+TEST_F(TileMapTest, FogChunkCellsPastTheMapsEdgeAreClear) {
+  TileMap& m = Load(2, 3, {MakeLayer("fog", eLayerType::FogOfWar, {-6, -1})});
+  m.UpdateChunks();
+  const engine::Mesh* mesh =
+      m.chunkPool()->_GetTileChunk(0, 0, 0)->gameObject()->GetComponent<engine::MeshFilter>()->sharedMesh();
+  ASSERT_EQ(mesh->vertexCount(), 32 * 32 * 4);
+  struct Case {
+    int x, y;
+    uint8_t alpha;
+  };
+  // Quads run column by column, 32 rows each.
+  for (Case c : {Case{0, 0, 254}, Case{1, 2, 254}, Case{2, 0, 0}, Case{0, 3, 0}, Case{31, 31, 0}}) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    for (int corner = 0; corner < 4; ++corner)
+      EXPECT_EQ(mesh->colors32()[static_cast<size_t>((c.x * 32 + c.y) * 4 + corner)].a, c.alpha);
+  }
+}
+
+// Cells draw whole tiles side by side, so the atlas is sampled by nearest
+// texel: a filtered sample at a cell's edge would blend in the atlas's next
+// tile and seam the map.
+TEST_F(TileMapTest, TheTilesetSamplesItsAtlasByNearestTexel) {
+  auto bilinear = std::make_unique<engine::Texture2D>(1024, 1024, std::vector<engine::Color32>(1024 * 1024), "b");
+  ASSERT_EQ(bilinear->filterMode, engine::FilterMode::Bilinear);
+  tileset->set_AtlasTexture(bilinear.get());
+  EXPECT_EQ(tileset->AtlasTexture(), bilinear.get());
+  EXPECT_EQ(bilinear->filterMode, engine::FilterMode::Point);
+  tileset->set_AtlasTexture(atlas.get());
+}
+
 }  // namespace
 }  // namespace tilemap_tests
