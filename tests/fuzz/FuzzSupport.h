@@ -15,13 +15,24 @@
 
 namespace fuzz_targets {
 
-// A folder of this process's own under the temporary directory.
+// A folder of this process's own under the temporary directory, removed when
+// the process ends normally.
 inline const std::string& ScratchDir() {
   static const std::string dir = [] {
     std::string pattern = (std::filesystem::temp_directory_path() / "fuzz-XXXXXX").string();
     const char* made = mkdtemp(pattern.data());
-    return std::string(made ? made : "/tmp");
+    return std::string(made ? made : "");
   }();
+  static const bool removedAtExit = [] {
+    if (dir.empty()) return false;
+    // Registered after dir is made, so it runs before dir is destroyed.
+    return std::atexit([] {
+             std::error_code ec;
+             std::filesystem::remove_all(dir, ec);
+           }) == 0;
+  }();
+  (void)removedAtExit;
+  if (dir.empty()) std::abort();  // no scratch folder: no target can run
   return dir;
 }
 

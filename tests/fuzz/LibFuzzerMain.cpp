@@ -1,6 +1,7 @@
 // The libFuzzer driver of one target (FUZZ_TARGET names it), built with clang
 // by tests/fuzz/CMakeLists.txt. The first corpus folder given on the command
-// line receives the target's seeds before the run starts.
+// line receives the target's seeds before the run starts; a file given
+// instead is run alone.
 
 #include "tests/fuzz/FuzzTargets.h"
 
@@ -33,8 +34,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   for (int i = 1; i < *argc; ++i) {
     std::string arg = (*argv)[i];
     if (arg.empty() || arg[0] == '-') continue;
-    // A file given alone is an input to run again, not a corpus.
-    if (std::filesystem::exists(arg) && !std::filesystem::is_directory(arg)) break;
+    // A file given alone is an input to run again (a kept crash): no corpus.
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(arg, ec)) break;
     std::filesystem::create_directories(arg);
     int n = 0;
     for (const std::string& seed : fuzz_targets::AllSeeds(TheTarget())) {

@@ -132,8 +132,8 @@ inline void UnzipFenced(const std::string& archive, const std::string& password)
   namespace stdfs = std::filesystem;
   static const std::string fence = ScratchDir() + "/zip-fence";
   static const std::string target = fence + "/out";
-  engine::fs::RemoveAll(fence);
-  engine::fs::CreateDirectories(target);
+  if (!engine::fs::RemoveAll(fence) || !engine::fs::CreateDirectories(target))
+    throw std::runtime_error("cannot lay out the unzip target below " + fence);  // the machine's fault, not unzip's
   QuietUnzip callback;
   try {
     ZipUtility::Unzip(archive, target, password, &callback);
