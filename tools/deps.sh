@@ -13,6 +13,7 @@ packages=(
   libarchive-dev libzip-dev zlib1g-dev libisal-dev libvorbis-dev
   nlohmann-json3-dev libpugixml-dev libfmt-dev libpng-dev
   libfreetype-dev fonts-wqy-microhei fontconfig
+  libsdl2-dev xvfb xauth xdotool imagemagick
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   zip unzip curl python3 clang-format
   clang libclang-rt-dev

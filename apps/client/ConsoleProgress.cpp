@@ -1,7 +1,10 @@
 #include "apps/client/ConsoleProgress.h"
 
+#include "engine/core/Application.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/GameObject.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/update/AppView.h"
 #include "game/update/GameManager.h"
@@ -53,8 +56,15 @@ void ConsoleProgress::Poll() {
   if (status != status_) {
     status_ = status;
     ClearBar();
-    std::fprintf(out_, "%s\n", status.c_str());
-    std::fflush(out_);
+    // Through the log, so the JSON log keeps the reasons the terminal shows.
+    engine::Log::WriteUntagged(engine::LogLevel::Info, status);
+  }
+  if (quitAtError_ && view->button && view->button->gameObject()->activeInHierarchy() &&
+      !engine::Application::isQuitting()) {
+    ClearBar();
+    engine::Log::Error(fmt::format("The boot ended at the error button: {}", status));
+    engine::Application::Quit(quitAtError_);
+    return;
   }
   if (!terminal_) return;
   std::string percent = view->progress ? view->progress->text() : "";

@@ -27,12 +27,16 @@ class ConsoleProgress {
   // Adds the frame hook; this object must outlive the engine.
   void Attach(engine::Engine& engine);
   void Poll();
+  // Headless, nobody can press the loading view's error button: once it shows,
+  // the error line is logged and the application quits with exitCode.
+  void QuitAtErrorButton(int exitCode) { quitAtError_ = exitCode; }
 
  private:
   void ClearBar();
 
   std::FILE* out_;
   bool terminal_;
+  int quitAtError_ = 0;  // 0: the button waits for the person
   engine::Ref<LuaFramework::AppView> view_;
   engine::Ref<LuaFramework::GameManager> game_;
   std::string status_;

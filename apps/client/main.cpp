@@ -1,9 +1,14 @@
 // The application host: boots the first scene of a package on an emulated
-// device and runs frames.
+// device and runs frames. Exit statuses: the application's own code; 1 when
+// booting failed; 2 for bad arguments or no display for --window; 3 when a
+// headless boot ends at the loading view's error button; 4 when a script error
+// reached no handler of the scripts before they quit.
 
 #include "apps/client/ConsoleProgress.h"
 #include "apps/common/Host.h"
 #include "apps/common/HostOptions.h"
+#include "engine/core/Application.h"
+#include "engine/script/ScriptVM.h"
 
 #include <cstdio>
 
@@ -21,11 +26,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "client: %s\n%s\n", error.c_str(), apphost::HostUsage("client", "", true).c_str());
     return 2;
   }
+  // An uncaught script error (in Main, Game.OnInitOK, a routine, a handler)
+  // fails the run, unless the scripts had already quit with their own code. On
+  // a device the game goes on, and so does the run.
+  bool scriptFailed = false;
+  engine::script::ScriptVM::SetErrorObserver([&](const std::string&) {
+    if (!engine::Application::isQuitting()) scriptFailed = true;
+  });
   // The loading view's status lines, and on a terminal its live bar.
   ConsoleProgress progress(stdout, isatty(STDOUT_FILENO) != 0);
+  if (!options->window) progress.QuitAtErrorButton(3);
   auto boot = [&](engine::Engine& engine, std::string* bootError) {
     progress.Attach(engine);
     return apphost::BootFirstScene(engine, bootError);
   };
-  return apphost::RunHost(*options, boot, "client");
+  int status = apphost::RunHost(*options, boot, "client");
+  engine::script::ScriptVM::SetErrorObserver(nullptr);
+  return scriptFailed ? 4 : status;
 }

@@ -5,9 +5,13 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/media/AudioMixer.h"
+#include "engine/platform/InputScript.h"
+#include "engine/platform/Window.h"
+#include "engine/render/FrameBuffer.h"
 #include "engine/ui/FramePainter.h"
 #include "engine/ui/FreeTypeFont.h"
 #include "engine/ui/UiSystem.h"
+#include "engine/web/Transfers.h"
 #include "game/GameTypes.h"
 #include "game/framework/BuildSettings.h"
 
@@ -49,11 +53,16 @@ void UseSystemFont() {
   if (!installed) engine::Log::Warning("no CJK font found: texts use the built-in metrics and draw as boxes");
 }
 
+// Why the run failed, on stderr as "program: why" and in the JSON log.
+void Report(const std::string& program, const std::string& why) {
+  engine::Log::WriteUntagged(engine::LogLevel::Error, program + ": " + why);
+}
+
 bool SaveScreenshot(const std::string& path, const std::string& program) {
   engine::FramePainter painter;
   std::string error;
   if (!painter.SaveScreenshot(path, &error)) {
-    std::fprintf(stderr, "%s: screenshot failed: %s\n", program.c_str(), error.c_str());
+    Report(program, "screenshot failed: " + error);
     return false;
   }
   engine::Log::Info(fmt::format("Screenshot saved to {}", path));
@@ -90,12 +99,43 @@ int RunHost(const HostOptions& options, const std::function<bool(engine::Engine&
     }
   }
 
+  engine::InputPlayer player(options.taps);
+  if (!options.inputFile.empty()) {
+    std::string why;
+    auto script = engine::ReadInputScript(options.inputFile, &why);
+    if (!script) {
+      Report(program, "--input: " + why);
+      return 2;
+    }
+    player.Add(*script);
+  }
+  // The window opens before anything boots: without a display the run ends
+  // at once.
+  std::unique_ptr<engine::Window> window;
+  if (options.window) {
+    std::string why;
+    window = engine::Window::Open(options.device.identifier + " " + options.device.version, options.device.screenWidth,
+                                  options.device.screenHeight, &why);
+    if (!window) {
+      Report(program, "--window: " + why);
+      return 2;
+    }
+  }
+  std::unique_ptr<engine::InputRecorder> recorder;
+  if (!options.recordInput.empty()) {
+    recorder = std::make_unique<engine::InputRecorder>(options.recordInput);
+    if (!recorder->ok()) {
+      Report(program, "cannot write the input record " + options.recordInput);
+      return 2;
+    }
+  }
+
   engine::EngineOptions engineOptions;
   engineOptions.device = options.device;
   if (!options.fixedDt) engineOptions.clock = std::make_shared<engine::RealClock>();
   engine::Engine engine(std::move(engineOptions));
   if (!options.device.package.empty() && !engine.device().PackageReadable()) {
-    std::fprintf(stderr, "%s: cannot read the package %s\n", program.c_str(), options.device.package.c_str());
+    Report(program, "cannot read the package " + options.device.package);
     return 1;
   }
   engine::RegisterEngineTypes();
@@ -111,7 +151,7 @@ int RunHost(const HostOptions& options, const std::function<bool(engine::Engine&
 
   std::string error;
   if (!boot(engine, &error)) {
-    std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
+    Report(program, error);
     return 1;
   }
 
@@ -120,6 +160,8 @@ int RunHost(const HostOptions& options, const std::function<bool(engine::Engine&
   double elapsed = 0;
   int frames = 0;
   bool shotTaken = false, shotOk = options.screenshot.empty();
+  engine::FramePainter painter;
+  engine::FrameBuffer shown;
   while (!engine.quitRequested()) {
     if (g_stop) {
       engine.Quit(0);
@@ -127,14 +169,36 @@ int RunHost(const HostOptions& options, const std::function<bool(engine::Engine&
     }
     if (options.frames && frames >= *options.frames) break;
     if (options.seconds && elapsed >= *options.seconds) break;
+    if (window) {
+      engine::Window::Events events = window->Poll();
+      if (events.closed) {
+        engine.Quit(0);
+        break;
+      }
+      engine.device().SetScreenSize(events.width, events.height);
+      for (engine::InputAction& a : events.input) {
+        a.frame = frames + 1;
+        engine::InjectInput(a);
+        if (recorder) recorder->Record(a);
+      }
+    }
+    player.Inject(frames + 1);
+    auto frameStart = Clock::now();
     if (options.fixedDt) {
+      engine::WaitForTransfers(options.waitLimit);
       engine.Step(1, *options.fixedDt);
+    } else {
+      engine.RunFrame();
+    }
+    if (window) {
+      painter.Paint(shown);
+      window->Present(shown);
+    }
+    if (options.fixedDt) {
       elapsed += *options.fixedDt;
     } else {
       // Real time at the target frame rate (the mobile default, 30, when unset).
       int fps = engine.device().targetFrameRate > 0 ? engine.device().targetFrameRate : 30;
-      auto frameStart = Clock::now();
-      engine.RunFrame();
       next += std::chrono::microseconds(1000000 / fps);
       if (next < Clock::now()) next = Clock::now();
       std::this_thread::sleep_until(next);
@@ -148,8 +212,8 @@ int RunHost(const HostOptions& options, const std::function<bool(engine::Engine&
   }
   if (!options.screenshot.empty() && !shotTaken) {
     if (options.screenshotFrame) {
-      std::fprintf(stderr, "%s: no screenshot: the run ended after %d frames, before frame %d\n", program.c_str(),
-                   frames, *options.screenshotFrame);
+      Report(program, fmt::format("no screenshot: the run ended after {} frames, before frame {}", frames,
+                                  *options.screenshotFrame));
     } else {
       shotOk = SaveScreenshot(options.screenshot, program);
     }
@@ -157,8 +221,7 @@ int RunHost(const HostOptions& options, const std::function<bool(engine::Engine&
   bool audioOk = true;
   if (!options.audioWav.empty()) {
     audioOk = engine::AudioMixer::WriteWav(options.audioWav, engine::AudioMixer::Current().captured());
-    if (!audioOk)
-      std::fprintf(stderr, "%s: cannot write the audio file %s\n", program.c_str(), options.audioWav.c_str());
+    if (!audioOk) Report(program, "cannot write the audio file " + options.audioWav);
   }
   engine.Shutdown();
   // A screenshot or audio file that was asked for and not written fails a run

@@ -45,7 +45,9 @@ std::string HostUsage(const std::string& program, const std::string& extra, bool
       "       [--version-code N] [--word-size 64|32] [--screen WxH] [--dpi D]\n"
       "       [--frames N | --seconds S] [--fixed-dt S] [--log-json FILE] [--set NAME=VALUE]...\n"
       "       [--screenshot FILE.png [--screenshot-frame N]] [--channel-login succeed|fail|cancel]\n"
-      "       [--audio-wav FILE.wav]{}{}",
+      "       [--audio-wav FILE.wav]\n"
+      "       [--window [--record-input FILE]] [--tap X,Y@FRAME]... [--input FILE]\n"
+      "       [--wait-limit S]{}{}",
       program, needPackage ? "--package PATH" : "[--package PATH]", extra.empty() ? "" : " ", extra);
 }
 
@@ -63,6 +65,10 @@ std::optional<HostOptions> ParseHostOptions(int argc, char** argv, bool needPack
     }
     if (arg.rfind("--", 0) != 0) {
       o.positional.push_back(arg);
+      continue;
+    }
+    if (arg == "--window") {
+      o.window = true;
       continue;
     }
     if (i + 1 >= argc) return fail(fmt::format("missing value for {}", arg));
@@ -114,6 +120,9 @@ std::optional<HostOptions> ParseHostOptions(int argc, char** argv, bool needPack
       if (!ParseNumber(value, &s) || s <= 0)
         return fail(fmt::format("--fixed-dt: not a positive duration: '{}'", value));
       o.fixedDt = s;
+    } else if (arg == "--wait-limit") {
+      if (!ParseNumber(value, &o.waitLimit) || o.waitLimit < 0)
+        return fail(fmt::format("--wait-limit: not a duration: '{}'", value));
     } else if (arg == "--log-json") {
       o.logJson = value;
     } else if (arg == "--set") {
@@ -135,12 +144,29 @@ std::optional<HostOptions> ParseHostOptions(int argc, char** argv, bool needPack
       if (!ParseNumber(value, &n) || n < 1)
         return fail(fmt::format("--screenshot-frame: not a frame number from 1: '{}'", value));
       o.screenshotFrame = n;
+    } else if (arg == "--tap") {
+      // X,Y@FRAME
+      size_t comma = value.find(','), at = value.find('@');
+      engine::InputAction tap;
+      if (comma == std::string::npos || at == std::string::npos || at < comma ||
+          !ParseNumber(value.substr(0, comma), &tap.x) ||
+          !ParseNumber(value.substr(comma + 1, at - comma - 1), &tap.y) ||
+          !ParseNumber(value.substr(at + 1), &tap.frame) || tap.frame < 1)
+        return fail(fmt::format("--tap must be X,Y@FRAME (frames from 1), not '{}'", value));
+      o.taps.push_back(tap);
+    } else if (arg == "--input") {
+      if (value.empty()) return fail("--input needs a file name");
+      o.inputFile = value;
+    } else if (arg == "--record-input") {
+      if (value.empty()) return fail("--record-input needs a file name");
+      o.recordInput = value;
     } else {
       return fail(fmt::format("unknown option {}", arg));
     }
   }
   if (o.frames && o.seconds) return fail("--frames and --seconds exclude each other");
   if (o.screenshotFrame && o.screenshot.empty()) return fail("--screenshot-frame needs --screenshot FILE.png");
+  if (!o.recordInput.empty() && !o.window) return fail("--record-input records a window: it needs --window");
   if (o.device.root.empty()) return fail("--device DIR is required");
   if (needPackage && o.device.package.empty()) return fail("--package PATH is required");
   o.device.root = Absolute(o.device.root);

@@ -72,6 +72,13 @@ class Device {
   int screenWidth() const { return settings_.screenWidth; }
   int screenHeight() const { return settings_.screenHeight; }
   float dpi() const { return settings_.dpi; }
+  // The host's window was resized: canvases and cameras follow from the next
+  // frame on. Sizes below one pixel are ignored.
+  void SetScreenSize(int width, int height) {
+    if (width < 1 || height < 1) return;
+    settings_.screenWidth = width;
+    settings_.screenHeight = height;
+  }
   int sleepTimeout = -2;  // SystemSetting: -2 follows the system, -1 never sleeps
   bool multiTouchEnabled = true;
   int targetFrameRate = -1;  // -1: the platform default (30 on mobile)

@@ -36,7 +36,7 @@ std::string_view LogLevelName(LogLevel level) {
 void ConsoleSink::Write(const LogEntry& entry) {
   static constexpr const char* kTags[] = {"[INFO] ", "[WARN] ", "[ERROR] "};
   std::FILE* out = entry.level == LogLevel::Info ? stdout : stderr;
-  std::fputs(kTags[static_cast<int>(entry.level)], out);
+  if (!entry.untagged) std::fputs(kTags[static_cast<int>(entry.level)], out);
   std::fwrite(entry.text.data(), 1, entry.text.size(), out);
   std::fputc('\n', out);
   std::fflush(out);
@@ -105,6 +105,13 @@ void Log::Write(LogLevel level, std::string text) {
   LogState& state = State();
   if (!state.enabled.load(std::memory_order_relaxed)) return;
   LogEntry entry{level, Time::frameCount(), std::move(text)};
+  std::lock_guard lock(state.mutex);
+  for (const auto& sink : state.sinks) sink->Write(entry);
+}
+
+void Log::WriteUntagged(LogLevel level, std::string text) {
+  LogState& state = State();
+  LogEntry entry{level, Time::frameCount(), std::move(text), true};
   std::lock_guard lock(state.mutex);
   for (const auto& sink : state.sinks) sink->Write(entry);
 }

@@ -20,6 +20,7 @@ struct LogEntry {
   LogLevel level;
   int frame;  // Time::frameCount() when written
   std::string text;
+  bool untagged = false;  // a host's own line: the console shows it as it is
 };
 
 class LogSink {
@@ -28,7 +29,8 @@ class LogSink {
   virtual void Write(const LogEntry& entry) = 0;
 };
 
-// Writes "[INFO] text" lines to stdout (errors and warnings to stderr).
+// Writes "[INFO] text" lines to stdout (errors and warnings to stderr);
+// untagged entries without the tag.
 class ConsoleSink final : public LogSink {
  public:
   void Write(const LogEntry& entry) override;
@@ -68,6 +70,10 @@ class Log {
   static void Warning(std::string text) { Write(LogLevel::Warning, std::move(text)); }
   static void Error(std::string text) { Write(LogLevel::Error, std::move(text)); }
   static void Write(LogLevel level, std::string text);
+  // A host's own line (a loading status, why the run failed): on the console
+  // without a level tag, in every other sink like any line. The game's log
+  // switch does not silence it.
+  static void WriteUntagged(LogLevel level, std::string text);
 
   // The one switch: while disabled nothing reaches any sink.
   static void SetEnabled(bool enabled);

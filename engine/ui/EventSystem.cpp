@@ -4,6 +4,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventDispatch.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RectUtil.h"
 #include "engine/ui/UiSystem.h"
@@ -277,6 +278,13 @@ void EventSystem::Process(const UiInputEvent& e) {
         BaseEventData data(this);
         EventDispatch::Execute<CancelHandler>(sel, data, &CancelHandler::OnCancel);
       }
+      break;
+    }
+    case Kind::Text: {
+      // Keyboard text reaches the focused field only, whatever the
+      // navigation setting.
+      GameObject* sel = selected_.get();
+      if (InputField* field = sel ? sel->GetComponent<InputField>() : nullptr) field->ProcessText(e.text);
       break;
     }
   }

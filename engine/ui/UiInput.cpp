@@ -36,6 +36,13 @@ void UiInput::Navigate(MoveDirection direction) {
 void UiInput::Submit() { Queue(UiInputEvent::Kind::Submit, {}, 0); }
 void UiInput::Cancel() { Queue(UiInputEvent::Kind::Cancel, {}, 0); }
 
+void UiInput::Text(std::string utf8) {
+  UiInputEvent e;
+  e.kind = UiInputEvent::Kind::Text;
+  e.text = std::move(utf8);
+  UiSystem::Current().QueueInput(e);
+}
+
 bool UiInput::pointerDownThisFrame() { return UiSystem::Current().downThisFrame; }
 bool UiInput::pointerUpThisFrame() { return UiSystem::Current().upThisFrame; }
 bool UiInput::pointerHeld() { return UiSystem::Current().held; }

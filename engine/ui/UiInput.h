@@ -3,21 +3,25 @@
 // Injected events are queued and handled at the start of the next frame
 // (before Start and Update): the event system dispatches them, and the frame's
 // pointer state below answers components that poll it during that frame.
-// Screen positions are in pixels from the bottom-left corner.
+// Screen positions are in pixels from the bottom-left corner. Typed text
+// (UTF-8; "\b" deletes backwards) goes to the selected input field.
 
 #include "engine/core/Vector.h"
+
+#include <string>
 
 namespace engine {
 
 enum class MoveDirection { Left = 0, Up = 1, Right = 2, Down = 3, None = 4 };
 
 struct UiInputEvent {
-  enum class Kind { Down, Move, Up, Scroll, Navigate, Submit, Cancel };
+  enum class Kind { Down, Move, Up, Scroll, Navigate, Submit, Cancel, Text };
   Kind kind = Kind::Move;
   int pointerId = 0;
   Vector2 position;
   Vector2 scrollDelta;
   MoveDirection direction = MoveDirection::None;
+  std::string text;
 };
 
 class UiInput {
@@ -29,6 +33,7 @@ class UiInput {
   static void Navigate(MoveDirection direction);
   static void Submit();
   static void Cancel();
+  static void Text(std::string utf8);
 
   // State of the current frame, for components that poll input. Pointer 0
   // stands for the primary mouse button or the first touch.

@@ -100,22 +100,52 @@ void TransferDriver::WorkerLoop() {
   }
 }
 
+void TransferDriver::CollectEnded() {
+  int left = 0;
+  while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
+    if (msg->msg != CURLMSG_DONE) continue;
+    auto it = http_.find(msg->easy_handle);
+    if (it == http_.end() || it->second.ended) continue;
+    it->second.ended = true;
+    ended_.push_back({msg->easy_handle, it->second.id, msg->data.result});
+  }
+}
+
+bool TransferDriver::Settle(std::chrono::steady_clock::duration limit) {
+  using Clock = std::chrono::steady_clock;
+  auto waiting = [&] {
+    for (const auto& [easy, http] : http_)
+      if (!http.ended && http.waited < limit) return true;
+    return false;
+  };
+  auto last = Clock::now();
+  while (waiting()) {
+    int running = 0;
+    curl_multi_perform(multi_, &running);
+    CollectEnded();
+    if (!waiting()) break;
+    curl_multi_poll(multi_, nullptr, 0, 10, nullptr);
+    auto now = Clock::now();
+    for (auto& [easy, http] : http_)
+      if (!http.ended) http.waited += now - last;
+    last = now;
+  }
+  bool settled = true;
+  for (auto& [easy, http] : http_) {
+    if (http.ended || http.givenUp || http.waited < limit) continue;
+    http.givenUp = true;
+    settled = false;
+  }
+  return settled;
+}
+
 void TransferDriver::Poll() {
   if (!http_.empty()) {
     int running = 0;
     curl_multi_perform(multi_, &running);
-    struct Ended {
-      CURL* easy;
-      uint64_t id;
-      CURLcode code;
-    };
+    CollectEnded();
     std::vector<Ended> ended;
-    int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
-      if (msg->msg != CURLMSG_DONE) continue;
-      auto it = http_.find(msg->easy_handle);
-      if (it != http_.end()) ended.push_back({msg->easy_handle, it->second.id, msg->data.result});
-    }
+    ended.swap(ended_);
     // A completion may free or start other transfers; each is looked up again
     // and matched by id, so a handle reused at the same address is not mistaken
     // for the one that ended.

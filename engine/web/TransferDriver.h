@@ -13,6 +13,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -47,6 +48,11 @@ class TransferDriver {
   void PostMain(std::function<void()> deliver);
 
   size_t httpCount() const { return http_.size(); }
+  // Between frames: drives the HTTP transfers until each one in flight has
+  // ended or has been waited on for limit in all; their completions are still
+  // delivered by the next Poll. False when a transfer outlived its limit in
+  // this call (it is not waited on again).
+  bool Settle(std::chrono::steady_clock::duration limit);
   // One pass: progress curl, deliver finished work. The frame hook calls it.
   void Poll();
 
@@ -65,7 +71,18 @@ class TransferDriver {
   struct Http {
     uint64_t id;
     std::function<void(CURLcode)> done;
+    std::chrono::steady_clock::duration waited{};  // by Settle
+    bool ended = false;                             // seen done by Settle, not delivered yet
+    bool givenUp = false;                           // outlived Settle's limit
   };
+  struct Ended {
+    CURL* easy;
+    uint64_t id;
+    CURLcode code;
+  };
+  // Transfers curl reported done; delivered by the next Poll.
+  void CollectEnded();
+  std::vector<Ended> ended_;
   CURLM* multi_ = nullptr;
   std::unordered_map<CURL*, Http> http_;
   uint64_t nextHttpId_ = 1;

@@ -1,0 +1,17 @@
+#pragma once
+// Reproducible frame-stepped runs: game time stands still while a transfer the
+// frame waits on is outstanding, so the same package, servers and input give
+// the same frames whatever the network's speed.
+
+#include <string>
+
+namespace engine {
+
+// Blocks between frames until every HTTP request in flight has ended (its
+// completion still arrives in the next frame's EarlyUpdate, as always) or has
+// been waited on for limitSeconds in all; local work is already waited for by
+// the frame itself. A request that outlives its limit is logged once as a
+// warning and runs on in real time. Main thread only.
+void WaitForTransfers(double limitSeconds);
+
+}  // namespace engine
