@@ -8,6 +8,7 @@
 #include "apps/common/Host.h"
 #include "apps/common/HostOptions.h"
 #include "engine/core/Application.h"
+#include "engine/core/UncaughtError.h"
 #include "engine/script/ScriptVM.h"
 
 #include <cstdio>
@@ -29,9 +30,22 @@ int main(int argc, char** argv) {
   // An uncaught script error (in Main, Game.OnInitOK, a routine, a handler)
   // fails the run, unless the scripts had already quit with their own code. On
   // a device the game goes on, and so does the run.
+  // Script errors reach the host two ways: reported by the binding layer
+  // (handlers, the script manager's calls), or as an exception out of a
+  // routine or lifecycle call of the engine (Main runs in the start-up routine).
   bool scriptFailed = false;
-  engine::script::ScriptVM::SetErrorObserver([&](const std::string&) {
+  auto fail = [&] {
     if (!engine::Application::isQuitting()) scriptFailed = true;
+  };
+  engine::script::ScriptVM::SetErrorObserver([&](const std::string&) { fail(); });
+  engine::SetUncaughtErrorObserver([&](std::exception_ptr error) {
+    try {
+      std::rethrow_exception(error);
+    } catch (const engine::script::ScriptError&) {
+      fail();
+    } catch (...) {
+      // Not a script's error: the log has it, the run goes on as on a device.
+    }
   });
   // The loading view's status lines, and on a terminal its live bar.
   ConsoleProgress progress(stdout, isatty(STDOUT_FILENO) != 0);
@@ -42,5 +56,6 @@ int main(int argc, char** argv) {
   };
   int status = apphost::RunHost(*options, boot, "client");
   engine::script::ScriptVM::SetErrorObserver(nullptr);
+  engine::SetUncaughtErrorObserver(nullptr);
   return scriptFailed ? 4 : status;
 }

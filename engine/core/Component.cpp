@@ -1,5 +1,7 @@
 #include "engine/core/Component.h"
 
+#include "engine/core/UncaughtError.h"
+
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -58,6 +60,7 @@ size_t Component::runningRoutineCount() const { return hasRoutines_ ? Engine::Cu
 
 void Component::ReportFailure(const Component* c, std::string_view hook) noexcept {
   std::string what;
+  std::exception_ptr error = std::current_exception();
   try {
     throw;
   } catch (const std::exception& e) {
@@ -74,6 +77,7 @@ void Component::ReportFailure(const Component* c, std::string_view hook) noexcep
   } catch (...) {
     // Nothing left to report with: the log itself failed.
   }
+  NotifyUncaughtError(error);
 }
 
 void Component::OnDestroying() {

@@ -1,5 +1,7 @@
 #include "engine/core/Engine.h"
 
+#include "engine/core/UncaughtError.h"
+
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -116,8 +118,10 @@ void Engine::RunHooks(FramePhase phase) {
       hook.fn();
     } catch (const std::exception& e) {
       Log::Error(fmt::format("Frame hook {} failed: {}", hook.id, e.what()));
+      NotifyUncaughtError(std::current_exception());
     } catch (...) {
       Log::Error(fmt::format("Frame hook {} failed with an unknown exception", hook.id));
+      NotifyUncaughtError(std::current_exception());
     }
   }
   if (--hookWalk_ > 0) return;

@@ -1,5 +1,7 @@
 #include "engine/core/RoutineScheduler.h"
 
+#include "engine/core/UncaughtError.h"
+
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -84,6 +86,7 @@ void RoutineScheduler::Finish(const std::shared_ptr<RoutineState>& stateRef) {
     } catch (...) {
       Log::Error(fmt::format("Routine '{}' failed with an unknown exception", state->name));
     }
+    NotifyUncaughtError(error);
   }
   if (Component* host = state->host) {
     state->host = nullptr;

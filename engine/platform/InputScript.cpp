@@ -20,9 +20,9 @@ struct TypeName {
   Type type;
   const char* name;
 };
-constexpr TypeName kTypes[] = {{Type::Tap, "tap"},       {Type::Press, "press"},   {Type::Move, "move"},
+constexpr TypeName kTypes[] = {{Type::Tap, "tap"},         {Type::Press, "press"}, {Type::Move, "move"},
                                {Type::Release, "release"}, {Type::Drag, "drag"},   {Type::Scroll, "scroll"},
-                               {Type::Text, "text"},     {Type::Key, "key"}};
+                               {Type::Text, "text"},       {Type::Key, "key"}};
 constexpr const char* kKeys[] = {"Backspace", "Enter", "Escape", "Left", "Right", "Up", "Down"};
 
 const char* NameOf(Type type) {
@@ -76,8 +76,8 @@ bool ParseInputLine(const std::string& line, InputAction* out, std::string* erro
     *error = "\"type\" must be a string";
     return false;
   }
-  const auto* found = std::find_if(std::begin(kTypes), std::end(kTypes),
-                                   [&](const TypeName& t) { return *type == t.name; });
+  const auto* found =
+      std::find_if(std::begin(kTypes), std::end(kTypes), [&](const TypeName& t) { return *type == t.name; });
   if (found == std::end(kTypes)) {
     *error = fmt::format("unknown type \"{}\"", type->get<std::string>());
     return false;
@@ -202,21 +202,11 @@ void InputPlayer::Inject(int frame) {
 
 void InjectInput(const InputAction& a) {
   switch (a.type) {
-    case Type::Press:
-      UiInput::PointerDown(ToScreen(a.x, a.y));
-      break;
-    case Type::Move:
-      UiInput::PointerMove(ToScreen(a.x, a.y));
-      break;
-    case Type::Release:
-      UiInput::PointerUp(ToScreen(a.x, a.y));
-      break;
-    case Type::Scroll:
-      UiInput::Scroll(ToScreen(a.x, a.y), {a.dx, a.dy});
-      break;
-    case Type::Text:
-      UiInput::Text(a.text);
-      break;
+    case Type::Press: UiInput::PointerDown(ToScreen(a.x, a.y)); break;
+    case Type::Move: UiInput::PointerMove(ToScreen(a.x, a.y)); break;
+    case Type::Release: UiInput::PointerUp(ToScreen(a.x, a.y)); break;
+    case Type::Scroll: UiInput::Scroll(ToScreen(a.x, a.y), {a.dx, a.dy}); break;
+    case Type::Text: UiInput::Text(a.text); break;
     case Type::Key:
       if (a.text == "Backspace") {
         UiInput::Text("\b");
@@ -232,9 +222,7 @@ void InjectInput(const InputAction& a) {
       }
       break;
     case Type::Tap:
-    case Type::Drag:
-      InputPlayer({a}).Inject(a.frame + a.frames);
-      break;
+    case Type::Drag: InputPlayer({a}).Inject(a.frame + a.frames); break;
   }
 }
 

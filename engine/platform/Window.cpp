@@ -83,9 +83,7 @@ Window::Events Window::Poll() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
-      case SDL_QUIT:
-        out.closed = true;
-        break;
+      case SDL_QUIT: out.closed = true; break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) out.closed = true;
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) SDL_GetWindowSize(state_->window, &out.width, &out.height);
@@ -125,34 +123,18 @@ Window::Events Window::Poll() {
       }
       case SDL_KEYDOWN:
         switch (e.key.keysym.sym) {
-          case SDLK_BACKSPACE:
-            key("Backspace");
-            break;
+          case SDLK_BACKSPACE: key("Backspace"); break;
           case SDLK_RETURN:
-          case SDLK_KP_ENTER:
-            key("Enter");
-            break;
-          case SDLK_ESCAPE:
-            key("Escape");
-            break;
-          case SDLK_LEFT:
-            key("Left");
-            break;
-          case SDLK_RIGHT:
-            key("Right");
-            break;
-          case SDLK_UP:
-            key("Up");
-            break;
-          case SDLK_DOWN:
-            key("Down");
-            break;
-          default:
-            break;
+          case SDLK_KP_ENTER: key("Enter"); break;
+          case SDLK_ESCAPE: key("Escape"); break;
+          case SDLK_LEFT: key("Left"); break;
+          case SDLK_RIGHT: key("Right"); break;
+          case SDLK_UP: key("Up"); break;
+          case SDLK_DOWN: key("Down"); break;
+          default: break;
         }
         break;
-      default:
-        break;
+      default: break;
     }
   }
   return out;

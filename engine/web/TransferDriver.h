@@ -72,8 +72,8 @@ class TransferDriver {
     uint64_t id;
     std::function<void(CURLcode)> done;
     std::chrono::steady_clock::duration waited{};  // by Settle
-    bool ended = false;                             // seen done by Settle, not delivered yet
-    bool givenUp = false;                           // outlived Settle's limit
+    bool ended = false;                            // seen done by Settle, not delivered yet
+    bool givenUp = false;                          // outlived Settle's limit
   };
   struct Ended {
     CURL* easy;

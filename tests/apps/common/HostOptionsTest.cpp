@@ -58,8 +58,8 @@ TEST_F(HostOptionsTest, RelativePackageAndDeviceBecomeAbsoluteRootsAndWellFormed
 
 TEST_F(HostOptionsTest, InputFlagsParseTapsFilesAndTheWindowAndRefuseMalformedOnes) {
   std::string error;
-  auto o = Parse({"--package", "p.apk", "--device", "d", "--window", "--tap", "10,20.5@3", "--tap", "0,0@1",
-                  "--input", "steps.jsonl", "--record-input", "rec.jsonl", "--wait-limit", "2.5"},
+  auto o = Parse({"--package", "p.apk", "--device", "d", "--window", "--tap", "10,20.5@3", "--tap", "0,0@1", "--input",
+                  "steps.jsonl", "--record-input", "rec.jsonl", "--wait-limit", "2.5"},
                  &error);
   ASSERT_TRUE(o) << error;
   EXPECT_TRUE(o->window);

@@ -70,8 +70,9 @@ TEST(InputScriptTest, MalformedStepsAreRefusedWithTheReason) {
 TEST(InputScriptTest, AScriptFileSkipsBlankLinesAndNamesTheLineOfAnError) {
   testing_support::TempDir dir;
   std::string path = dir / "input.jsonl";
-  ASSERT_TRUE(fs::WriteFile(path, "{\"frame\":1,\"type\":\"text\",\"text\":\"a\"}\n\n  \r\n"
-                                  "{\"frame\":2,\"type\":\"text\",\"text\":\"b\"}\n"));
+  ASSERT_TRUE(fs::WriteFile(path,
+                            "{\"frame\":1,\"type\":\"text\",\"text\":\"a\"}\n\n  \r\n"
+                            "{\"frame\":2,\"type\":\"text\",\"text\":\"b\"}\n"));
   std::string error;
   auto steps = ReadInputScript(path, &error);
   ASSERT_TRUE(steps) << error;
