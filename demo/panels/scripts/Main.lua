@@ -37,6 +37,15 @@ ShopPanel = {}
 function ShopPanel.Awake(go)
   Bind(ShopPanel, 'Buy', 0, PanelDemo.OnBuy)
   Bind(ShopPanel, 'Back', 1, PanelDemo.OnBack)
+  -- The goods list reports where a drag leaves it (1 top, 0 bottom).
+  local goods = ShopPanel.transform:Find('Goods').gameObject
+  ShopPanel.gameObject:GetComponent('LuaBehaviour'):AddScrollRectValueChanged(goods, function(go, position)
+    local at = string.format('%.2f', position.y)
+    if at ~= PanelDemo.goodsAt then
+      PanelDemo.goodsAt = at
+      print('[PANELS] goods at ' .. at)
+    end
+  end)
 end
 
 TipExPanel = {}
