@@ -175,7 +175,15 @@ int RunHost(const HostOptions& options, const std::function<bool(engine::Engine&
         engine.Quit(0);
         break;
       }
-      engine.device().SetScreenSize(events.width, events.height);
+      // A resize is a step too, so a recorded run replays on the same screen.
+      if (events.width > 0 && events.height > 0 &&
+          (events.width != engine.device().screenWidth() || events.height != engine.device().screenHeight())) {
+        engine::InputAction resize;
+        resize.type = engine::InputAction::Type::Resize;
+        resize.width = events.width;
+        resize.height = events.height;
+        events.input.insert(events.input.begin(), resize);
+      }
       for (engine::InputAction& a : events.input) {
         a.frame = frames + 1;
         engine::InjectInput(a);

@@ -1,6 +1,7 @@
 #include "engine/platform/InputScript.h"
 
 #include "engine/core/Application.h"
+#include "engine/core/Engine.h"
 #include "engine/core/FileUtil.h"
 #include "engine/ui/UiInput.h"
 
@@ -22,7 +23,7 @@ struct TypeName {
 };
 constexpr TypeName kTypes[] = {{Type::Tap, "tap"},         {Type::Press, "press"}, {Type::Move, "move"},
                                {Type::Release, "release"}, {Type::Drag, "drag"},   {Type::Scroll, "scroll"},
-                               {Type::Text, "text"},       {Type::Key, "key"}};
+                               {Type::Text, "text"},       {Type::Key, "key"},     {Type::Resize, "resize"}};
 constexpr const char* kKeys[] = {"Backspace", "Enter", "Escape", "Left", "Right", "Up", "Down"};
 
 const char* NameOf(Type type) {
@@ -104,6 +105,13 @@ bool ParseInputLine(const std::string& line, InputAction* out, std::string* erro
       a.text = k->get<std::string>();
       break;
     }
+    case Type::Resize:
+      if (!Count(j, "width", 1, &a.width, error) || !Count(j, "height", 1, &a.height, error)) return false;
+      if (a.width > 16384 || a.height > 16384) {
+        *error = "a screen is at most 16384 pixels wide and high";
+        return false;
+      }
+      break;
     default:
       if (!Number(j, "x", &a.x, error) || !Number(j, "y", &a.y, error)) return false;
       if (a.type == Type::Drag && (!Number(j, "toX", &a.toX, error) || !Number(j, "toY", &a.toY, error) ||
@@ -124,6 +132,9 @@ std::string FormatInputLine(const InputAction& a) {
     j["text"] = a.text;
   } else if (a.type == Type::Key) {
     j["key"] = a.text;
+  } else if (a.type == Type::Resize) {
+    j["width"] = a.width;
+    j["height"] = a.height;
   } else {
     j["x"] = a.x;
     j["y"] = a.y;
@@ -221,6 +232,7 @@ void InjectInput(const InputAction& a) {
                                               : MoveDirection::Down);
       }
       break;
+    case Type::Resize: Engine::Current().device().SetScreenSize(a.width, a.height); break;
     case Type::Tap:
     case Type::Drag: InputPlayer({a}).Inject(a.frame + a.frames); break;
   }

@@ -8,6 +8,7 @@
 //   {"frame":F,"type":"scroll","x":X,"y":Y,"dx":DX,"dy":DY}   the wheel
 //   {"frame":F,"type":"text","text":"UTF-8"}    typed into the focused field
 //   {"frame":F,"type":"key","key":"Backspace"|"Enter"|"Escape"|"Left"|"Right"|"Up"|"Down"}
+//   {"frame":F,"type":"resize","width":W,"height":H}   the window, so the screen
 // Positions are screen pixels from the top-left corner, as a window shows
 // them; the pointer is the primary touch. The window records in this format
 // and headless runs replay it, so a run played by hand replays frame for frame.
@@ -20,7 +21,7 @@
 namespace engine {
 
 struct InputAction {
-  enum class Type { Tap, Press, Move, Release, Drag, Scroll, Text, Key };
+  enum class Type { Tap, Press, Move, Release, Drag, Scroll, Text, Key, Resize };
   Type type = Type::Tap;
   int frame = 1;
   float x = 0, y = 0;
@@ -28,6 +29,7 @@ struct InputAction {
   int frames = 1;          // drag: frames from the press to the release
   float dx = 0, dy = 0;    // scroll: wheel steps, up and right positive
   std::string text;        // text: the typed text; key: the key's name
+  int width = 0, height = 0;  // resize: the screen's new size in pixels
 };
 
 // One line of a script; false with *error (one line) when it is not a step.
@@ -52,7 +54,8 @@ class InputPlayer {
   size_t next_ = 0;
 };
 
-// Queues one primitive step (press, move, release, scroll, text, key) now.
+// Queues one primitive step (press, move, release, scroll, text, key) now; a
+// resize changes the emulated screen at once.
 void InjectInput(const InputAction& action);
 
 // Appends steps to a script file as they happen, flushed line by line so a run

@@ -3,6 +3,7 @@
 
 #include "engine/platform/InputScript.h"
 
+#include "engine/core/Application.h"
 #include "engine/core/FileUtil.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -28,6 +29,7 @@ TEST(InputScriptTest, EveryStepTypeReadsAndWritesBackTheSameLine) {
       R"({"frame":8,"type":"text","text":"你好, \"world\""})",
       R"({"frame":9,"type":"key","key":"Backspace"})",
       R"({"frame":9,"type":"key","key":"Escape"})",
+      R"({"frame":10,"type":"resize","width":960,"height":540})",
   };
   for (const char* line : lines) {
     SCOPED_TRACE(line);
@@ -57,6 +59,8 @@ TEST(InputScriptTest, MalformedStepsAreRefusedWithTheReason) {
       {R"({"frame":1,"type":"scroll","x":1,"y":2,"dy":1})", "\"dx\" must be a number"},
       {R"({"frame":1,"type":"text","text":7})", "\"text\" must be a string"},
       {R"({"frame":1,"type":"key","key":"F1"})", "\"key\" must be Backspace, Enter, Escape"},
+      {R"({"frame":1,"type":"resize","width":0,"height":5})", "\"width\" must be a whole number from 1"},
+      {R"({"frame":1,"type":"resize","width":99999,"height":5})", "at most 16384 pixels"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -197,6 +201,17 @@ TEST_F(InputPlayerTest, TextWithNothingFocusedChangesNothing) {
        4);
   EXPECT_EQ(field->text(), "");
   EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(InputPlayerTest, AResizeChangesTheScreenAndLaterStepsFollowIt) {
+  // On a 640 x 360 screen the button's pixels are elsewhere: (-400, 200) from
+  // the centre is off the screen, the old point hits nothing.
+  Play({R"({"frame":2,"type":"resize","width":1000,"height":600})", R"({"frame":3,"type":"tap","x":240,"y":160})",
+        R"({"frame":4,"type":"tap","x":100,"y":100})"},
+       4);
+  EXPECT_EQ(Screen::width(), 1000);
+  EXPECT_EQ(Screen::height(), 600);
+  EXPECT_EQ(byFrame, (std::vector<int>{0, 0, 0, 1}));  // (500-400, 300-200) from the top left
 }
 
 TEST_F(InputPlayerTest, ADragOverFramesScrollsTheList) {
