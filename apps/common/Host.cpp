@@ -156,7 +156,8 @@ int RunHost(const HostOptions& options, const std::function<bool(engine::Engine&
   }
 
   using Clock = std::chrono::steady_clock;
-  auto next = Clock::now();
+  const auto loopStart = Clock::now();
+  auto next = loopStart;
   double elapsed = 0;
   int frames = 0;
   bool shotTaken = false, shotOk = options.screenshot.empty();
@@ -217,6 +218,12 @@ int RunHost(const HostOptions& options, const std::function<bool(engine::Engine&
       shotOk = SaveScreenshot(options.screenshot, program);
       shotTaken = true;
     }
+  }
+  if (window) {
+    // What the person saw: the frame rate the window kept, painting included.
+    double seconds = std::chrono::duration<double>(Clock::now() - loopStart).count();
+    engine::Log::Info(fmt::format("Window: {} frames in {:.2f} s ({:.1f} frames per second)", frames, seconds,
+                                  seconds > 0 ? frames / seconds : 0.0));
   }
   if (!options.screenshot.empty() && !shotTaken) {
     if (options.screenshotFrame) {

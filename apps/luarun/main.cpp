@@ -2,7 +2,8 @@
 // and their CI.
 //
 //   luarun [device flags] [--frames N | --seconds S] [--fixed-dt S] [--log-json FILE]
-//          [--set NAME=VALUE]... [--screenshot FILE.png [--screenshot-frame N]] SCRIPT_DIR
+//          [--set NAME=VALUE]... [--screenshot FILE.png [--screenshot-frame N]]
+//          [--window [--record-input FILE]] [--tap X,Y@FRAME]... [--input FILE] SCRIPT_DIR
 //
 // Boots the engine and the startup sequence as the client does (from the
 // package's first scene with --package, else from the runner's own boot scene),
@@ -10,12 +11,14 @@
 // directories, and starts the scripts as the game does once its resources are
 // ready: LuaManager.InitStart (SCRIPT_DIR/Main.lua defines the global Main),
 // then Game.OnInitOK when defined. Frames run until a script quits the
-// application (Engine.Application.Quit(code)), the budget ends, or SIGINT/SIGTERM.
+// application (Engine.Application.Quit(code)), the budget ends, SIGINT/SIGTERM,
+// or the person closes the window.
 //
 // Output: script output (print) and info lines on stdout, warnings and errors
 // on stderr. Exit status: the code a script quit with; 0 when the budget ended;
 // 1 when a script error was not caught by the scripts (its message and
-// traceback are on stderr) or booting failed; 2 for bad arguments.
+// traceback are on stderr) or booting failed; 2 for bad arguments or --window
+// without a display.
 
 #include "apps/common/Host.h"
 #include "apps/common/HostOptions.h"
