@@ -22,6 +22,7 @@
 #include "engine/nrbf/Reader.h"
 #include "engine/nrbf/ValueTraits.h"
 #include "engine/nrbf/Writer.h"
+#include "engine/platform/InputScript.h"
 #include "engine/render/PngCodec.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/GameTargets.h"
@@ -253,6 +254,36 @@ inline std::vector<std::string> AssetPayloadSeeds() {
   };
 }
 
+// Scripted input (--input files): every line is accepted or refused, and an
+// accepted step reads back the same from the line it writes.
+inline void RunInputScript(std::string_view input) {
+  size_t start = 0;
+  while (start <= input.size()) {
+    size_t end = input.find('\n', start);
+    if (end == std::string_view::npos) end = input.size();
+    engine::InputAction a;
+    std::string error;
+    if (engine::ParseInputLine(std::string(input.substr(start, end - start)), &a, &error)) {
+      std::string line = engine::FormatInputLine(a);
+      engine::InputAction back;
+      if (!engine::ParseInputLine(line, &back, &error) || engine::FormatInputLine(back) != line) std::abort();
+    }
+    start = end + 1;
+  }
+}
+
+inline std::vector<std::string> InputScriptSeeds() {
+  return {R"({"frame":3,"type":"tap","x":640,"y":360})"
+          "\n"
+          R"({"frame":4,"type":"text","text":"你好"})",
+          R"({"frame":5,"type":"drag","x":1,"y":2,"toX":3,"toY":4,"frames":6})"
+          "\n"
+          R"({"frame":7,"type":"scroll","x":1,"y":2,"dx":0,"dy":-1})",
+          R"({"frame":9,"type":"key","key":"Enter"})"
+          "\n"
+          R"({"frame":10,"type":"resize","width":960,"height":540})"};
+}
+
 inline const std::vector<Target>& Targets() {
   static const std::vector<Target> targets = {
       {"nrbf", RunNrbf, NrbfSeeds},
@@ -282,6 +313,7 @@ inline const std::vector<Target>& Targets() {
       {"mine_statuses", RunMineStatuses, MineStatusesSeeds},
       {"emoji_table", RunEmojiTable, EmojiTableSeeds},
       {"zip_archive", RunZipArchive, ZipArchiveSeeds},
+      {"input_script", RunInputScript, InputScriptSeeds},
   };
   return targets;
 }

@@ -4,4 +4,5 @@ set(FUZZ_TARGETS
   nrbf preferences scene prefab bundle_file manifest shader_variants asset_payload
   check_file resource_list config_txt scene_list mine_frames gzip websocket_frames code_payload
   skeleton audio_clip video mine_statuses emoji_table zip_archive
-  tilemap_xml tilemap_rle tileset tilemap_data)
+  tilemap_xml tilemap_rle tileset tilemap_data
+  input_script)
