@@ -82,8 +82,8 @@ int main(int argc, char** argv) {
                "/empty/Main.lua && printf \"PanelDemoAutoplay = false\\ndofile('" + kSource +
                "/demo/panels/scripts/Main.lua')\\n\" > " + dir + "/panel-scripts/Main.lua")
                   .c_str());
-  std::system(("cp -R " + kSource + "/demo/mine/scripts " + dir + "/mine-scripts && sed -i '1i MineDemoAutoplay = false' " +
-               dir + "/mine-scripts/Main.lua")
+  std::system(("cp -R " + kSource + "/demo/mine/scripts " + dir +
+               "/mine-scripts && sed -i '1i MineDemoAutoplay = false' " + dir + "/mine-scripts/Main.lua")
                   .c_str());
 
   struct Scene {

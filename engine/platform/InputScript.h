@@ -25,10 +25,10 @@ struct InputAction {
   Type type = Type::Tap;
   int frame = 1;
   float x = 0, y = 0;
-  float toX = 0, toY = 0;  // drag: the end point
-  int frames = 1;          // drag: frames from the press to the release
-  float dx = 0, dy = 0;    // scroll: wheel steps, up and right positive
-  std::string text;        // text: the typed text; key: the key's name
+  float toX = 0, toY = 0;     // drag: the end point
+  int frames = 1;             // drag: frames from the press to the release
+  float dx = 0, dy = 0;       // scroll: wheel steps, up and right positive
+  std::string text;           // text: the typed text; key: the key's name
   int width = 0, height = 0;  // resize: the screen's new size in pixels
 };
 
