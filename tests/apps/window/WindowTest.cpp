@@ -255,6 +255,29 @@ TEST_F(WindowTest, APersonClicksTypesResizesAndClosesAndTheRecordReplaysHeadless
   EXPECT_EQ(replays[0], replays[1]);
 }
 
+TEST_F(WindowTest, InAWindowTheLoadingViewsErrorButtonWaitsForThePerson) {
+  std::string apk = dir / "demo.apk";
+  ASSERT_EQ(std::system((std::string(TEST_SOURCE_DIR) + "/tools/build-apk.sh " + TEST_SOURCE_DIR + "/demo/package " +
+                         apk + " >/dev/null")
+                            .c_str()),
+            0);
+  // No check server: the boot ends at the error button, which headless
+  // would end the run with status 3.
+  Background host(X(std::string(TEST_BINARY_DIR) + "/apps/client/client --window --package " + apk + " --device " +
+                    (dir / "client-device") + " --set CheckHost=127.0.0.1:9"),
+                  dir / "client.txt");
+  ASSERT_TRUE(host.WaitFor("服务器检查失败:")) << host.Output();
+  std::string window = Run("xdotool search --sync --name '^com.game417.client 1.0.0$'");
+  window = window.substr(0, window.find('\n'));
+  ASSERT_FALSE(window.empty());
+  // The error button shows (the scene's blue); headless the quit would have
+  // been logged in the frame that first drew it.
+  ASSERT_TRUE(WaitForColour(window, 640, 640, engine::Color32(51, 102, 204, 255))) << host.Output();
+  EXPECT_EQ(host.Output().find("The boot ended at the error button"), std::string::npos);
+  Close(window);
+  EXPECT_EQ(host.Wait(), 0) << host.Output();
+}
+
 TEST_F(WindowTest, WithoutADisplayTheWindowFailsAtOnceWithStatusTwo) {
   auto r = testing_support::RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY " + Host("--window") + " 2>&1");
   EXPECT_EQ(r.status, 2);
