@@ -236,8 +236,7 @@ int RunHost(const HostOptions& options, const std::function<bool(engine::Engine&
   bool audioOk = true;
   if (!options.audioWav.empty()) {
     audioOk = engine::AudioMixer::WriteWav(options.audioWav, engine::AudioMixer::Current().captured());
-    if (!audioOk)
-      std::fprintf(stderr, "%s: cannot write the audio file %s\n", program.c_str(), options.audioWav.c_str());
+    if (!audioOk) Report(program, "cannot write the audio file " + options.audioWav);
   }
   engine.Shutdown();
   // A screenshot or audio file that was asked for and not written fails a run

@@ -45,8 +45,9 @@ std::string HostUsage(const std::string& program, const std::string& extra, bool
       "       [--version-code N] [--word-size 64|32] [--screen WxH] [--dpi D]\n"
       "       [--frames N | --seconds S] [--fixed-dt S] [--log-json FILE] [--set NAME=VALUE]...\n"
       "       [--screenshot FILE.png [--screenshot-frame N]] [--channel-login succeed|fail|cancel]\n"
+      "       [--audio-wav FILE.wav]\n"
       "       [--window [--record-input FILE]] [--tap X,Y@FRAME]... [--input FILE]\n"
-      "       [--wait-limit S] [--audio-wav FILE.wav]{}{}",
+      "       [--wait-limit S]{}{}",
       program, needPackage ? "--package PATH" : "[--package PATH]", extra.empty() ? "" : " ", extra);
 }
 

@@ -35,11 +35,11 @@ struct HostOptions {
   std::string screenshot;                 // PNG of the frame drawn after frame N (else the last frame)
   std::optional<int> screenshotFrame;     // N, from 1
   std::string channelLogin;               // "", "succeed", "fail" or "cancel"
+  std::string audioWav;                   // --audio-wav FILE.wav
   bool window = false;                    // --window: a desktop window with mouse and keyboard
   std::vector<engine::InputAction> taps;  // --tap X,Y@FRAME, screen pixels from the top left
   std::string inputFile;                  // --input FILE: scripted steps, one JSON object a line
   std::string recordInput;                // --record-input FILE: the window's input, same format
-  std::string audioWav;                   // --audio-wav FILE.wav
   std::vector<std::string> positional;
   bool help = false;  // --help or -h: print the usage, nothing else was parsed
 };

@@ -115,7 +115,7 @@ bool TransferDriver::Settle(std::chrono::steady_clock::duration limit) {
   using Clock = std::chrono::steady_clock;
   auto waiting = [&] {
     for (const auto& [easy, http] : http_)
-      if (!http.ended && http.waited < limit) return true;
+      if (!http.ended && !http.givenUp && http.waited < limit) return true;
     return false;
   };
   auto last = Clock::now();
