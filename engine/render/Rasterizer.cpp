@@ -85,6 +85,7 @@ struct Rasterizer::Prim {
   // Triangle edge k covers pixel (px, py) when eA[k] * px + eC[k] * py + eB[k] >= 0.
   int64_t eA[3] = {}, eB[3] = {}, eC[3] = {};
   Plane s, t;
+  int64_t ds = 0, dt = 0;  // the planes' steps along a row, rounded
   uint32_t color = 0xFFFFFFFFu;
 };
 
@@ -182,8 +183,8 @@ uint64_t Rasterizer::DrawRow(const Batch& state, const Prim& p, int py, Color32*
   if (textured && p.shading < 0) {
     s0 = ToFixed(p.s.At(xa, py));
     t0 = ToFixed(p.t.At(xa, py));
-    ds = ToFixed(p.s.dx + 0.5);
-    dt = ToFixed(p.t.dx + 0.5);
+    ds = p.ds;
+    dt = p.dt;
     if (tx.repeat) {
       int64_t rs = s0 % tx.wrapS, rt = t0 % tx.wrapT;
       rs += rs < 0 ? tx.wrapS : 0;
@@ -369,6 +370,8 @@ void Rasterizer::DrawTriangles(FrameBuffer& target, std::span<const RasterVertex
     };
     p.s = fixed(MakePlane(x, y, u, a), tx.width);
     p.t = fixed(MakePlane(x, y, w, a), tx.height);
+    p.ds = ToFixed(p.s.dx + 0.5);
+    p.dt = ToFixed(p.t.dx + 0.5);
   };
 
   // Two triangles that tile an axis-aligned rectangle with one texture
