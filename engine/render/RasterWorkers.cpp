@@ -9,11 +9,12 @@
 namespace engine {
 namespace {
 
-// A frame's flushes come a few hundred microseconds apart: helpers spin that
-// long for the next one (a sleeping thread can take a scheduler tick to come
-// back on a busy machine), then sleep until woken. The caller spins while
-// the last bands are drawn, up to a few milliseconds.
-constexpr auto kHelperSpin = std::chrono::microseconds(500);
+// Helpers sleep between flushes after a brief spin: on a busy machine a
+// thread that spins away its time slice is the one preempted halfway through
+// a band, while a thread woken from sleep is scheduled promptly. The caller
+// spins while the last bands are drawn (up to a few milliseconds): sleeping
+// there would add a wake-up to every frame.
+constexpr int kHelperSpins = 256;
 constexpr auto kCallerSpin = std::chrono::milliseconds(4);
 
 inline void Pause() {
@@ -95,13 +96,9 @@ void RasterWorkers::Loop() {
   for (;;) {
     if (stop_.load(std::memory_order_acquire)) return;
     uint32_t now = wake_.load(std::memory_order_acquire);
-    if (now == seen) {
-      auto until = std::chrono::steady_clock::now() + kHelperSpin;
-      for (int spin = 0; now == seen; ++spin) {
-        Pause();
-        now = wake_.load(std::memory_order_acquire);
-        if ((spin & 63) == 63 && std::chrono::steady_clock::now() > until) break;
-      }
+    for (int spin = 0; now == seen && spin < kHelperSpins; ++spin) {
+      Pause();
+      now = wake_.load(std::memory_order_acquire);
     }
     if (now == seen) {
       wake_.wait(seen, std::memory_order_acquire);

@@ -85,6 +85,7 @@ struct Rasterizer::Prim {
   // Triangle edge k covers pixel (px, py) when eA[k] * px + eC[k] * py + eB[k] >= 0.
   int64_t eA[3] = {}, eB[3] = {}, eC[3] = {};
   Plane s, t;
+  int64_t ds = 0, dt = 0;  // the planes' steps along a row, rounded
   uint32_t color = 0xFFFFFFFFu;
 };
 
@@ -155,147 +156,149 @@ SimdLevel Rasterizer::BestSimd() {
 
 void Rasterizer::set_simd(SimdLevel level) { simd_ = std::min(level, BestSimd()); }
 
+// One row of a primitive: its span from the edges, then whole runs through
+// the kernel, or pixel by pixel where stencil writes, colours varying per
+// pixel or far coordinates need it. Returns the pixels that passed.
+uint64_t Rasterizer::DrawRow(const Batch& state, const Prim& p, int py, Color32* row, uint8_t* stencil) const {
+  const Texels& tx = state.texels;
+  const bool textured = tx.filter != Filter::White;
+  uint64_t drawn = 0;
+  int64_t lo = p.x0, hi = p.x1 - 1;
+  if (!p.rect) {
+    for (int k = 0; k < 3; ++k) {
+      int64_t a = p.eA[k], b = p.eB[k] + p.eC[k] * py;
+      if (a > 0)
+        lo = std::max(lo, CeilDiv(-b, a));
+      else if (a < 0)
+        hi = std::min(hi, FloorDiv(b, -a));
+      else if (b < 0)
+        hi = lo - 1;
+    }
+  }
+  if (lo > hi) return 0;
+  const int xa = static_cast<int>(lo), n = static_cast<int>(hi - lo + 1);
+
+  // Coordinates and colour of the span's j-th pixel.
+  int64_t s0 = 0, t0 = 0, ds = 0, dt = 0;
+  if (textured && p.shading < 0) {
+    s0 = ToFixed(p.s.At(xa, py));
+    t0 = ToFixed(p.t.At(xa, py));
+    ds = p.ds;
+    dt = p.dt;
+    if (tx.repeat) {
+      int64_t rs = s0 % tx.wrapS, rt = t0 % tx.wrapT;
+      rs += rs < 0 ? tx.wrapS : 0;
+      rt += rt < 0 ? tx.wrapT : 0;
+      s0 = rs, t0 = rt;
+    }
+  }
+  auto pixel = [&](int j, int32_t& s, int32_t& t, uint32_t& k) {
+    if (p.shading < 0) {
+      k = p.color;
+      if (textured) {
+        s = Reduce(s0 + ds * j, tx.repeat, tx.wrapS);
+        t = Reduce(t0 + dt * j, tx.repeat, tx.wrapT);
+      }
+      return;
+    }
+    const Shading& sh = shading_[static_cast<size_t>(p.shading)];
+    double x = xa + j + 0.5, y = py + 0.5;
+    double q = sh.perspective ? 1.0 / sh.q.At(x, y) : 1.0;
+    Color c{static_cast<float>(sh.r.At(x, y) * q), static_cast<float>(sh.g.At(x, y) * q),
+            static_cast<float>(sh.b.At(x, y) * q), static_cast<float>(sh.a.At(x, y) * q)};
+    k = ToPacked(c * state.tint);
+    if (textured) {
+      double u = sh.u.At(x, y) * q, v = sh.v.At(x, y) * q;
+      double off = tx.filter == Filter::Bilinear ? 0.5 : 0.0;
+      s = Reduce(ToFixed((u * tx.width - off) * 65536.0), tx.repeat, tx.wrapS);
+      t = Reduce(ToFixed((v * tx.height - off) * 65536.0), tx.repeat, tx.wrapT);
+    }
+  };
+
+  // Whole runs go to the kernel when the coordinates stay in range.
+  bool runs = p.shading < 0 && state.stencil != StencilMode::Increment && state.stencil != StencilMode::Decrement;
+  if (runs && textured) {
+    int64_t end = n - 1;
+    auto fits = [&](int64_t v0, int64_t d, int32_t wrap) {
+      if (tx.repeat) return std::abs(d) < wrap;
+      int64_t v1 = v0 + d * end;
+      return std::abs(v0) < kCoordLimit && std::abs(v1) < kCoordLimit;
+    };
+    runs = fits(s0, ds, tx.wrapS) && fits(t0, dt, tx.wrapT);
+  }
+  if (runs) {
+    auto emit = [&](int j, int count) {
+      drawn += static_cast<uint64_t>(count);
+      if (!state.colorWrite) return;
+      Span sp;
+      sp.dst = row + xa + j;
+      sp.count = count;
+      pixel(j, sp.s, sp.t, sp.color);
+      sp.ds = static_cast<int32_t>(ds);
+      sp.dt = static_cast<int32_t>(dt);
+      state.kernel(tx, sp);
+    };
+    if (state.stencil == StencilMode::Off) {
+      emit(0, n);
+      return drawn;
+    }
+    const uint8_t ref = state.stencilRef;
+    const uint8_t* st = stencil + xa;
+    for (int j = 0; j < n;) {
+      while (j < n && st[j] != ref) ++j;
+      int start = j;
+      while (j < n && st[j] == ref) ++j;
+      if (j > start) emit(start, j - start);
+    }
+    return drawn;
+  }
+  // Pixel by pixel: stencil writes, varying colours, far coordinates.
+  for (int j = 0; j < n; ++j) {
+    Span sp;
+    sp.dst = row + xa + j;
+    sp.count = 1;
+    pixel(j, sp.s, sp.t, sp.color);
+    uint8_t& sv = stencil[xa + j];
+    switch (state.stencil) {
+      case StencilMode::Off: break;
+      case StencilMode::Equal:
+        if (sv != state.stencilRef) continue;
+        break;
+      case StencilMode::Increment:
+        if (sv != state.stencilRef || raster::AlphaOf(raster::SampleColor(tx, sp.s, sp.t, sp.color)) == 0) continue;
+        sv = static_cast<uint8_t>(state.stencilRef + 1);
+        break;
+      case StencilMode::Decrement:
+        if (sv != static_cast<uint8_t>(state.stencilRef + 1) ||
+            raster::AlphaOf(raster::SampleColor(tx, sp.s, sp.t, sp.color)) == 0)
+          continue;
+        sv = state.stencilRef;
+        break;
+    }
+    ++drawn;
+    if (state.colorWrite) state.kernel(tx, sp);
+  }
+  return drawn;
+}
+
 void Rasterizer::RunBand(void* context, int band) {
   auto& job = *static_cast<Job*>(context);
-  Rasterizer& self = *job.self;
+  const Rasterizer& self = *job.self;
   FrameBuffer& target = *job.target;
   Color32* const pixels = target.pixels_.data();
   uint8_t* const stencils = target.stencil_.data();
   const size_t width = static_cast<size_t>(target.width_);
   uint64_t drawn = 0;
-
-  for (const Batch& state : self.batches_) {
-    const Texels& tx = state.texels;
-    const bool textured = tx.filter != Filter::White;
-    for (size_t pi = state.begin; pi < state.end; ++pi) {
-      const Prim& p = self.prims_[pi];
-      {
-        int ya = p.y0, yb = p.y1;
-        if (band >= 0) ya = std::max(ya, band * kBandRows), yb = std::min(yb, band * kBandRows + kBandRows - 1);
-        for (int py = ya; py <= yb; ++py) {
-          int64_t lo = p.x0, hi = p.x1 - 1;
-          if (!p.rect) {
-            for (int k = 0; k < 3; ++k) {
-              int64_t a = p.eA[k], b = p.eB[k] + p.eC[k] * py;
-              if (a > 0)
-                lo = std::max(lo, CeilDiv(-b, a));
-              else if (a < 0)
-                hi = std::min(hi, FloorDiv(b, -a));
-              else if (b < 0)
-                hi = lo - 1;
-            }
-          }
-          if (lo > hi) continue;
-          const int xa = static_cast<int>(lo), n = static_cast<int>(hi - lo + 1);
-          Color32* row = pixels + width * static_cast<size_t>(py);
-          uint8_t* stencil = stencils + width * static_cast<size_t>(py);
-
-          // Coordinates and colour of the span's j-th pixel.
-          int64_t s0 = 0, t0 = 0, ds = 0, dt = 0;
-          if (textured && p.shading < 0) {
-            s0 = ToFixed(p.s.At(xa, py));
-            t0 = ToFixed(p.t.At(xa, py));
-            ds = ToFixed(p.s.dx + 0.5);
-            dt = ToFixed(p.t.dx + 0.5);
-            if (tx.repeat) {
-              int64_t rs = s0 % tx.wrapS, rt = t0 % tx.wrapT;
-              rs += rs < 0 ? tx.wrapS : 0;
-              rt += rt < 0 ? tx.wrapT : 0;
-              s0 = rs, t0 = rt;
-            }
-          }
-          auto pixel = [&](int j, int32_t& s, int32_t& t, uint32_t& k) {
-            if (p.shading < 0) {
-              k = p.color;
-              if (textured) {
-                s = Reduce(s0 + ds * j, tx.repeat, tx.wrapS);
-                t = Reduce(t0 + dt * j, tx.repeat, tx.wrapT);
-              }
-              return;
-            }
-            const Shading& sh = self.shading_[static_cast<size_t>(p.shading)];
-            double x = xa + j + 0.5, y = py + 0.5;
-            double q = sh.perspective ? 1.0 / sh.q.At(x, y) : 1.0;
-            Color c{static_cast<float>(sh.r.At(x, y) * q), static_cast<float>(sh.g.At(x, y) * q),
-                    static_cast<float>(sh.b.At(x, y) * q), static_cast<float>(sh.a.At(x, y) * q)};
-            k = ToPacked(c * state.tint);
-            if (textured) {
-              double u = sh.u.At(x, y) * q, v = sh.v.At(x, y) * q;
-              double off = tx.filter == Filter::Bilinear ? 0.5 : 0.0;
-              s = Reduce(ToFixed((u * tx.width - off) * 65536.0), tx.repeat, tx.wrapS);
-              t = Reduce(ToFixed((v * tx.height - off) * 65536.0), tx.repeat, tx.wrapT);
-            }
-          };
-
-          // Whole runs go to the kernel when the coordinates stay in range.
-          bool runs =
-              p.shading < 0 && state.stencil != StencilMode::Increment && state.stencil != StencilMode::Decrement;
-          if (runs && textured) {
-            int64_t end = n - 1;
-            auto fits = [&](int64_t v0, int64_t d, int32_t wrap) {
-              if (tx.repeat) return std::abs(d) < wrap;
-              int64_t v1 = v0 + d * end;
-              return std::abs(v0) < kCoordLimit && std::abs(v1) < kCoordLimit;
-            };
-            runs = fits(s0, ds, tx.wrapS) && fits(t0, dt, tx.wrapT);
-          }
-          if (runs) {
-            auto emit = [&](int j, int count) {
-              drawn += static_cast<uint64_t>(count);
-              if (!state.colorWrite) return;
-              Span sp;
-              sp.dst = row + xa + j;
-              sp.count = count;
-              pixel(j, sp.s, sp.t, sp.color);
-              sp.ds = static_cast<int32_t>(ds);
-              sp.dt = static_cast<int32_t>(dt);
-              state.kernel(tx, sp);
-            };
-            if (state.stencil == StencilMode::Off) {
-              emit(0, n);
-              continue;
-            }
-            const uint8_t ref = state.stencilRef;
-            const uint8_t* st = stencil + xa;
-            for (int j = 0; j < n;) {
-              while (j < n && st[j] != ref) ++j;
-              int start = j;
-              while (j < n && st[j] == ref) ++j;
-              if (j > start) emit(start, j - start);
-            }
-            continue;
-          }
-          // Pixel by pixel: stencil writes, varying colours, far coordinates.
-          for (int j = 0; j < n; ++j) {
-            Span sp;
-            sp.dst = row + xa + j;
-            sp.count = 1;
-            pixel(j, sp.s, sp.t, sp.color);
-            uint8_t& sv = stencil[xa + j];
-            switch (state.stencil) {
-              case StencilMode::Off: break;
-              case StencilMode::Equal:
-                if (sv != state.stencilRef) continue;
-                break;
-              case StencilMode::Increment:
-                if (sv != state.stencilRef || raster::AlphaOf(raster::SampleColor(tx, sp.s, sp.t, sp.color)) == 0)
-                  continue;
-                sv = static_cast<uint8_t>(state.stencilRef + 1);
-                break;
-              case StencilMode::Decrement:
-                if (sv != static_cast<uint8_t>(state.stencilRef + 1) ||
-                    raster::AlphaOf(raster::SampleColor(tx, sp.s, sp.t, sp.color)) == 0)
-                  continue;
-                sv = state.stencilRef;
-                break;
-            }
-            ++drawn;
-            if (state.colorWrite) state.kernel(tx, sp);
-          }
-        }
+  for (const Batch& batch : self.batches_)
+    for (size_t i = batch.begin; i < batch.end; ++i) {
+      const Prim& p = self.prims_[i];
+      int ya = p.y0, yb = p.y1;
+      if (band >= 0) ya = std::max(ya, band * kBandRows), yb = std::min(yb, band * kBandRows + kBandRows - 1);
+      for (int py = ya; py <= yb; ++py) {
+        size_t at = width * static_cast<size_t>(py);
+        drawn += self.DrawRow(batch, p, py, pixels + at, stencils + at);
       }
     }
-  }
   job.drawn.fetch_add(drawn, std::memory_order_relaxed);
 }
 
@@ -367,6 +370,8 @@ void Rasterizer::DrawTriangles(FrameBuffer& target, std::span<const RasterVertex
     };
     p.s = fixed(MakePlane(x, y, u, a), tx.width);
     p.t = fixed(MakePlane(x, y, w, a), tx.height);
+    p.ds = ToFixed(p.s.dx + 0.5);
+    p.dt = ToFixed(p.t.dx + 0.5);
   };
 
   // Two triangles that tile an axis-aligned rectangle with one texture

@@ -53,8 +53,9 @@ class RasterWorkers;
 
 // Draws are gathered and carried out together, cut into bands of rows that
 // the threads take in turn; each pixel sees the draws in order and its value
-// depends on nothing else, so the picture does not depend on the thread count. Two triangles that make an axis-aligned
-// rectangle are drawn as one, a row span at a time.
+// depends on nothing else, so the picture does not depend on the thread
+// count. Two triangles that make an axis-aligned rectangle are drawn as one,
+// a row span at a time. Colour, sampling and blending are 8-bit fixed point.
 class Rasterizer {
  public:
   static constexpr int kMaxThreads = 4;
@@ -88,13 +89,13 @@ class Rasterizer {
   void set_simd(SimdLevel level);
   static SimdLevel BestSimd();
 
+ private:
   struct Prim;
   struct Shading;
-
- private:
   struct Batch;
   struct Job;
   static void RunBand(void* job, int band);
+  uint64_t DrawRow(const Batch& batch, const Prim& p, int py, Color32* row, uint8_t* stencil) const;
 
   uint64_t pixelsDrawn_ = 0;
   FrameBuffer* target_ = nullptr;
