@@ -88,17 +88,26 @@ void AppView::Awake() {
   tipGo = engine::Ref<GameObject>(tip ? tip->gameObject() : nullptr);
   tipDesTex = engine::Ref<engine::Text>(ChildComponent<engine::Text>(tip, "Des"));
   tipBtnTex = engine::Ref<engine::Text>(ChildComponent<engine::Text>(tip, "CancelBtn/Text"));
-  if (auto* confirm = ChildComponent<engine::Button>(tip, "ConfirmBtn"))
-    confirm->onClick.AddListener([this] { OnConfirmClick(); });
-  if (auto* cancel = ChildComponent<engine::Button>(tip, "CancelBtn"))
-    cancel->onClick.AddListener([this] { OnCancelClick(); });
-
+  ForgetListeners();
+  Listen(ChildComponent<engine::Button>(tip, "ConfirmBtn"), [this] { OnConfirmClick(); });
+  Listen(ChildComponent<engine::Button>(tip, "CancelBtn"), [this] { OnCancelClick(); });
   button = engine::Ref<engine::Button>(ChildComponent<engine::Button>(root, "Error"));
-  if (button) button->onClick.AddListener([this] { OnErrorClick(); });
-  if (auto* clear = ChildComponent<engine::Button>(root, "Error/Clear"))
-    clear->onClick.AddListener([this] { OnClearClick(); });
+  Listen(button.get(), [this] { OnErrorClick(); });
+  Listen(ChildComponent<engine::Button>(root, "Error/Clear"), [this] { OnClearClick(); });
   Log::Info("[STARTUP_UI] AppView.Awake end");
 }
+
+void AppView::Listen(engine::Button* target, std::function<void()> fn) {
+  if (target) _clickListeners.emplace_back(target, target->onClick.AddListener(std::move(fn)));
+}
+
+void AppView::ForgetListeners() {
+  for (auto& [target, id] : _clickListeners)
+    if (engine::Button* b = target.get()) b->onClick.RemoveListener(id);
+  _clickListeners.clear();
+}
+
+void AppView::OnDestroy() { ForgetListeners(); }
 
 void AppView::Start() {
   LogStartupViewState("Start");

@@ -12,8 +12,11 @@
 #include "game/framework/Base.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace engine {
 class Transform;
@@ -33,6 +36,7 @@ class AppView : public View {
 
   void Awake() override;
   void Start() override;
+  void OnDestroy() override;
   void OnMessage(const Message& message) override;
 
   void UpdateMessage(const std::string& data);
@@ -62,6 +66,12 @@ class AppView : public View {
 
  private:
   engine::Routine LogAfterOneSecond();
+  // Binds a click of button to fn, remembering it so a later wake-up or the
+  // view's end takes it away again (each wake-up binds afresh, exactly once).
+  void Listen(engine::Button* button, std::function<void()> fn);
+  void ForgetListeners();
+
+  std::vector<std::pair<engine::Ref<engine::Button>, int>> _clickListeners;
 };
 
 }  // namespace LuaFramework

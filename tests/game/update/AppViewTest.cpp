@@ -98,6 +98,23 @@ TEST_F(AppViewTest, ASecondWakeUpBindsAgainAndStillTakesEachNotificationOnce) {
   EXPECT_EQ(view->message, "p");
 }
 
+TEST_F(AppViewTest, AfterASecondWakeUpEachButtonStillDoesItsOneThing) {
+  view->Awake();
+  auto press = [&](const char* path) {
+    engine::Transform* t = view->LoadingPanel->Find(path);
+    ASSERT_NE(t, nullptr) << path;
+    t->gameObject()->GetComponent<engine::Button>()->onClick.Invoke();
+  };
+  int before = view->GetInstanceID();
+  press("Error/Clear");
+  press("Tip/ConfirmBtn");  // clears, then asks about the reload: one confirm, not two
+  EXPECT_EQ(view->tipFlag, AppView::TipFlag::SHUTDOWN);
+  EXPECT_EQ(view->tipDesTex->text(), "是否重新加载游戏?");
+  world.engine->Step(2);
+  EXPECT_FALSE(world.engine->log().Contains("~GameManager was destroyed"));
+  EXPECT_EQ(world.view()->GetInstanceID(), before);
+}
+
 TEST_F(AppViewTest, TheDiagnosticLineIsWrittenAtWakeUpFirstFrameAndAfterOneSecond) {
   world.engine->Step(40);
   auto& log = world.engine->log();
