@@ -4,6 +4,7 @@
 #include "apps/devserver/GameServer.h"
 
 #include "apps/devserver/Loopback.h"
+#include "apps/devserver/WaitUntil.h"
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/strand.hpp>
@@ -284,13 +285,7 @@ std::vector<std::string> GameServer::Received() const {
 }
 
 bool GameServer::WaitFor(const std::function<bool()>& pred, double seconds) const {
-  auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  for (;;) {
-    if (pred()) return true;
-    if (std::chrono::steady_clock::now() >= until) return pred();
-    std::unique_lock lock(impl_->mutex);
-    impl_->changed.wait_for(lock, std::chrono::milliseconds(20));
-  }
+  return WaitUntil(impl_->mutex, impl_->changed, pred, seconds);
 }
 
 }  // namespace devserver

@@ -1,6 +1,7 @@
 #include "apps/devserver/MineServer.h"
 
 #include "apps/devserver/Loopback.h"
+#include "apps/devserver/WaitUntil.h"
 #include "engine/net/Gzip.h"
 #include "game/net/AC4.h"
 #include "game/net/SocketClient.h"
@@ -189,13 +190,7 @@ int MineServer::connections() const {
 }
 
 bool MineServer::WaitFor(const std::function<bool()>& pred, double seconds) const {
-  auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  for (;;) {
-    if (pred()) return true;
-    if (std::chrono::steady_clock::now() >= until) return pred();
-    std::unique_lock lock(impl_->mutex);
-    impl_->changed.wait_for(lock, std::chrono::milliseconds(20));
-  }
+  return WaitUntil(impl_->mutex, impl_->changed, pred, seconds);
 }
 
 }  // namespace devserver

@@ -2,6 +2,7 @@
 // and on a terminal the live bar besides.
 
 #include "tests/game/update/UpdateWorld.h"
+#include "tests/support/Command.h"
 
 #include <cstdio>
 
@@ -9,15 +10,7 @@ using namespace update_testing;
 
 namespace {
 
-std::string Shell(const std::string& cmd) {
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
+std::string Shell(const std::string& cmd) { return testing_support::RunCommand(cmd).output; }
 
 class ConsoleProgressTest : public ::testing::Test {
  protected:

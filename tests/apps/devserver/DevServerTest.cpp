@@ -90,12 +90,7 @@ TEST_F(DevServerTest, ASignalStopsItCleanlyWhileAResponseIsStalled) {
                          "kill -" +
                          signal + " $pid; wait $pid; echo $?; cat $out; rm -f $out";
     std::string file = dir.Write("stop.sh", script);
-    FILE* p = popen(("bash " + file).c_str(), "r");
-    std::string out;
-    char buf[256];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
+    std::string out = testing_support::RunCommand("bash " + file).output;
     EXPECT_EQ(out.substr(0, 2), "0\n") << out;
     EXPECT_NE(out.find("devserver stopped"), std::string::npos) << out;
   }
