@@ -7,6 +7,9 @@
 // (OnResourceInited). Every step reports to the loading view through
 // "UpdateMessage" and "UpdateExtract"; a failing step ends the chain with
 // "UpdateExtract" "Error" and nothing retries it.
+//
+// The stages live in one file each: VersionCheck.cpp, Extraction.cpp and
+// RemoteUpdate.cpp; this class composes them and owns the teardown.
 
 #include "engine/core/Routine.h"
 #include "engine/core/TypeName.h"
@@ -23,6 +26,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace engine {
+class FileDownload;
+}
 
 namespace LuaFramework {
 
@@ -74,13 +81,28 @@ class GameManager : public Manager {
   static bool MustExtract(bool force, std::string* pubVer);
   // Logs the copy and empties dataPath for it, all but the data store.
   static void EmptyDataDirectory(const std::string& resPath, const std::string& dataPath);
+  // A package list read for the copy: its resource version and its names.
+  struct PackageList {
+    std::string version;
+    std::vector<std::string> names;
+  };
+  // Reads, checks and parses a package list; on a bad list fails the step
+  // with failure and gives nothing.
+  static std::optional<PackageList> ReadPackageList(const std::string& path, bool skipOtherScripts,
+                                                    const char* failure);
+  // Package: every file fetched from the package's URL. Folder (iOS): scripts
+  // and data read from the package's folder, bundles left there.
+  enum class CopySource { Package, Folder };
+  // Copies the listed files into the data directory with progress; *ok tells
+  // whether all arrived (a failure has been reported).
+  engine::Routine CopyListed(const PackageList& list, CopySource source, bool* ok);
   // Sends a notification to the loading view while the facade is up.
   static void Report(const char* name, std::string body);
   static void Fail(std::string message);
   static int CacheBuster();
   void CallScript(std::string_view path);
 
-  class FileDownload* _current = nullptr;
+  engine::FileDownload* _current = nullptr;
   int64_t _downloaded = 0;
   int64_t _total = 0;
   std::unique_ptr<AndroidUnzipCallback> _unzip;

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <cstdio>
 #include <filesystem>
 
 namespace LuaFramework {
@@ -144,24 +143,10 @@ bool UpdateFiles::IsRetargeted(std::string_view name, bool dotted) {
   return !engine::fs::EndsWith(name, "json") && !engine::fs::EndsWith(name, "lua");
 }
 
-std::string UpdateFiles::TempNameFor(const std::string& path) { return path + std::string(kTempSuffix); }
-
 bool UpdateFiles::WriteReplacing(const std::string& path, std::string_view bytes, std::string* error) {
-  std::string temp = TempNameFor(path);
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  bool ok = f != nullptr;
-  if (ok) {
-    ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fclose(f) == 0 && ok;
-  }
-  std::error_code ec;
-  if (ok) stdfs::rename(temp, path, ec);
-  if (!ok || ec) {
-    stdfs::remove(temp, ec);
-    if (error) *error = "cannot write " + path;
-    return false;
-  }
-  return true;
+  if (engine::fs::WriteFileAtomic(path, bytes)) return true;
+  if (error) *error = "cannot write " + path;
+  return false;
 }
 
 std::string UpdateFiles::Percent(double value) { return fmt::format("{:.2f}", value); }

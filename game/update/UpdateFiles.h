@@ -3,6 +3,7 @@
 // (header line, then "name|md5|size" lines), checks on names that come from a
 // list, and writes that never leave half a file under a final name.
 
+#include "engine/web/FileDownload.h"
 #include "game/update/DownloadFile.h"
 
 #include <cstdint>
@@ -61,12 +62,10 @@ class UpdateFiles {
   static bool EqualNoCase(std::string_view a, std::string_view b);
   static bool EndsWithNoCase(std::string_view text, std::string_view suffix);
 
-  // A fixed temporary name beside path (path + kTempSuffix), for writes
-  // renamed into place.
-  static constexpr std::string_view kTempSuffix = ".part";
-  static std::string TempNameFor(const std::string& path);
-  // Writes bytes to the temporary name and renames it over path (no sync: it
-  // guards against a killed process, not a power cut). False with *error.
+  // A download's temporary name ends with this.
+  static constexpr std::string_view kTempSuffix = engine::FileDownload::kTempSuffix;
+  // Writes the file through a temporary file renamed over path
+  // (engine::fs::WriteFileAtomic). False with *error.
   static bool WriteReplacing(const std::string& path, std::string_view bytes, std::string* error = nullptr);
 
   // Percentages as the loading view shows them: two decimals, at least one

@@ -1,23 +1,35 @@
-#include "game/update/FileDownload.h"
+#include "engine/web/FileDownload.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/FileUtil.h"
 #include "engine/core/Log.h"
-#include "game/update/DownloadWriter.h"
-#include "game/update/UpdateFiles.h"
+#include "engine/web/DownloadWriter.h"
 
 #include <fmt/format.h>
 #include <openssl/evp.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <limits>
 
-namespace LuaFramework {
+namespace engine {
+
+namespace {
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+}  // namespace
+
+std::string FileDownload::TempNameFor(const std::string& path) { return path + std::string(kTempSuffix); }
 
 // Shared by the main thread and the writer: the main thread only reads the
 // atomics until `done`, then everything.
@@ -71,7 +83,7 @@ struct FileDownload::Sink {
 FileDownload::FileDownload(std::string url, std::string target, std::string md5, int64_t size)
     : WebRequest(std::move(url)), target_(std::move(target)), md5_(std::move(md5)), size_(size) {
   sink_ = std::make_shared<Sink>();
-  sink_->temp = UpdateFiles::TempNameFor(target_);
+  sink_->temp = TempNameFor(target_);
 }
 
 FileDownload::~FileDownload() {
@@ -80,11 +92,11 @@ FileDownload::~FileDownload() {
   Cancel();
 }
 
-std::string FileDownload::FileNameForMessage() const { return engine::fs::FileNameOf(target_); }
+std::string FileDownload::FileNameForMessage() const { return fs::FileNameOf(target_); }
 
 void FileDownload::EnsureHook() {
   // Resumes a paused transfer and completes the request once the writer is done.
-  if (!hook_) hook_ = engine::Engine::Current().AddFrameHook(engine::FramePhase::EarlyUpdate, [this] { OnFrame(); });
+  if (!hook_) hook_ = Engine::Current().AddFrameHook(FramePhase::EarlyUpdate, [this] { OnFrame(); });
 }
 
 void FileDownload::PostBlock() {
@@ -99,7 +111,7 @@ void FileDownload::PostBlock() {
   block_ = std::string();
 }
 
-engine::WebRequest::BodyAction FileDownload::OnBodyData(std::string_view chunk) {
+WebRequest::BodyAction FileDownload::OnBodyData(std::string_view chunk) {
   if (gathered_ + static_cast<int64_t>(chunk.size()) > SizeLimit()) {
     failure_ = fmt::format("{} is larger than its listed size {}", FileNameForMessage(), size_);
     return BodyAction::Abort;
@@ -121,7 +133,7 @@ void FileDownload::OnBodyReset() {
   if (gathered_ == 0 && block_.empty() && !posted_) return;
   Cancel();
   sink_ = std::make_shared<Sink>();
-  sink_->temp = UpdateFiles::TempNameFor(target_);
+  sink_->temp = TempNameFor(target_);
   block_.clear();
   gathered_ = 0;
   failure_.clear();
@@ -129,7 +141,7 @@ void FileDownload::OnBodyReset() {
 
 void FileDownload::Cancel() {
   if (hook_) {
-    if (engine::Engine* engine = engine::Engine::TryCurrent()) engine->RemoveFrameHook(hook_);
+    if (Engine* engine = Engine::TryCurrent()) engine->RemoveFrameHook(hook_);
     hook_ = 0;
   }
   if (sink_ && !sink_->done) {
@@ -161,11 +173,11 @@ std::string FileDownload::Verify() {
   std::string reason = sink_->error;
   // The MD5 is the check (lists write it in either case); a listed size
   // that is wrong only bounds the transfer.
-  if (reason.empty() && !UpdateFiles::EqualNoCase(sink_->digest, md5_))
+  if (reason.empty() && !EqualNoCase(sink_->digest, md5_))
     reason = fmt::format("{} has MD5 {}, its listed MD5 is {}", FileNameForMessage(), sink_->digest, md5_);
   if (reason.empty() && sink_->written != size_)
-    engine::Log::Warning(fmt::format("{} has {} bytes, its listed size is {}; its MD5 matches, so it is kept",
-                                     FileNameForMessage(), sink_->written, size_));
+    Log::Warning(fmt::format("{} has {} bytes, its listed size is {}; its MD5 matches, so it is kept",
+                             FileNameForMessage(), sink_->written, size_));
   std::error_code ec;
   if (reason.empty()) {
     std::filesystem::rename(sink_->temp, target_, ec);
@@ -177,7 +189,7 @@ std::string FileDownload::Verify() {
 
 void FileDownload::Finish(const std::string& reason) {
   if (hook_) {
-    engine::Engine::Current().RemoveFrameHook(hook_);
+    Engine::Current().RemoveFrameHook(hook_);
     hook_ = 0;
   }
   if (!reason.empty()) SetOutcome(Result::ConnectionError, responseCode(), reason);
@@ -231,4 +243,4 @@ void FileDownload::OnTransferDone() {
   DownloadWriter::Instance().Post([sink = sink_] { sink->Close(); });
 }
 
-}  // namespace LuaFramework
+}  // namespace engine

@@ -19,10 +19,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
-namespace LuaFramework {
+namespace engine {
 
-class FileDownload : public engine::WebRequest {
+class FileDownload : public WebRequest {
  public:
   static constexpr size_t kBlockSize = 1 << 20;
   static constexpr int64_t kMaxPending = 8 << 20;
@@ -30,6 +31,10 @@ class FileDownload : public engine::WebRequest {
   // A body may exceed its listed size by the larger of that size and this
   // before the transfer is cut: the MD5 decides, the size only bounds.
   static constexpr int64_t kSizeSlack = 64 << 20;
+
+  // The fixed temporary name beside a target (target + kTempSuffix).
+  static constexpr std::string_view kTempSuffix = ".part";
+  static std::string TempNameFor(const std::string& target);
 
   FileDownload(std::string url, std::string target, std::string md5, int64_t size);
   ~FileDownload() override;
@@ -70,4 +75,4 @@ class FileDownload : public engine::WebRequest {
   std::string failure_;  // why the stream was cut
 };
 
-}  // namespace LuaFramework
+}  // namespace engine

@@ -1,0 +1,166 @@
+// The game manager's last stage: the content server's manifest and the files
+// that differ from the local list.
+
+#include "engine/core/Engine.h"
+#include "engine/core/FileUtil.h"
+#include "engine/core/Log.h"
+#include "engine/web/FileDownload.h"
+#include "game/data/AppDataUtil.h"
+#include "game/framework/AppConst.h"
+#include "game/framework/NotiConst.h"
+#include "game/scripting/Util.h"
+#include "game/update/GameManager.h"
+#include "game/update/UpdateStages.h"
+
+#include <fmt/format.h>
+
+#include <limits>
+
+namespace LuaFramework {
+
+using engine::Log;
+using engine::WebRequest;
+using namespace update_stages;
+namespace fs = engine::fs;
+
+std::vector<DownloadFile> GameManager::FilterFiles(const FileTable& oldFiles, const FileTable& newFiles,
+                                                   int64_t& size) {
+  size = 0;
+  std::vector<DownloadFile> result;
+  for (const DownloadFile& file : newFiles.entries()) {
+    const DownloadFile* old = oldFiles.Find(file.Name);
+    if (old && *old == file) continue;
+    result.push_back(file);
+    // Parsed lists sum within 64 bits; any other stops at the largest total.
+    if (__builtin_add_overflow(size, file.Size, &size)) size = std::numeric_limits<int64_t>::max();
+  }
+  return result;
+}
+
+engine::Routine GameManager::OnUpdateResource() {
+  if (!CanUpdate()) {
+    Log::Info(std::string("此次启动禁止更新：debugMode:") + BoolText(AppConst::DebugMode) + " appstorecheck:" +
+              BoolText(AppConst::AppStoreCheck()) + " needupdate:" + BoolText(AppConst::needUpdate()));
+    OnResourceInited();
+    co_return;
+  }
+  const std::optional<std::string>& webUrl = AppConst::WebUrl();
+  if (!webUrl || webUrl->empty()) {
+    Log::Info("[+] WebURL 未配置，跳过更新");
+    OnResourceInited();
+    co_return;
+  }
+  const std::string base = *webUrl;
+  std::string url = base + ListName() + "?v=" + std::to_string(CacheBuster());
+  Log::Info("[+] Android(iOS)_files:" + url);
+  Report(NotiConst::UPDATE_EXTRACT, "0");
+  Report(NotiConst::UPDATE_MESSAGE, "检查版本...");
+  auto request = GetList(url);
+  co_await request->Send();
+  if (Failed(*request)) {
+    Log::Error("更新files.txt失败");
+    Fail("更新下载错误:" + request->error());
+    co_return;
+  }
+  Report(NotiConst::UPDATE_EXTRACT, "100");
+  co_await engine::NextFrame();
+  const std::string manifest = request->text();
+  request.reset();
+
+  std::vector<std::string_view> lines = UpdateFiles::Split(manifest, '\n');
+  std::vector<std::string_view> header = UpdateFiles::Split(lines[0], '|');
+  if (header.size() < 3) {
+    Fail("清单格式解析错误");
+    co_return;
+  }
+  std::optional<int64_t> serverVersion = UpdateFiles::ParseInt64(fs::Trim(header[1]));
+  if (!serverVersion) {
+    Fail("清单版本解析错误");
+    co_return;
+  }
+  int64_t local = UpdateFiles::ParseInt64(fs::Trim(AppDataUtil::GetString(kDefaultStoreFile, kResVersion))).value_or(0);
+  Log::Info(fmt::format("CDN版本:{} 本地版本:{}", *serverVersion, local));
+  if (*serverVersion <= local) {
+    Log::Info("本地版本比较高，不需要更新，直接进入游戏。");
+    OnResourceInited();
+    co_return;
+  }
+
+  const std::string dataPath = AppConst::AppDataPath();
+  const std::string listPath = dataPath + ListName();
+  const std::string other = UpdateFiles::OtherScriptDir();
+  std::string badLine;
+  std::optional<FileTable> newFiles = UpdateFiles::ParseEntries(manifest, other, dataPath, &badLine);
+  if (!newFiles) {
+    Fail("远程资源解析错误");
+    Log::Error("error line:" + badLine);
+    co_return;
+  }
+  std::string localList = fs::ReadFile(listPath).value_or("");
+  std::optional<FileTable> oldFiles = UpdateFiles::ParseEntries(localList, other, dataPath, &badLine);
+  if (!oldFiles) {
+    Fail("本地资源解析错误");
+    Log::Error("error line:" + badLine);
+    co_return;
+  }
+
+  int64_t total = 0;
+  std::vector<DownloadFile> downloads = FilterFiles(*oldFiles, *newFiles, total);
+  Report(NotiConst::UPDATE_EXTRACT, "0");
+  Report(NotiConst::UPDATE_MESSAGE, fmt::format("本次更新大小({0}), 请稍后...", Util::NumberString(total)));
+  int64_t downloaded = 0;
+  _total = total;
+  _downloaded = 0;
+  auto retarget = AppDataUtil::GetDic<std::string, bool>(AppConst::RetargetFile, AppConst::RetargetKey);
+  std::string prefix = base;
+  while (!prefix.empty() && prefix.back() == '/') prefix.pop_back();
+  prefix += "/v" + std::to_string(*serverVersion) + "/";
+
+  for (const DownloadFile& file : downloads) {
+    std::string fileUrl = prefix + WebRequest::EscapePath(file.Name) + "@" + file.Md5;
+    std::string localPath = dataPath + file.Name;
+    std::string directory = fs::DirectoryOf(file.Name);
+    if (!directory.empty()) fs::CreateDirectories(dataPath + directory);
+    // The file replaces the old one only once its bytes are verified, so a
+    // failed download leaves the old file and nothing half written.
+    engine::FileDownload download(fileUrl, localPath, file.Md5, file.Size);
+    _current = &download;
+    co_await download.Send();
+    _current = nullptr;
+    if (Failed(download)) {
+      Log::Error("更新filename失败:" + file.Name + "|downloadUrl:" + fileUrl);
+      Fail("更新下载错误:" + download.error());
+      co_return;
+    }
+    Retarget(retarget, file.Name, false);
+    downloaded += file.Size;
+    _downloaded = downloaded;
+    double percent = total > 0 ? static_cast<double>(downloaded) * 100.0 / static_cast<double>(total) : 100.0;
+    Report(NotiConst::UPDATE_EXTRACT, UpdateFiles::Percent(percent));
+    co_await engine::NextFrame();
+    Log::Info("更新文件:" + localPath);
+  }
+
+  _total = _downloaded = 0;
+  AppDataUtil::SetDic(AppConst::RetargetFile, AppConst::RetargetKey, retarget);
+  Report(NotiConst::UPDATE_EXTRACT, "Over");
+  co_await engine::EndOfFrame();
+  if (!downloads.empty()) {
+    std::string error;
+    if (!UpdateFiles::WriteReplacing(listPath, manifest, &error)) {
+      Log::Error(error);
+      Fail("更新下载错误:" + error);
+      co_return;
+    }
+  }
+  AppDataUtil::SetString(kDefaultStoreFile, kResVersion, std::to_string(*serverVersion));
+  AppDataUtil::SaveData(kDefaultStoreFile, false);
+  AppDataUtil::SaveData(AppConst::RetargetFile, false);
+  OnResourceInited();
+}
+
+int64_t GameManager::BytesDownloaded() const {
+  return _downloaded + (_current ? static_cast<int64_t>(_current->downloadedBytes()) : 0);
+}
+
+}  // namespace LuaFramework
