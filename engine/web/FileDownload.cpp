@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -35,6 +36,8 @@ std::string FileDownload::TempNameFor(const std::string& path) { return path + s
 // atomics until `done`, then everything.
 struct FileDownload::Sink {
   std::string temp;
+  int64_t appendFrom = 0;  // bytes of temp that this response continues
+  bool keep = false;       // a cut transfer leaves temp for a resume
   std::FILE* file = nullptr;
   EVP_MD_CTX* md5 = EVP_MD_CTX_new();
   int64_t written = 0;
@@ -49,16 +52,35 @@ struct FileDownload::Sink {
   // Writer thread (or main thread before anything was posted).
   void Write(const std::string& block) {
     if (!cancelled && error.empty()) {
-      if (!file) {
-        file = std::fopen(temp.c_str(), "wb");
-        EVP_DigestInit_ex(md5, EVP_md5(), nullptr);
-        if (!file) error = fmt::format("cannot write {}: {}", temp, std::strerror(errno));
-      }
+      if (!file) Open();
       if (file && std::fwrite(block.data(), 1, block.size(), file) != block.size())
         error = fmt::format("cannot write {}: {}", temp, std::strerror(errno));
       EVP_DigestUpdate(md5, block.data(), block.size());
       written += static_cast<int64_t>(block.size());
     }
+  }
+  // Starts the file, or continues it after hashing the bytes it already has.
+  void Open() {
+    EVP_DigestInit_ex(md5, EVP_md5(), nullptr);
+    if (appendFrom > 0) {
+      std::FILE* old = std::fopen(temp.c_str(), "rb");
+      std::string buffer(std::min<int64_t>(appendFrom, 1 << 20), '\0');
+      int64_t left = appendFrom;
+      while (old && left > 0) {
+        size_t n = std::fread(buffer.data(), 1, static_cast<size_t>(std::min<int64_t>(left, 1 << 20)), old);
+        if (n == 0) break;
+        EVP_DigestUpdate(md5, buffer.data(), n);
+        left -= static_cast<int64_t>(n);
+      }
+      if (old) std::fclose(old);
+      if (left > 0) {
+        error = fmt::format("cannot read {} to resume it", temp);
+        return;
+      }
+    }
+    written = appendFrom;
+    file = std::fopen(temp.c_str(), appendFrom > 0 ? "ab" : "wb");
+    if (!file) error = fmt::format("cannot write {}: {}", temp, std::strerror(errno));
   }
   void Close() {
     if (!cancelled && error.empty()) {
@@ -72,7 +94,7 @@ struct FileDownload::Sink {
     }
     if (file) std::fclose(file);
     file = nullptr;
-    if (cancelled || !error.empty()) {
+    if ((cancelled && !keep) || !error.empty()) {
       std::error_code ec;
       std::filesystem::remove(temp, ec);
     }
@@ -92,7 +114,9 @@ FileDownload::~FileDownload() {
   Cancel();
 }
 
-std::string FileDownload::FileNameForMessage() const { return fs::FileNameOf(target_); }
+std::string FileDownload::FileNameForMessage() const {
+  return displayName_.empty() ? fs::FileNameOf(target_) : displayName_;
+}
 
 void FileDownload::EnsureHook() {
   // Resumes a paused transfer and completes the request once the writer is done.
@@ -111,8 +135,48 @@ void FileDownload::PostBlock() {
   block_ = std::string();
 }
 
+void FileDownload::Start() {
+  if (resume_) {
+    std::error_code ec;
+    auto have = static_cast<int64_t>(std::filesystem::file_size(sink_->temp, ec));
+    // A partial file as long as the whole one was never verified: start over.
+    if (!ec && have >= size_) std::filesystem::remove(sink_->temp, ec);
+    if (!ec && have > 0 && have < size_) {
+      resumeFrom_ = have;
+      SetRequestHeader("Range", fmt::format("bytes={}-", have));
+    }
+  }
+  WebRequest::Start();
+}
+
+bool FileDownload::TakesBody() {
+  if (decided_) return !discard_;
+  decided_ = true;
+  // "HTTP/1.1 206 Partial Content": the status is the second word.
+  std::string_view line = statusLine();
+  size_t space = line.find(' ');
+  long status =
+      space == std::string_view::npos ? 0 : std::strtol(std::string(line.substr(space + 1, 3)).c_str(), nullptr, 10);
+  // An error page is no part of the file, and must not replace a partial one.
+  if (status < 200 || status >= 300) {
+    discard_ = true;
+    return false;
+  }
+  if (status == 206) {
+    // Only a continuation of exactly the bytes we hold may be appended.
+    std::string range = GetResponseHeader("Content-Range");
+    if (resumeFrom_ == 0 || !fs::StartsWith(range, fmt::format("bytes {}-", resumeFrom_))) {
+      failure_ = fmt::format("{} came back as an unexpected range ({})", FileNameForMessage(), range);
+      return false;
+    }
+    sink_->appendFrom = resumeFrom_;
+  }
+  return true;
+}
+
 WebRequest::BodyAction FileDownload::OnBodyData(std::string_view chunk) {
-  if (gathered_ + static_cast<int64_t>(chunk.size()) > SizeLimit()) {
+  if (!TakesBody()) return failure_.empty() ? BodyAction::Continue : BodyAction::Abort;
+  if (sink_->appendFrom + gathered_ + static_cast<int64_t>(chunk.size()) > SizeLimit()) {
     failure_ = fmt::format("{} is larger than its listed size {}", FileNameForMessage(), size_);
     return BodyAction::Abort;
   }
@@ -130,6 +194,7 @@ WebRequest::BodyAction FileDownload::OnBodyData(std::string_view chunk) {
 void FileDownload::OnBodyReset() {
   // Every response starts with one; only a body already gathered (a redirect's)
   // needs a fresh file.
+  decided_ = discard_ = false;
   if (gathered_ == 0 && block_.empty() && !posted_) return;
   Cancel();
   sink_ = std::make_shared<Sink>();
@@ -205,6 +270,20 @@ void FileDownload::OnTransferDone() {
                  statusLine().empty() ? fmt::format("HTTP error {}", responseCode()) : statusLine());
     else if (!failure_.empty())
       SetOutcome(Result::ConnectionError, responseCode(), failure_);
+    // A transfer cut short keeps what arrived for the next attempt, unless
+    // the bytes themselves were refused.
+    if (resume_ && failure_.empty() && responseCode() != 416) {
+      PostBlock();
+      DownloadWriter::Instance().Post([sink = sink_] {
+        sink->keep = true;
+        sink->cancelled = true;
+        sink->Close();
+      });
+      posted_ = finishing_ = true;
+      verify_ = false;
+      EnsureHook();
+      return;
+    }
     if (!posted_) {
       Cancel();
       CompleteRequest();

@@ -12,6 +12,7 @@
 #include "game/framework/NotiConst.h"
 #include "game/update/GameManager.h"
 #include "game/update/UpdateStages.h"
+#include "game/update/UpdateStaging.h"
 
 #include <fmt/format.h>
 
@@ -26,6 +27,8 @@ namespace fs = engine::fs;
 
 void GameManager::CheckExtractResource() {
   const std::string& data = AppConst::AppDataPath();
+  // An update killed while it moved its files finishes first.
+  UpdateStaging(data).Recover();
   // The iOS copy leaves every bundle in the package, the platform's manifest
   // bundle among them, so only what it copies can show it finished.
   bool ios = engine::Application::platform() == engine::RuntimePlatform::IPhonePlayer;

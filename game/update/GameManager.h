@@ -55,6 +55,9 @@ class GameManager : public Manager {
   // manifest requests fail with their step's error (30 unless set).
   static void SetStallTimeout(int seconds);
   static int StallTimeout();
+  // Seconds a download may take to connect before it fails (10 unless set).
+  static void SetConnectTimeout(int seconds);
+  static int ConnectTimeout();
 
   void CheckExtractResource();
   engine::Routine ExtractResourceGeneral(bool force);
@@ -96,6 +99,10 @@ class GameManager : public Manager {
   // Copies the listed files into the data directory with progress; *ok tells
   // whether all arrived (a failure has been reported).
   engine::Routine CopyListed(const PackageList& list, CopySource source, bool* ok);
+  // Why the data directory's file system cannot take the downloads still
+  // missing (plus a margin for the list and the data store); "" when it can.
+  static std::string SpaceShortage(const class UpdateStaging& staging, const std::vector<DownloadFile>& downloads,
+                                   size_t listBytes);
   // Sends a notification to the loading view while the facade is up.
   static void Report(const char* name, std::string body);
   static void Fail(std::string message);

@@ -11,9 +11,12 @@
 #include "game/scripting/Util.h"
 #include "game/update/GameManager.h"
 #include "game/update/UpdateStages.h"
+#include "game/update/UpdateStaging.h"
 
 #include <fmt/format.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <limits>
 
 namespace LuaFramework {
@@ -82,6 +85,8 @@ engine::Routine GameManager::OnUpdateResource() {
   Log::Info(fmt::format("CDN版本:{} 本地版本:{}", *serverVersion, local));
   if (*serverVersion <= local) {
     Log::Info("本地版本比较高，不需要更新，直接进入游戏。");
+    // Staged files of a newer version the server no longer offers.
+    UpdateStaging(AppConst::AppDataPath()).Sweep({});
     OnResourceInited();
     co_return;
   }
@@ -106,12 +111,19 @@ engine::Routine GameManager::OnUpdateResource() {
 
   int64_t total = 0;
   std::vector<DownloadFile> downloads = FilterFiles(*oldFiles, *newFiles, total);
+  // Whatever an earlier attempt staged that this list does not name goes.
+  UpdateStaging staging(dataPath);
+  staging.Sweep(downloads);
   Report(NotiConst::UPDATE_EXTRACT, "0");
   Report(NotiConst::UPDATE_MESSAGE, fmt::format("本次更新大小({0}), 请稍后...", Util::NumberString(total)));
   int64_t downloaded = 0;
   _total = total;
   _downloaded = 0;
-  auto retarget = AppDataUtil::GetDic<std::string, bool>(AppConst::RetargetFile, AppConst::RetargetKey);
+  if (std::string shortage = SpaceShortage(staging, downloads, manifest.size()); !shortage.empty()) {
+    Log::Error(shortage);
+    Fail("更新下载错误:" + shortage);
+    co_return;
+  }
   std::string prefix = base;
   while (!prefix.empty() && prefix.back() == '/') prefix.pop_back();
   prefix += "/v" + std::to_string(*serverVersion) + "/";
@@ -119,20 +131,26 @@ engine::Routine GameManager::OnUpdateResource() {
   for (const DownloadFile& file : downloads) {
     std::string fileUrl = prefix + WebRequest::EscapePath(file.Name) + "@" + file.Md5;
     std::string localPath = dataPath + file.Name;
-    std::string directory = fs::DirectoryOf(file.Name);
-    if (!directory.empty()) fs::CreateDirectories(dataPath + directory);
-    // The file replaces the old one only once its bytes are verified, so a
-    // failed download leaves the old file and nothing half written.
-    engine::FileDownload download(fileUrl, localPath, file.Md5, file.Size);
-    _current = &download;
-    co_await download.Send();
-    _current = nullptr;
-    if (Failed(download)) {
-      Log::Error("更新filename失败:" + file.Name + "|downloadUrl:" + fileUrl);
-      Fail("更新下载错误:" + download.error());
-      co_return;
+    // Verified files wait in the staging folder until the whole version is
+    // there; one an earlier attempt staged is not fetched again, and one it
+    // left partial continues where it stopped.
+    if (!staging.IsStaged(file)) {
+      std::string staged = staging.StagedPath(file);
+      fs::CreateDirectories(fs::DirectoryOf(staged));
+      engine::FileDownload download(fileUrl, staged, file.Md5, file.Size);
+      download.set_displayName(fs::FileNameOf(file.Name));
+      download.set_resume(true);
+      download.set_stallTimeout(StallTimeout());
+      download.set_connectTimeout(ConnectTimeout());
+      _current = &download;
+      co_await download.Send();
+      _current = nullptr;
+      if (Failed(download)) {
+        Log::Error("更新filename失败:" + file.Name + "|downloadUrl:" + fileUrl);
+        Fail("更新下载错误:" + download.error());
+        co_return;
+      }
     }
-    Retarget(retarget, file.Name, false);
     downloaded += file.Size;
     _downloaded = downloaded;
     double percent = total > 0 ? static_cast<double>(downloaded) * 100.0 / static_cast<double>(total) : 100.0;
@@ -142,21 +160,33 @@ engine::Routine GameManager::OnUpdateResource() {
   }
 
   _total = _downloaded = 0;
-  AppDataUtil::SetDic(AppConst::RetargetFile, AppConst::RetargetKey, retarget);
   Report(NotiConst::UPDATE_EXTRACT, "Over");
   co_await engine::EndOfFrame();
-  if (!downloads.empty()) {
-    std::string error;
-    if (!UpdateFiles::WriteReplacing(listPath, manifest, &error)) {
-      Log::Error(error);
-      Fail("更新下载错误:" + error);
-      co_return;
-    }
+  // Every file is staged and verified: the journal makes the moves, the list
+  // and "ResVersion" one step that a kill cannot leave half done.
+  std::string error;
+  if (!staging.Commit(*serverVersion, downloads, manifest, &error)) {
+    Log::Error(error);
+    Fail("更新下载错误:" + error);
+    co_return;
   }
-  AppDataUtil::SetString(kDefaultStoreFile, kResVersion, std::to_string(*serverVersion));
-  AppDataUtil::SaveData(kDefaultStoreFile, false);
-  AppDataUtil::SaveData(AppConst::RetargetFile, false);
   OnResourceInited();
+}
+
+std::string GameManager::SpaceShortage(const UpdateStaging& staging, const std::vector<DownloadFile>& downloads,
+                                       size_t listBytes) {
+  // Room for the list's and the data store's rewrites beside the files.
+  constexpr int64_t kMargin = 1 << 20;
+  int64_t needed = kMargin + static_cast<int64_t>(listBytes);
+  for (const DownloadFile& file : downloads) {
+    if (__builtin_add_overflow(needed, staging.MissingBytes(file), &needed)) needed = INT64_MAX;
+  }
+  std::error_code ec;
+  std::filesystem::space_info space = std::filesystem::space(AppConst::AppDataPath(), ec);
+  // A file system that cannot say leaves the writes to report a shortage.
+  if (ec || space.available >= static_cast<uintmax_t>(needed)) return {};
+  return fmt::format("not enough free space for the update: it needs {} and {} are free", Util::NumberString(needed),
+                     Util::NumberString(static_cast<int64_t>(space.available)));
 }
 
 int64_t GameManager::BytesDownloaded() const {

@@ -1,5 +1,7 @@
 #include "game/update/UpdateFiles.h"
 
+#include "game/update/UpdateStaging.h"
+
 #include "engine/core/Engine.h"
 #include "engine/core/FileUtil.h"
 #include "game/data/AppDataUtil.h"
@@ -78,6 +80,7 @@ bool UpdateFiles::IsSafeName(std::string_view name, const std::string& root) {
   // store's folder (its files and their temporary files). Compared without
   // case, as some devices' file systems do.
   if (EndsWithNoCase(segments.back(), kTempSuffix)) return false;
+  if (EqualNoCase(segments.front(), UpdateStaging::kDirName)) return false;
   std::string store = AppDataUtil::RootPath();
   if (!store.empty() && engine::fs::StartsWith(store, root)) {
     std::string_view storeDir = Split(std::string_view(store).substr(root.size()), '/')[0];

@@ -41,7 +41,8 @@ class UpdateFiles {
 
   // Whether a relative name from a list may be written below root: not empty,
   // not absolute, no "." or ".." segment, no backslash or NUL, not a download's
-  // temporary name (kTempSuffix), not inside the data store's folder when that
+  // temporary name (kTempSuffix), not inside the update's staging folder nor
+  // the data store's folder when that
   // lies below root, and resolving inside root also where part of the path
   // already exists (links).
   static bool IsSafeName(std::string_view name, const std::string& root);

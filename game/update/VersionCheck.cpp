@@ -25,11 +25,14 @@ namespace fs = engine::fs;
 namespace {
 
 int g_stallSeconds = 30;
+int g_connectSeconds = 10;
 
 }  // namespace
 
 void GameManager::SetStallTimeout(int seconds) { g_stallSeconds = seconds; }
 int GameManager::StallTimeout() { return g_stallSeconds; }
+void GameManager::SetConnectTimeout(int seconds) { g_connectSeconds = seconds; }
+int GameManager::ConnectTimeout() { return g_connectSeconds; }
 
 engine::Routine GameManager::VerifyAppVersion() {
   co_await LoadDefaultConfig();
