@@ -38,6 +38,8 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -58,15 +60,28 @@ std::string Sh(const std::string& cmd) {
   return out;
 }
 
-// A dev server over a folder, stopped with SIGTERM.
+// A dev server over a folder, stopped with SIGTERM by the destructor, and by
+// the kernel when this process ends any other way (a failed case aborts, a
+// signal, a kill): the server is our child with a parent-death signal, so no
+// run leaves one behind.
 class Server {
  public:
   explicit Server(const std::string& served) {
     std::string log = served + "/../devserver.log";
-    std::string cmd = std::string(BENCH_BINARY_DIR) + "/apps/devserver/devserver --check '" + served +
-                      "/417' --content '" + served + "' >'" + log + "' 2>&1 & echo $!";
-    pid_ = std::stoi(Sh(cmd));
-    for (int i = 0; i < 200 && port_ == 0; ++i) {
+    std::string exe = std::string(BENCH_BINARY_DIR) + "/apps/devserver/devserver";
+    std::string check = served + "/417";
+    pid_t parent = getpid();
+    pid_ = fork();
+    if (pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      // The parent may have gone between fork and prctl.
+      if (getppid() != parent) _exit(1);
+      int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      if (fd < 0 || dup2(fd, 1) < 0 || dup2(fd, 2) < 0) _exit(1);
+      execl(exe.c_str(), exe.c_str(), "--check", check.c_str(), "--content", served.c_str(), nullptr);
+      _exit(127);
+    }
+    for (int i = 0; i < 200 && port_ == 0 && pid_ > 0; ++i) {
       std::string text = fs::ReadFile(log).value_or("");
       size_t at = text.find(" port ");
       if (at != std::string::npos) port_ = std::stoi(text.substr(at + 6));
@@ -74,13 +89,14 @@ class Server {
     }
   }
   ~Server() {
+    if (pid_ <= 0) return;
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
   }
   int port() const { return port_; }
 
  private:
-  int pid_ = 0;
+  pid_t pid_ = 0;
   int port_ = 0;
 };
 
