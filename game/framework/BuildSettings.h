@@ -53,6 +53,10 @@ class BuildSettings {
   // "MineHost": host:port of the mine server.
   static constexpr const char* kMineHost = "MineHost";
 
+  // "DownloadConcurrency": downloads of the remote update in flight at once
+  // (default 1: one after another).
+  static constexpr const char* kDownloadConcurrency = "DownloadConcurrency";
+
   static const std::string& Get(const std::string& name);
   // False when no build setting has that name.
   static bool Set(const std::string& name, const std::string& value);

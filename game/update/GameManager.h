@@ -103,6 +103,17 @@ class GameManager : public Manager {
   // missing (plus a margin for the list and the data store); "" when it can.
   static std::string SpaceShortage(const class UpdateStaging& staging, const std::vector<DownloadFile>& downloads,
                                    size_t listBytes);
+  // "DownloadConcurrency" read as a count of downloads in flight (1 to 64;
+  // 1 for anything else).
+  static int DownloadConcurrency();
+  // Starts the download of file into its staged place.
+  std::unique_ptr<engine::FileDownload> StartDownload(const DownloadFile& file, const std::string& url,
+                                                      const class UpdateStaging& staging);
+  // Downloads every file that is not staged yet, DownloadConcurrency() at a
+  // time, with progress as each arrives; *ok tells whether all arrived (a
+  // failure has been reported).
+  engine::Routine DownloadAll(const std::vector<DownloadFile>& downloads, const std::string& prefix,
+                              const class UpdateStaging& staging, bool* ok);
   // Sends a notification to the loading view while the facade is up.
   static void Report(const char* name, std::string body);
   static void Fail(std::string message);

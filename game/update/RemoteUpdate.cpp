@@ -7,6 +7,7 @@
 #include "engine/web/FileDownload.h"
 #include "game/data/AppDataUtil.h"
 #include "game/framework/AppConst.h"
+#include "game/framework/BuildSettings.h"
 #include "game/framework/NotiConst.h"
 #include "game/scripting/Util.h"
 #include "game/update/GameManager.h"
@@ -15,9 +16,12 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <limits>
+#include <memory>
 
 namespace LuaFramework {
 
@@ -116,7 +120,6 @@ engine::Routine GameManager::OnUpdateResource() {
   staging.Sweep(downloads);
   Report(NotiConst::UPDATE_EXTRACT, "0");
   Report(NotiConst::UPDATE_MESSAGE, fmt::format("本次更新大小({0}), 请稍后...", Util::NumberString(total)));
-  int64_t downloaded = 0;
   _total = total;
   _downloaded = 0;
   if (std::string shortage = SpaceShortage(staging, downloads, manifest.size()); !shortage.empty()) {
@@ -128,36 +131,9 @@ engine::Routine GameManager::OnUpdateResource() {
   while (!prefix.empty() && prefix.back() == '/') prefix.pop_back();
   prefix += "/v" + std::to_string(*serverVersion) + "/";
 
-  for (const DownloadFile& file : downloads) {
-    std::string fileUrl = prefix + WebRequest::EscapePath(file.Name) + "@" + file.Md5;
-    std::string localPath = dataPath + file.Name;
-    // Verified files wait in the staging folder until the whole version is
-    // there; one an earlier attempt staged is not fetched again, and one it
-    // left partial continues where it stopped.
-    if (!staging.IsStaged(file)) {
-      std::string staged = staging.StagedPath(file);
-      fs::CreateDirectories(fs::DirectoryOf(staged));
-      engine::FileDownload download(fileUrl, staged, file.Md5, file.Size);
-      download.set_displayName(fs::FileNameOf(file.Name));
-      download.set_resume(true);
-      download.set_stallTimeout(StallTimeout());
-      download.set_connectTimeout(ConnectTimeout());
-      _current = &download;
-      co_await download.Send();
-      _current = nullptr;
-      if (Failed(download)) {
-        Log::Error("更新filename失败:" + file.Name + "|downloadUrl:" + fileUrl);
-        Fail("更新下载错误:" + download.error());
-        co_return;
-      }
-    }
-    downloaded += file.Size;
-    _downloaded = downloaded;
-    double percent = total > 0 ? static_cast<double>(downloaded) * 100.0 / static_cast<double>(total) : 100.0;
-    Report(NotiConst::UPDATE_EXTRACT, UpdateFiles::Percent(percent));
-    co_await engine::NextFrame();
-    Log::Info("更新文件:" + localPath);
-  }
+  bool arrived = false;
+  co_await DownloadAll(downloads, prefix, staging, &arrived);
+  if (!arrived) co_return;
 
   _total = _downloaded = 0;
   Report(NotiConst::UPDATE_EXTRACT, "Over");
@@ -187,6 +163,83 @@ std::string GameManager::SpaceShortage(const UpdateStaging& staging, const std::
   if (ec || space.available >= static_cast<uintmax_t>(needed)) return {};
   return fmt::format("not enough free space for the update: it needs {} and {} are free", Util::NumberString(needed),
                      Util::NumberString(static_cast<int64_t>(space.available)));
+}
+
+std::unique_ptr<engine::FileDownload> GameManager::StartDownload(const DownloadFile& file, const std::string& url,
+                                                                 const UpdateStaging& staging) {
+  std::string staged = staging.StagedPath(file);
+  fs::CreateDirectories(fs::DirectoryOf(staged));
+  auto download = std::make_unique<engine::FileDownload>(url, staged, file.Md5, file.Size);
+  download->set_displayName(fs::FileNameOf(file.Name));
+  download->set_resume(true);
+  download->set_stallTimeout(StallTimeout());
+  download->set_connectTimeout(ConnectTimeout());
+  download->Send();
+  return download;
+}
+
+int GameManager::DownloadConcurrency() {
+  std::optional<int64_t> n = UpdateFiles::ParseInt64(fs::Trim(BuildSettings::Get(BuildSettings::kDownloadConcurrency)));
+  return static_cast<int>(std::clamp<int64_t>(n.value_or(1), 1, 64));
+}
+
+engine::Routine GameManager::DownloadAll(const std::vector<DownloadFile>& downloads, const std::string& prefix,
+                                         const UpdateStaging& staging, bool* ok) {
+  *ok = false;
+  const std::string dataPath = AppConst::AppDataPath();
+  const size_t width = static_cast<size_t>(DownloadConcurrency());
+  struct Slot {
+    const DownloadFile* file;
+    std::string url;
+    std::unique_ptr<engine::FileDownload> download;  // none: staged already
+  };
+  std::deque<Slot> inFlight;
+  int64_t downloaded = 0;
+  size_t next = 0;
+  while (next < downloads.size() || !inFlight.empty()) {
+    // Verified files wait in the staging folder until the whole version is
+    // there; one an earlier attempt staged is not fetched again, and one it
+    // left partial continues where it stopped.
+    while (inFlight.size() < width && next < downloads.size()) {
+      const DownloadFile& file = downloads[next++];
+      Slot slot{&file, prefix + WebRequest::EscapePath(file.Name) + "@" + file.Md5, nullptr};
+      if (!staging.IsStaged(file)) slot.download = StartDownload(file, slot.url, staging);
+      inFlight.push_back(std::move(slot));
+    }
+    if (width == 1) {
+      // One at a time, a frame after each file.
+      Slot& slot = inFlight.front();
+      _current = slot.download.get();
+      if (slot.download) co_await *slot.download;
+      _current = nullptr;
+    } else if (std::none_of(inFlight.begin(), inFlight.end(),
+                            [](const Slot& s) { return !s.download || s.download->isDone(); })) {
+      co_await engine::NextFrame();
+      continue;
+    }
+    // Every download that completed by now, several in one frame.
+    for (auto it = inFlight.begin(); it != inFlight.end();) {
+      if (it->download && !it->download->isDone()) {
+        ++it;
+        continue;
+      }
+      const DownloadFile& file = *it->file;
+      if (it->download && Failed(*it->download)) {
+        Log::Error("更新filename失败:" + file.Name + "|downloadUrl:" + it->url);
+        Fail("更新下载错误:" + it->download->error());
+        co_return;
+      }
+      it = inFlight.erase(it);
+      downloaded += file.Size;
+      _downloaded = downloaded;
+      double percent = _total > 0 ? static_cast<double>(downloaded) * 100.0 / static_cast<double>(_total) : 100.0;
+      Report(NotiConst::UPDATE_EXTRACT, UpdateFiles::Percent(percent));
+      if (width == 1) co_await engine::NextFrame();
+      Log::Info("更新文件:" + dataPath + file.Name);
+    }
+    if (width > 1) co_await engine::NextFrame();
+  }
+  *ok = true;
 }
 
 int64_t GameManager::BytesDownloaded() const {

@@ -14,8 +14,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <random>
 #include <thread>
 
@@ -204,6 +206,57 @@ TEST_F(UpdateStagingTest, AStalledTransferFailsWithinTheLimitAndKeepsWhatArrived
   EXPECT_NE(text.find("too slow"), std::string::npos) << text;
   EXPECT_EQ(world.Data("ui.assetbundle"), "ui bundle v1");
   LuaFramework::GameManager::SetStallTimeout(30);
+}
+
+// Every file below dir with its bytes.
+Tree Snapshot(const std::string& dir) {
+  Tree tree;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+    if (e.is_regular_file()) tree[e.path().string().substr(dir.size())] = *fs::ReadFile(e.path().string());
+  return tree;
+}
+
+TEST_F(UpdateStagingTest, ConcurrentDownloadsFetchEveryFileOnceAndEndLikeOneAtATime) {
+  const Tree next = Version("v2", 40);
+  std::map<std::string, Tree> ends;
+  for (const char* width : {"1", "8"}) {
+    SCOPED_TRACE(std::string("DownloadConcurrency ") + width);
+    world.Stop();
+    fs::RemoveAll(world.DataPath());
+    world.Publish(next, 2);
+    world.StartDevServer();
+    world.Boot();
+    LuaFramework::BuildSettings::Set(LuaFramework::BuildSettings::kDownloadConcurrency, width);
+    ExtractRecorder* progress = world.RecordProgress();
+    ASSERT_TRUE(world.RunToEnd(30));
+    ASSERT_TRUE(world.Started()) << world.view()->desc->text();
+    ExpectLive(world, next);
+    ends[width] = Snapshot(world.DataPath());
+    // Each changed file was asked for once.
+    const std::string last = "ui.assetbundle@" + engine::Md5Hex(next.at("ui.assetbundle"));
+    ASSERT_TRUE(EventuallyLogs(*world.server, last));
+    for (const auto& [name, content] : next) {
+      if (name.rfind("Lua32/", 0) == 0 || (PackageTree().count(name) && PackageTree().at(name) == content)) continue;
+      std::vector<std::string> lines = world.server->Lines();
+      EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                              [&](const std::string& l) {
+                                return l.find("/v2/" + name + "@" + engine::Md5Hex(content) + " ") != std::string::npos;
+                              }),
+                1)
+          << name;
+    }
+    // The downloads' progress (after the last "0") only rises, to 100.
+    std::vector<double> percents;
+    for (const std::string& body : progress->bodies) {
+      if (body == "0") percents.clear();
+      if (!body.empty() && std::isdigit(static_cast<unsigned char>(body[0]))) percents.push_back(std::stod(body));
+    }
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+    EXPECT_EQ(percents.size(), 1 + 42u);  // "0", then one per changed file
+    EXPECT_DOUBLE_EQ(percents.back(), 100.0);
+  }
+  LuaFramework::BuildSettings::Set(LuaFramework::BuildSettings::kDownloadConcurrency, "1");
+  EXPECT_EQ(ends["1"], ends["8"]);
 }
 
 // A tmpfs of a few hundred KiB as the device's folder.
