@@ -107,6 +107,9 @@ engine::Routine GameManager::CopyListed(const PackageList& list, CopySource sour
   const bool folder = source == CopySource::Folder;
   const std::string resPath = folder ? AppConst::AppContentPath() : AppConst::AppContentUrl();
   const std::string dataPath = AppConst::AppDataPath();
+  // The copy's records are written after its last file and a stop makes it
+  // start over, so its files need no flush to the disk one by one.
+  constexpr auto kCopied = engine::fs::Durability::Unsynced;
   Report(NotiConst::UPDATE_MESSAGE, kExtracting);
   // Progress counts the header line, as the list's line count does.
   const size_t count = list.names.size() + 1;
@@ -121,11 +124,11 @@ engine::Routine GameManager::CopyListed(const PackageList& list, CopySource sour
     bool copied = false;
     if (folder) {
       std::optional<std::string> bytes = fs::ReadFile(from);
-      copied = bytes && UpdateFiles::WriteReplacing(target, *bytes);
+      copied = bytes && UpdateFiles::WriteReplacing(target, *bytes, nullptr, kCopied);
     } else {
       auto file = WebRequest::Get(from);
       co_await file->Send();
-      copied = !Failed(*file) && UpdateFiles::WriteReplacing(target, file->bytes(), &error);
+      copied = !Failed(*file) && UpdateFiles::WriteReplacing(target, file->bytes(), &error, kCopied);
     }
     if (!copied) {
       // A copy that fails leaves the list's file missing; the data directory

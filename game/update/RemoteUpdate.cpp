@@ -207,7 +207,7 @@ engine::Routine GameManager::DownloadAll(const std::vector<DownloadFile>& downlo
       inFlight.push_back(std::move(slot));
     }
     if (width == 1) {
-      // One at a time, a frame after each file.
+      // One at a time.
       Slot& slot = inFlight.front();
       _current = slot.download.get();
       if (slot.download) co_await *slot.download;
@@ -234,9 +234,10 @@ engine::Routine GameManager::DownloadAll(const std::vector<DownloadFile>& downlo
       _downloaded = downloaded;
       double percent = _total > 0 ? static_cast<double>(downloaded) * 100.0 / static_cast<double>(_total) : 100.0;
       Report(NotiConst::UPDATE_EXTRACT, UpdateFiles::Percent(percent));
-      if (width == 1) co_await engine::NextFrame();
       Log::Info("更新文件:" + dataPath + file.Name);
     }
+    // The next completion comes in a later frame, so the loading view draws
+    // between files without a frame of waiting of our own.
     if (width > 1) co_await engine::NextFrame();
   }
   *ok = true;

@@ -146,8 +146,9 @@ bool UpdateFiles::IsRetargeted(std::string_view name, bool dotted) {
   return !engine::fs::EndsWith(name, "json") && !engine::fs::EndsWith(name, "lua");
 }
 
-bool UpdateFiles::WriteReplacing(const std::string& path, std::string_view bytes, std::string* error) {
-  if (engine::fs::WriteFileAtomic(path, bytes)) return true;
+bool UpdateFiles::WriteReplacing(const std::string& path, std::string_view bytes, std::string* error,
+                                 engine::fs::Durability durability) {
+  if (engine::fs::WriteFileAtomic(path, bytes, nullptr, durability)) return true;
   if (error) *error = "cannot write " + path;
   return false;
 }

@@ -3,6 +3,7 @@
 // (header line, then "name|md5|size" lines), checks on names that come from a
 // list, and writes that never leave half a file under a final name.
 
+#include "engine/core/FileUtil.h"
 #include "engine/web/FileDownload.h"
 #include "game/update/DownloadFile.h"
 
@@ -67,7 +68,8 @@ class UpdateFiles {
   static constexpr std::string_view kTempSuffix = engine::FileDownload::kTempSuffix;
   // Writes the file through a temporary file renamed over path
   // (engine::fs::WriteFileAtomic). False with *error.
-  static bool WriteReplacing(const std::string& path, std::string_view bytes, std::string* error = nullptr);
+  static bool WriteReplacing(const std::string& path, std::string_view bytes, std::string* error = nullptr,
+                             engine::fs::Durability durability = engine::fs::Durability::Synced);
 
   // Percentages as the loading view shows them: two decimals, at least one
   // integer digit.
