@@ -243,6 +243,7 @@ void HttpServer::LogAccess(const HttpRequest& request, int status, int64_t sent,
 bool HttpServer::Answer(int socket, const HttpRequest& request, int* status, int64_t* sentOut) {
   std::optional<Fault> fault = faults_.Match(request.path);
   if (fault && fault->kind == Fault::Kind::Drop) return false;
+  if (fault && fault->kind == Fault::Kind::Delay && !Sleep(static_cast<double>(fault->value) / 1000.0)) return false;
   HttpResponse response;
   if (fault && fault->kind == Fault::Kind::Status) {
     response.status = static_cast<int>(fault->value);
