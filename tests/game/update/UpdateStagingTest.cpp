@@ -130,6 +130,38 @@ TEST_F(UpdateStagingTest, AFailureOnTheLastFileLeavesTheOldVersionAndTheNextStar
   EXPECT_TRUE(world.PartFiles().empty());
 }
 
+TEST_F(UpdateStagingTest, AStartFinishesTheMovesOfAJournalAKillLeftBeforeReadingTheData) {
+  world.StartStaticServer();
+  world.Publish(PackageTree(), 1);
+  world.Boot();
+  ASSERT_TRUE(world.RunToEnd());
+  ASSERT_TRUE(world.Started());
+  world.Stop();
+  // As a kill leaves it: the journal written, one of its two files moved.
+  const Tree next = Version("v2", 0);
+  const std::string manifest = ListText(next, 2, "Android");
+  const std::string mainMd5 = engine::Md5Hex(next.at("Lua64/Main.lua"));
+  const std::string uiMd5 = engine::Md5Hex(next.at("ui.assetbundle"));
+  fs::WriteFile(world.DataPath() + "Lua64/Main.lua", next.at("Lua64/Main.lua"));
+  world.dir.Write("device/Android/data/" + world.device().identifier + "/files/.staged/ui.assetbundle@" + uiMd5,
+                  next.at("ui.assetbundle"));
+  world.dir.Write("device/Android/data/" + world.device().identifier + "/files/.staged/journal",
+                  "2|2\nLua64/Main.lua|" + mainMd5 + "\nui.assetbundle|" + uiMd5 + "\n" + manifest);
+  world.Publish(next, 2);
+  world.Boot();
+  ASSERT_TRUE(world.RunToEnd());
+  ASSERT_TRUE(world.Started()) << world.view()->desc->text();
+  EXPECT_TRUE(world.engine->log().Contains("finished the update to 2 that a stop interrupted"));
+  EXPECT_TRUE(world.engine->log().Contains("CDN版本:2 本地版本:2"));
+  EXPECT_TRUE(world.engine->log().Contains("main64 v2"));
+  ExpectLive(world, next);
+  EXPECT_EQ(world.Data("Android_files.txt"), manifest);
+  EXPECT_EQ(AppDataUtil::GetString("", "ResVersion"), "2");
+  auto retarget = AppDataUtil::GetDic<std::string, bool>("retarget", "downloads");
+  EXPECT_TRUE(retarget.Contains("ui.assetbundle"));
+  EXPECT_TRUE(world.StagedFiles().empty());
+}
+
 TEST_F(UpdateStagingTest, ARollbackAfterAStoppedUpdateLeavesNothingOfTheStoppedVersion) {
   world.StartStaticServer();
   const Tree a = Version("A");
