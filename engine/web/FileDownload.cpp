@@ -308,7 +308,8 @@ void FileDownload::OnTransferDone() {
     gathered_ = static_cast<int64_t>(body.size());
     block_ = std::move(body);
   }
-  if (!posted_ && block_.size() <= kInlineSize) {
+  // A continued file is hashed from its start: that read is the writer's.
+  if (!posted_ && block_.size() <= kInlineSize && sink_->appendFrom == 0) {
     // Nothing went to the writer (whose queued work on the same temporary
     // name would otherwise race this write): finish here.
     sink_->Write(block_);
