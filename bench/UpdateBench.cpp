@@ -1,15 +1,22 @@
-// The update pipeline's throughput, each against a baseline measured in the
-// same run:
-//   - remote update of 2,000 files of 2 KB from the dev server, frames not
-//     capped, against one curl process fetching the same URLs one after
-//     another over one connection (goal: at least 0.8 of curl's files/s);
-//   - one 200 MB file, against the same curl (goal: at least 0.9 of its
-//     bytes/s), with the client's peak memory rise while it downloads (goal:
-//     under 32 MB);
+// The update pipeline's throughput, each against a peer measured in the same
+// run that does the same work (fetch, write every file, check every MD5):
+//   - remote update of 2,000 files of 2 KB from the dev server against curl
+//     fetching the same URLs one after another into files, then `md5sum -c`
+//     over them (goal: at least 1x);
+//   - one 200 MB file against `curl | tee FILE | md5sum` (goal: at least
+//     0.9x), with the client's peak memory rise while it downloads (goal:
+//     under 24 MB);
+//   - 200 files over a link that adds 20 ms per request (the dev server's
+//     delay rule): DownloadConcurrency=8 against `curl --parallel
+//     --parallel-max 8` + `md5sum -c` (goal: at least 1x) and against our
+//     own concurrency 1 (goal: at least 5x);
+//   - the cost per file of the remote update at 200, 2,000 and 20,000 files
+//     (goal: flat);
 //   - the file-by-file extraction of 2,000 files from the apk, against
 //     Info-ZIP unzip of the same entries.
 // Each client run boots the demo's first scene on a fresh device and times the
-// stage alone (from its first message to its last).
+// stage alone (from its first message to its last); the peers are timed as
+// whole processes.
 
 #include "engine/assets/Hash128.h"
 #include "engine/core/Engine.h"
@@ -33,11 +40,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -58,15 +68,36 @@ std::string Sh(const std::string& cmd) {
   return out;
 }
 
-// A dev server over a folder, stopped with SIGTERM.
+// A dev server over a folder, stopped with SIGTERM by the destructor, and by
+// the kernel when this process ends any other way (a failed case aborts, a
+// signal, a kill): the server is our child with a parent-death signal, so no
+// run leaves one behind.
 class Server {
  public:
-  explicit Server(const std::string& served) {
+  explicit Server(const std::string& served, std::vector<std::string> faults = {}) {
     std::string log = served + "/../devserver.log";
-    std::string cmd = std::string(BENCH_BINARY_DIR) + "/apps/devserver/devserver --check '" + served +
-                      "/417' --content '" + served + "' >'" + log + "' 2>&1 & echo $!";
-    pid_ = std::stoi(Sh(cmd));
-    for (int i = 0; i < 200 && port_ == 0; ++i) {
+    std::string exe = std::string(BENCH_BINARY_DIR) + "/apps/devserver/devserver";
+    std::string check = served + "/417";
+    std::vector<std::string> args = {exe, "--check", check, "--content", served};
+    for (const std::string& f : faults) {
+      args.push_back("--fault");
+      args.push_back(f);
+    }
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t parent = getpid();
+    pid_ = fork();
+    if (pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      // The parent may have gone between fork and prctl.
+      if (getppid() != parent) _exit(1);
+      int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      if (fd < 0 || dup2(fd, 1) < 0 || dup2(fd, 2) < 0) _exit(1);
+      execv(exe.c_str(), argv.data());
+      _exit(127);
+    }
+    for (int i = 0; i < 200 && port_ == 0 && pid_ > 0; ++i) {
       std::string text = fs::ReadFile(log).value_or("");
       size_t at = text.find(" port ");
       if (at != std::string::npos) port_ = std::stoi(text.substr(at + 6));
@@ -74,13 +105,14 @@ class Server {
     }
   }
   ~Server() {
+    if (pid_ <= 0) return;
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
   }
   int port() const { return port_; }
 
  private:
-  int pid_ = 0;
+  pid_t pid_ = 0;
   int port_ = 0;
 };
 
@@ -142,11 +174,12 @@ struct Stage {
 
 // Boots the package on a fresh device and times the remote update (download
 // list known to its end) or, without a content server, the extraction.
-Stage RunClient(const std::string& dir, const std::string& apk, int port, bool timeDownload) {
+Stage RunClient(const std::string& dir, const std::string& apk, int port, bool timeDownload, int concurrency = 1) {
   stdfs::remove_all(dir + "/device");
   LuaFramework::AppConst::ResetForNewDevice();
   LuaFramework::BuildSettings::Set("CheckHost", "127.0.0.1:" + std::to_string(port));
   LuaFramework::BuildSettings::Set("ContentUrl", "http://127.0.0.1:" + std::to_string(port) + "/content/");
+  LuaFramework::BuildSettings::Set("DownloadConcurrency", std::to_string(concurrency));
   engine::EngineOptions options;
   options.device.root = dir + "/device";
   options.device.package = apk;
@@ -188,27 +221,47 @@ Stage RunClient(const std::string& dir, const std::string& apk, int port, bool t
   return stage;
 }
 
-double CurlSeconds(const std::string& dir, const std::vector<std::string>& urls) {
-  std::string config = dir + "/curl.cfg";
-  std::ofstream out(config);
-  for (const std::string& url : urls) out << "url = \"" << url << "\"\noutput = \"/dev/null\"\n";
-  out.close();
-  auto start = Clock::now();
-  Sh("curl -s -K '" + config + "'");
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
 struct Fixture {
   std::string dir, apk;
   std::vector<std::string> urls;
+  std::vector<std::string> md5s;
   int64_t bytes = 0;
   int files = 0;
   std::unique_ptr<Server> server;
 };
 
+double Timed(const std::string& cmd) {
+  auto start = Clock::now();
+  Sh(cmd);
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// curl writing every file (parallel > 0: that many transfers at once), then
+// md5sum checking them all, timed as whole processes.
+double CurlFilesSeconds(const Fixture& f, int parallel = 0) {
+  std::string out = f.dir + "/curl";
+  stdfs::remove_all(out);
+  fs::CreateDirectories(out);
+  std::ofstream config(f.dir + "/curl.cfg"), sums(f.dir + "/curl.md5");
+  for (size_t i = 0; i < f.urls.size(); ++i) {
+    std::string file = out + "/" + std::to_string(i) + ".bin";
+    config << "url = \"" << f.urls[i] << "\"\noutput = \"" << file << "\"\n";
+    sums << f.md5s[i] << "  " << file << "\n";
+  }
+  config.close();
+  sums.close();
+  std::string flags = parallel > 0 ? " --parallel --parallel-max " + std::to_string(parallel) : "";
+  return Timed("curl -s" + flags + " -K '" + f.dir + "/curl.cfg' && md5sum -c --quiet '" + f.dir + "/curl.md5'");
+}
+
+// curl | tee FILE | md5sum for one large file.
+double CurlTeeSeconds(const Fixture& f) {
+  return Timed("curl -s '" + f.urls[0] + "' | tee '" + f.dir + "/curl.bin' | md5sum >/dev/null");
+}
+
 // Content version 2 of count files of size bytes each, published for the
 // dev server; the package lacks them all.
-Fixture Published(const std::string& name, int count, int64_t size) {
+Fixture Published(const std::string& name, int count, int64_t size, std::vector<std::string> faults = {}) {
   Fixture f;
   f.dir = g_root + "/" + name;
   f.apk = BuildApk(f.dir, {}, true);
@@ -240,10 +293,11 @@ Fixture Published(const std::string& name, int count, int64_t size) {
     stdfs::rename(temp, target);
     entries.push_back({entryName, md5, size});
     f.urls.push_back(entryName + "@" + md5);
+    f.md5s.push_back(md5);
   }
   entries.insert(entries.begin(), {{"Android", engine::Md5Hex("manifest"), 8}});
   fs::WriteFile(content + "/Android_files.txt", ListText(entries, 2));
-  f.server = std::make_unique<Server>(f.dir + "/served");
+  f.server = std::make_unique<Server>(f.dir + "/served", std::move(faults));
   for (std::string& url : f.urls) url = "http://127.0.0.1:" + std::to_string(f.server->port()) + "/content/v2/" + url;
   f.bytes = size * count;
   f.files = count;
@@ -256,9 +310,12 @@ struct Result {
   int runs = 0;
 };
 
-Result g_small, g_large, g_extract;
+Result g_small, g_large, g_extract, g_delayed;
+double g_delayedOne = 0;          // our concurrency 1 over the delaying link
+std::map<int, double> g_perFile;  // files -> seconds per file
 // Built on first use, so a filtered run builds only what it measures.
-std::unique_ptr<Fixture> g_smallFixtureSlot, g_largeFixtureSlot;
+std::unique_ptr<Fixture> g_smallFixtureSlot, g_largeFixtureSlot, g_delayedFixtureSlot;
+std::map<int, std::unique_ptr<Fixture>> g_scaleFixtures;
 std::unique_ptr<Server> g_extractServerSlot;
 std::string g_extractDir, g_extractApk;
 
@@ -269,6 +326,16 @@ Fixture* SmallFixture() {
 Fixture* LargeFixture() {
   if (!g_largeFixtureSlot) g_largeFixtureSlot = std::make_unique<Fixture>(Published("large", 1, 200LL * 1024 * 1024));
   return g_largeFixtureSlot.get();
+}
+Fixture* DelayedFixture() {
+  if (!g_delayedFixtureSlot)
+    g_delayedFixtureSlot = std::make_unique<Fixture>(Published("delayed", 200, 2048, {"/content/v2/*=delay:20"}));
+  return g_delayedFixtureSlot.get();
+}
+Fixture* ScaleFixture(int files) {
+  auto& slot = g_scaleFixtures[files];
+  if (!slot) slot = std::make_unique<Fixture>(Published("scale" + std::to_string(files), files, 2048));
+  return slot.get();
 }
 Server* ExtractServer() {
   if (!g_extractServerSlot) {
@@ -296,7 +363,7 @@ void BM_RemoteUpdate2000Files(benchmark::State& state) {
 void BM_Curl2000Files(benchmark::State& state) {
   Fixture* g_smallFixture = SmallFixture();
   for (auto _ : state) {
-    double s = CurlSeconds(g_smallFixture->dir, g_smallFixture->urls);
+    double s = CurlFilesSeconds(*g_smallFixture);
     g_small.baseline += s;
     state.SetIterationTime(s);
   }
@@ -317,11 +384,43 @@ void BM_RemoteUpdateOne200MBFile(benchmark::State& state) {
 void BM_CurlOne200MBFile(benchmark::State& state) {
   Fixture* g_largeFixture = LargeFixture();
   for (auto _ : state) {
-    double s = CurlSeconds(g_largeFixture->dir, g_largeFixture->urls);
+    double s = CurlTeeSeconds(*g_largeFixture);
     g_large.baseline += s;
     state.SetIterationTime(s);
   }
   state.SetBytesProcessed(state.iterations() * g_largeFixture->bytes);
+}
+
+void BM_RemoteUpdateDelayedLink(benchmark::State& state) {
+  Fixture* f = DelayedFixture();
+  const int concurrency = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    Stage s = RunClient(f->dir, f->apk, f->server->port(), true, concurrency);
+    (concurrency == 1 ? g_delayedOne : g_delayed.ours) += s.seconds;
+    state.SetIterationTime(s.seconds);
+  }
+  state.SetItemsProcessed(state.iterations() * f->files);
+}
+
+void BM_CurlParallel8DelayedLink(benchmark::State& state) {
+  Fixture* f = DelayedFixture();
+  for (auto _ : state) {
+    double s = CurlFilesSeconds(*f, 8);
+    g_delayed.baseline += s;
+    state.SetIterationTime(s);
+  }
+  state.SetItemsProcessed(state.iterations() * f->files);
+}
+
+void BM_RemoteUpdateCostPerFile(benchmark::State& state) {
+  const int files = static_cast<int>(state.range(0));
+  Fixture* f = ScaleFixture(files);
+  for (auto _ : state) {
+    Stage s = RunClient(f->dir, f->apk, f->server->port(), true);
+    g_perFile[files] = s.seconds / files;
+    state.SetIterationTime(s.seconds);
+  }
+  state.SetItemsProcessed(state.iterations() * files);
 }
 
 void BM_Extract2000FilesFromApk(benchmark::State& state) {
@@ -354,6 +453,15 @@ BENCHMARK(BM_RemoteUpdate2000Files)->Iterations(3)->UseManualTime()->Unit(benchm
 BENCHMARK(BM_Curl2000Files)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RemoteUpdateOne200MBFile)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CurlOne200MBFile)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemoteUpdateDelayedLink)->Arg(1)->Arg(8)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CurlParallel8DelayedLink)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemoteUpdateCostPerFile)
+    ->Arg(200)
+    ->Arg(2000)
+    ->Arg(20000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Extract2000FilesFromApk)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnzipSameEntries)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -366,20 +474,33 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (g_small.ours > 0 && g_small.baseline > 0)
-      std::printf("Remote update of 2,000 x 2 KB: %.0f files/s, curl %.0f files/s, ratio %.2f (goal >= 0.80)\n",
-                  3 * 2000 / g_small.ours, 3 * 2000 / g_small.baseline, g_small.baseline / g_small.ours);
+      std::printf(
+          "Remote update of 2,000 x 2 KB: %.0f files/s, curl + md5sum -c %.0f files/s, ratio %.2f (goal >= 1.00)\n",
+          3 * 2000 / g_small.ours, 3 * 2000 / g_small.baseline, g_small.baseline / g_small.ours);
     if (g_large.ours > 0 && g_large.baseline > 0)
       std::printf(
-          "Remote update of one 200 MB file: %.0f MB/s, curl %.0f MB/s, ratio %.2f (goal >= 0.90); "
-          "peak memory rise %.1f MB (goal < 32)\n",
+          "Remote update of one 200 MB file: %.0f MB/s, curl | tee | md5sum %.0f MB/s, ratio %.2f (goal >= 0.90); "
+          "peak memory rise %.1f MB (goal < 24)\n",
           2 * 200 / g_large.ours, 2 * 200 / g_large.baseline, g_large.baseline / g_large.ours,
           static_cast<double>(g_large.peakKb) / 1024.0);
+    if (g_delayed.ours > 0 && g_delayed.baseline > 0)
+      std::printf(
+          "200 files, 20 ms per request: DownloadConcurrency=8 vs curl --parallel-max 8 + md5sum -c: "
+          "ratio %.2f (goal >= 1.00)\n",
+          g_delayed.baseline / g_delayed.ours);
+    if (g_delayed.ours > 0 && g_delayedOne > 0)
+      std::printf("200 files, 20 ms per request: DownloadConcurrency=8 vs 1: ratio %.2f (goal >= 5.00)\n",
+                  g_delayedOne / g_delayed.ours);
+    for (const auto& [files, seconds] : g_perFile)
+      std::printf("Remote update cost per file at %d files: %.1f us (goal: flat)\n", files, seconds * 1e6);
     if (g_extract.ours > 0 && g_extract.baseline > 0)
       std::printf("File-by-file extraction of 2,000 files: %.0f files/s, unzip %.0f files/s, ratio %.2f\n",
                   3 * 2000 / g_extract.ours, 3 * 2000 / g_extract.baseline, g_extract.baseline / g_extract.ours);
   }
   g_smallFixtureSlot.reset();
   g_largeFixtureSlot.reset();
+  g_delayedFixtureSlot.reset();
+  g_scaleFixtures.clear();
   g_extractServerSlot.reset();
   stdfs::remove_all(g_root);
   return 0;

@@ -43,6 +43,9 @@ bool FaultRules::Add(const std::string& text, std::string* error) {
   } else if (kind == "stall") {
     rule.fault.kind = Fault::Kind::Stall;
     if (!ParseInt(arg, &rule.fault.value) || rule.fault.value < 0) return fail("stall needs seconds");
+  } else if (kind == "delay") {
+    rule.fault.kind = Fault::Kind::Delay;
+    if (!ParseInt(arg, &rule.fault.value) || rule.fault.value < 0) return fail("delay needs milliseconds");
   } else if (kind == "drop") {
     rule.fault.kind = Fault::Kind::Drop;
   } else if (kind == "corrupt") {

@@ -5,6 +5,7 @@
 //   PATH=status:CODE      answer CODE with a short body
 //   PATH=truncate:N       send the headers, N bytes of the body, then close
 //   PATH=stall:SECONDS    send the headers, then wait before the body
+//   PATH=delay:MS         wait before answering (a link's round trip)
 //   PATH=drop             close the connection without answering
 //   PATH=corrupt          flip one byte in every 512 of the body
 // A rule may end with "#N": it applies to the first N matching requests only.
@@ -18,7 +19,7 @@
 namespace devserver {
 
 struct Fault {
-  enum class Kind { Status, Truncate, Stall, Drop, Corrupt };
+  enum class Kind { Status, Truncate, Stall, Drop, Corrupt, Delay };
   Kind kind = Kind::Status;
   int64_t value = 0;
 };

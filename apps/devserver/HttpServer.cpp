@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 
 namespace devserver {
@@ -18,6 +19,7 @@ namespace devserver {
 const char* StatusText(int status) {
   switch (status) {
     case 200: return "OK";
+    case 206: return "Partial Content";
     case 400: return "Bad Request";
     case 403: return "Forbidden";
     case 404: return "Not Found";
@@ -241,6 +243,7 @@ void HttpServer::LogAccess(const HttpRequest& request, int status, int64_t sent,
 bool HttpServer::Answer(int socket, const HttpRequest& request, int* status, int64_t* sentOut) {
   std::optional<Fault> fault = faults_.Match(request.path);
   if (fault && fault->kind == Fault::Kind::Drop) return false;
+  if (fault && fault->kind == Fault::Kind::Delay && !Sleep(static_cast<double>(fault->value) / 1000.0)) return false;
   HttpResponse response;
   if (fault && fault->kind == Fault::Kind::Status) {
     response.status = static_cast<int>(fault->value);
@@ -254,8 +257,26 @@ bool HttpServer::Answer(int socket, const HttpRequest& request, int* status, int
     response.body = "Not Found\n";
   }
   int64_t size = response.file.empty() ? static_cast<int64_t>(response.body.size()) : response.fileSize;
+  // "Range: bytes=N-" on a file continues it from byte N (what resuming
+  // clients ask); any other range gets the whole file.
+  int64_t offset = 0;
+  std::string range;
+  auto asked = request.headers.find("range");
+  if (response.status == 200 && !response.file.empty() && asked != request.headers.end() &&
+      asked->second.rfind("bytes=", 0) == 0 && asked->second.back() == '-') {
+    char* end = nullptr;
+    long long from = std::strtoll(asked->second.c_str() + 6, &end, 10);
+    if (end && *end == '-' && from > 0 && from < size) {
+      offset = from;
+      range = "\r\nContent-Range: bytes " + std::to_string(from) + "-" + std::to_string(size - 1) + "/" +
+              std::to_string(size);
+      response.status = 206;
+      size -= from;
+    }
+  }
   std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " + StatusText(response.status) +
-                     "\r\nContent-Type: " + response.contentType + "\r\nContent-Length: " + std::to_string(size) +
+                     "\r\nContent-Type: " + response.contentType + range +
+                     "\r\nContent-Length: " + std::to_string(size) +
                      (request.keepAlive ? "\r\n" : "\r\nConnection: close\r\n") + "\r\n";
   *status = response.status;
   if (!SendAll(socket, head.data(), head.size())) return false;
@@ -279,6 +300,10 @@ bool HttpServer::Answer(int socket, const HttpRequest& request, int* status, int
   } else {
     int fd = ::open(response.file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
+    if (offset > 0 && ::lseek(fd, offset, SEEK_SET) != offset) {
+      ::close(fd);
+      return false;
+    }
     static thread_local std::vector<char> block(256 * 1024);
     while (sent < limit) {
       ssize_t n = ::read(fd, block.data(), block.size());

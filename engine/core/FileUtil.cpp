@@ -120,7 +120,7 @@ std::string TemporaryPathFor(const std::string& path) {
   return dir.empty() && path.find('/') == std::string::npos ? hidden : dir + "/" + hidden;
 }
 
-bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* error) {
+bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* error, Durability durability) {
   auto fail = [&](const std::string& why) {
     if (error) *error = why;
     return false;
@@ -141,7 +141,7 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::strin
   if (!f) return fail("cannot create " + temp);
   bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   ok = std::fflush(f) == 0 && ok;
-  ok = ::fsync(fileno(f)) == 0 && ok;
+  if (durability == Durability::Synced) ok = ::fsync(fileno(f)) == 0 && ok;
   ok = std::fclose(f) == 0 && ok;
   if (!ok) {
     std::remove(temp.c_str());

@@ -22,7 +22,12 @@ bool WriteFile(const std::string& path, std::string_view bytes);
 // most one of it, replaced by the next write; the first write of a target in a
 // process also removes the numbered ones ("<name>.tmpNNNNNN") of earlier
 // builds. Writers of the same target in this process take turns.
-bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* error = nullptr);
+// Synced flushes the file to the disk before the rename (a power cut keeps
+// the old file or the new one); Unsynced leaves that to the system, for files
+// whose writer redoes them when a stop leaves its work unrecorded.
+enum class Durability { Synced, Unsynced };
+bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* error = nullptr,
+                     Durability durability = Durability::Synced);
 // "<dir>/.<name>.tmp" for "<dir>/<name>".
 std::string TemporaryPathFor(const std::string& path);
 // Creates path and its parents; true when it exists afterwards.

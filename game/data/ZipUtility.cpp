@@ -212,8 +212,8 @@ class OutputBudget {
 };
 
 // Writes entries below the output directory: creates each directory once,
-// writes what a source hands out, and removes the target again when anything
-// fails on the way.
+// writes what a source hands out through a temporary file, and leaves the
+// target as it was when anything fails on the way.
 class EntryWriter {
  public:
   explicit EntryWriter(OutputBudget& budget) : budget_(budget) {}
@@ -222,21 +222,26 @@ class EntryWriter {
   template <class Next>
   void Write(const engine::ZipEntry& entry, const std::string& target, Next&& next) {
     if (entry.size >= 0) budget_.Check(entry, entry.size);
-    Fd out(Create(target));
+    // Through a temporary name renamed into place: a stop at any moment
+    // leaves the old file or the whole new one under the target's name.
+    const std::string temp = engine::fs::TemporaryPathFor(target);
+    Fd out(Create(temp));
     try {
       for (std::string_view data = next(); !data.empty(); data = next()) {
         budget_.Use(entry, static_cast<int64_t>(data.size()));
         WriteAll(out.get(), data.data(), data.size(), target);
       }
       if (::close(out.Release()) != 0) ThrowErrno("cannot write " + target);
+      if (::rename(temp.c_str(), target.c_str()) != 0) ThrowErrno("cannot replace " + target);
     } catch (...) {
-      ::unlink(target.c_str());
+      ::unlink(temp.c_str());
       throw;
     }
   }
 
  private:
   int Create(const std::string& target) {
+    // target is the temporary file; its folder is the entry's.
     std::string dir = engine::fs::DirectoryOf(target);
     for (int attempt = 0;; ++attempt) {
       if (!made_.contains(dir)) {

@@ -8,6 +8,9 @@
 #ifndef CLIENT_CONTENT_URL
 #define CLIENT_CONTENT_URL "http://127.0.0.1:8418/"
 #endif
+#ifndef CLIENT_DOWNLOAD_CONCURRENCY
+#define CLIENT_DOWNLOAD_CONCURRENCY "1"
+#endif
 #ifndef CLIENT_GAME_HOST
 #define CLIENT_GAME_HOST "127.0.0.1:8419"
 #endif
@@ -26,9 +29,12 @@ namespace LuaFramework {
 namespace {
 std::map<std::string, std::string>& Values() {
   static std::map<std::string, std::string> values = {
-      {BuildSettings::kCheckHost, CLIENT_CHECK_HOST},   {BuildSettings::kContentUrl, CLIENT_CONTENT_URL},
-      {BuildSettings::kGameHost, CLIENT_GAME_HOST},     {BuildSettings::kMineHost, CLIENT_MINE_HOST},
+      {BuildSettings::kCheckHost, CLIENT_CHECK_HOST},
+      {BuildSettings::kContentUrl, CLIENT_CONTENT_URL},
+      {BuildSettings::kGameHost, CLIENT_GAME_HOST},
+      {BuildSettings::kMineHost, CLIENT_MINE_HOST},
       {BuildSettings::kGameScheme, CLIENT_GAME_SCHEME},
+      {BuildSettings::kDownloadConcurrency, CLIENT_DOWNLOAD_CONCURRENCY},
   };
   return values;
 }

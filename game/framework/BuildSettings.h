@@ -56,6 +56,10 @@ class BuildSettings {
   // cookie it presents) over TLS.
   static constexpr const char* kGameScheme = "GameScheme";
 
+  // "DownloadConcurrency": downloads of the remote update in flight at once
+  // (default 1: one after another).
+  static constexpr const char* kDownloadConcurrency = "DownloadConcurrency";
+
   static const std::string& Get(const std::string& name);
   // False when no build setting has that name.
   static bool Set(const std::string& name, const std::string& value);

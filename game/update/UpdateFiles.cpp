@@ -1,5 +1,7 @@
 #include "game/update/UpdateFiles.h"
 
+#include "game/update/UpdateStaging.h"
+
 #include "engine/core/Engine.h"
 #include "engine/core/FileUtil.h"
 #include "game/data/AppDataUtil.h"
@@ -9,7 +11,6 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <cstdio>
 #include <filesystem>
 
 namespace LuaFramework {
@@ -79,6 +80,7 @@ bool UpdateFiles::IsSafeName(std::string_view name, const std::string& root) {
   // store's folder (its files and their temporary files). Compared without
   // case, as some devices' file systems do.
   if (EndsWithNoCase(segments.back(), kTempSuffix)) return false;
+  if (EqualNoCase(segments.front(), UpdateStaging::kDirName)) return false;
   std::string store = AppDataUtil::RootPath();
   if (!store.empty() && engine::fs::StartsWith(store, root)) {
     std::string_view storeDir = Split(std::string_view(store).substr(root.size()), '/')[0];
@@ -144,24 +146,11 @@ bool UpdateFiles::IsRetargeted(std::string_view name, bool dotted) {
   return !engine::fs::EndsWith(name, "json") && !engine::fs::EndsWith(name, "lua");
 }
 
-std::string UpdateFiles::TempNameFor(const std::string& path) { return path + std::string(kTempSuffix); }
-
-bool UpdateFiles::WriteReplacing(const std::string& path, std::string_view bytes, std::string* error) {
-  std::string temp = TempNameFor(path);
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  bool ok = f != nullptr;
-  if (ok) {
-    ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fclose(f) == 0 && ok;
-  }
-  std::error_code ec;
-  if (ok) stdfs::rename(temp, path, ec);
-  if (!ok || ec) {
-    stdfs::remove(temp, ec);
-    if (error) *error = "cannot write " + path;
-    return false;
-  }
-  return true;
+bool UpdateFiles::WriteReplacing(const std::string& path, std::string_view bytes, std::string* error,
+                                 engine::fs::Durability durability) {
+  if (engine::fs::WriteFileAtomic(path, bytes, nullptr, durability)) return true;
+  if (error) *error = "cannot write " + path;
+  return false;
 }
 
 std::string UpdateFiles::Percent(double value) { return fmt::format("{:.2f}", value); }

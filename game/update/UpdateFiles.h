@@ -3,6 +3,8 @@
 // (header line, then "name|md5|size" lines), checks on names that come from a
 // list, and writes that never leave half a file under a final name.
 
+#include "engine/core/FileUtil.h"
+#include "engine/web/FileDownload.h"
 #include "game/update/DownloadFile.h"
 
 #include <cstdint>
@@ -40,7 +42,8 @@ class UpdateFiles {
 
   // Whether a relative name from a list may be written below root: not empty,
   // not absolute, no "." or ".." segment, no backslash or NUL, not a download's
-  // temporary name (kTempSuffix), not inside the data store's folder when that
+  // temporary name (kTempSuffix), not inside the update's staging folder nor
+  // the data store's folder when that
   // lies below root, and resolving inside root also where part of the path
   // already exists (links).
   static bool IsSafeName(std::string_view name, const std::string& root);
@@ -61,13 +64,12 @@ class UpdateFiles {
   static bool EqualNoCase(std::string_view a, std::string_view b);
   static bool EndsWithNoCase(std::string_view text, std::string_view suffix);
 
-  // A fixed temporary name beside path (path + kTempSuffix), for writes
-  // renamed into place.
-  static constexpr std::string_view kTempSuffix = ".part";
-  static std::string TempNameFor(const std::string& path);
-  // Writes bytes to the temporary name and renames it over path (no sync: it
-  // guards against a killed process, not a power cut). False with *error.
-  static bool WriteReplacing(const std::string& path, std::string_view bytes, std::string* error = nullptr);
+  // A download's temporary name ends with this.
+  static constexpr std::string_view kTempSuffix = engine::FileDownload::kTempSuffix;
+  // Writes the file through a temporary file renamed over path
+  // (engine::fs::WriteFileAtomic). False with *error.
+  static bool WriteReplacing(const std::string& path, std::string_view bytes, std::string* error = nullptr,
+                             engine::fs::Durability durability = engine::fs::Durability::Synced);
 
   // Percentages as the loading view shows them: two decimals, at least one
   // integer digit.

@@ -265,6 +265,18 @@ TEST_F(ZipUtilityTest, AnObserverThatRefusesEveryEntryGetsOneFailedPostPerFile) 
   EXPECT_FALSE(engine::fs::Exists(dir / "out"));
 }
 
+TEST_F(ZipUtilityTest, ACorruptEntryLeavesTheFileItWouldReplaceAndNoTemporaryFile) {
+  WriteTree(dir / "src", {{"1.txt", "first file"}, {"2.txt", "SECOND-FILE-CONTENT"}});
+  WriteTree(dir / "out", {{"2.txt", "the second file as it was"}});
+  std::string archive = dir / "a.zip";
+  ASSERT_EQ(Shell("cd " + Quote(dir / "src") + " && zip -q -0 " + Quote(archive) + " 1.txt 2.txt"), 0);
+  std::string bytes = *engine::fs::ReadFile(archive);
+  bytes[bytes.find("SECOND-FILE-CONTENT") + 7] = 'X';
+  engine::fs::WriteFile(archive, bytes);
+  EXPECT_THROW(ZipUtility::Unzip(archive, dir / "out", "", nullptr), std::runtime_error);
+  EXPECT_EQ(ReadTree(dir / "out"), (Tree{{"1.txt", "first file"}, {"2.txt", "the second file as it was"}}));
+}
+
 TEST_F(ZipUtilityTest, ExtractingOverALongerFileLeavesExactlyTheEntryBytes) {
   WriteTree(dir / "src", {{"f.txt", "short"}});
   WriteTree(dir / "out", {{"f.txt", std::string(10000, 'L')}});

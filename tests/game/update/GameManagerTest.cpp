@@ -164,7 +164,8 @@ TEST_F(GameManagerTest, NamesOfTheClientsOwnFilesAreRefused) {
   } cases[] = {
       {"data/x.part", false}, {"x.PART", false},  {"AppData/.appDefault.tmp", false}, {"AppData/_save", false},
       {"appdata/x", false},   {"AppData", false}, {"data/AppData/x", true},           {"x.part.lua", true},
-      {"AppDataX/y", true},   {"part", true},
+      {"AppDataX/y", true},   {"part", true},     {".staged/journal", false},         {".Staged/x@m", false},
+      {"a/.staged/x", true},  {".stagedX", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -84,7 +84,7 @@ TEST_F(UpdatePipelineTest, ANewerManifestWithoutAChangedFileKeepsTheListButRecor
 TEST_F(UpdatePipelineTest, EverySlashEndingTheContentAddressGoesBeforeTheVersionButTheManifestKeepsThem) {
   world.contentPath = "/content///";
   world.Publish(Updated(), 2);
-  world.StartDevServer({}, true);
+  world.StartDevServer();
   world.Boot();
   ASSERT_TRUE(world.RunToEnd());
   ASSERT_TRUE(world.Started()) << world.view()->desc->text();

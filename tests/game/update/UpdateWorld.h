@@ -83,7 +83,17 @@ class UpdateWorld {
   explicit UpdateWorld(engine::DeviceSettings device = {}) : device_(device) {
     device_.root = dir / "device";
     serverRoot = dir / "served";
+    base_ = dir.path();
     fs::CreateDirectories(serverRoot);
+  }
+
+  // Runs on the device, package and servers of another world (one in the
+  // process that started this one), given by its folder.
+  void Adopt(const std::string& otherDir, const std::string& package, const std::string& otherHost) {
+    base_ = otherDir;
+    device_.root = otherDir + "/device";
+    device_.package = package;
+    host = otherHost;
   }
   ~UpdateWorld() { Stop(); }
 
@@ -128,14 +138,15 @@ class UpdateWorld {
     host = "127.0.0.1:" + std::to_string(server->port());
   }
   // Our dev server over the same folders, with fault rules ("/path=drop");
-  // with logRequests its access log comes with its output (see Requests).
-  void StartDevServer(const std::vector<std::string>& faults = {}, bool logRequests = false) {
-    std::vector<std::string> argv = {std::string(TEST_BINARY_DIR) + "/apps/devserver/devserver", "--check",
-                                     serverRoot + "/417", "--content", serverRoot};
-    if (logRequests) {
-      argv.push_back("--access-log");
-      argv.push_back("/dev/stdout");
-    }
+  // its access log comes with its output (server->Lines()).
+  void StartDevServer(const std::vector<std::string>& faults = {}) {
+    std::vector<std::string> argv = {std::string(TEST_BINARY_DIR) + "/apps/devserver/devserver",
+                                     "--check",
+                                     serverRoot + "/417",
+                                     "--content",
+                                     serverRoot,
+                                     "--access-log",
+                                     "/dev/stdout"};
     for (const std::string& f : faults) {
       argv.push_back("--fault");
       argv.push_back(f);
@@ -165,7 +176,7 @@ class UpdateWorld {
     contentUrl_.emplace(LuaFramework::BuildSettings::kContentUrl, "http://" + host + contentPath);
     engine = std::make_unique<TestEngine>(device_);
     LuaFramework::RegisterGameTypes();
-    std::string scene = *fs::ReadFile(dir / "pkgsrc/bin/scenes/Boot.json");
+    std::string scene = *fs::ReadFile(base_ + "/pkgsrc/bin/scenes/Boot.json");
     (*engine)->scenes().SetBuildScenes({{"Boot", [scene] { return std::optional<std::string>(scene); }}});
     ASSERT_TRUE((*engine)->scenes().LoadSceneNow(0));
   }
@@ -211,16 +222,32 @@ class UpdateWorld {
   }
   engine::DeviceSettings& device() { return device_; }
 
-  // Files below the data directory whose name marks an unfinished write.
+  // Files below the data directory, outside the update's staging folder,
+  // whose name marks an unfinished write.
   std::vector<std::string> PartFiles() const {
     std::vector<std::string> found;
     std::error_code ec;
     for (auto it = std::filesystem::recursive_directory_iterator(DataPath(), ec);
          it != std::filesystem::recursive_directory_iterator(); ++it) {
       std::string name = it->path().filename().string();
+      if (name == ".staged") {
+        it.disable_recursion_pending();
+        continue;
+      }
       if (name.find(".part") != std::string::npos || name.find(".tmp") != std::string::npos)
         found.push_back(it->path().string());
     }
+    return found;
+  }
+
+  // The files waiting in the update's staging folder, relative to it.
+  std::vector<std::string> StagedFiles() const {
+    std::vector<std::string> found;
+    std::error_code ec;
+    std::string root = DataPath() + ".staged/";
+    for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+      if (it->is_regular_file()) found.push_back(it->path().string().substr(root.size()));
     return found;
   }
 
@@ -235,6 +262,7 @@ class UpdateWorld {
  private:
   engine::DeviceSettings device_;
   std::optional<testing_support::ScopedBuildSetting> checkHost_, contentUrl_;
+  std::string base_;  // the folder of the package's sources
   std::string platform_ = "Android";
   int builds_ = 0;
 };

@@ -1,28 +1,43 @@
-#include "game/update/FileDownload.h"
+#include "engine/web/FileDownload.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/FileUtil.h"
 #include "engine/core/Log.h"
-#include "game/update/DownloadWriter.h"
-#include "game/update/UpdateFiles.h"
+#include "engine/web/DownloadWriter.h"
 
 #include <fmt/format.h>
 #include <openssl/evp.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <limits>
 
-namespace LuaFramework {
+namespace engine {
+
+namespace {
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+}  // namespace
+
+std::string FileDownload::TempNameFor(const std::string& path) { return path + std::string(kTempSuffix); }
 
 // Shared by the main thread and the writer: the main thread only reads the
 // atomics until `done`, then everything.
 struct FileDownload::Sink {
   std::string temp;
+  int64_t appendFrom = 0;  // bytes of temp that this response continues
+  bool keep = false;       // a cut transfer leaves temp for a resume
   std::FILE* file = nullptr;
   EVP_MD_CTX* md5 = EVP_MD_CTX_new();
   int64_t written = 0;
@@ -37,16 +52,35 @@ struct FileDownload::Sink {
   // Writer thread (or main thread before anything was posted).
   void Write(const std::string& block) {
     if (!cancelled && error.empty()) {
-      if (!file) {
-        file = std::fopen(temp.c_str(), "wb");
-        EVP_DigestInit_ex(md5, EVP_md5(), nullptr);
-        if (!file) error = fmt::format("cannot write {}: {}", temp, std::strerror(errno));
-      }
+      if (!file) Open();
       if (file && std::fwrite(block.data(), 1, block.size(), file) != block.size())
         error = fmt::format("cannot write {}: {}", temp, std::strerror(errno));
       EVP_DigestUpdate(md5, block.data(), block.size());
       written += static_cast<int64_t>(block.size());
     }
+  }
+  // Starts the file, or continues it after hashing the bytes it already has.
+  void Open() {
+    EVP_DigestInit_ex(md5, EVP_md5(), nullptr);
+    if (appendFrom > 0) {
+      std::FILE* old = std::fopen(temp.c_str(), "rb");
+      std::string buffer(std::min<int64_t>(appendFrom, 1 << 20), '\0');
+      int64_t left = appendFrom;
+      while (old && left > 0) {
+        size_t n = std::fread(buffer.data(), 1, static_cast<size_t>(std::min<int64_t>(left, 1 << 20)), old);
+        if (n == 0) break;
+        EVP_DigestUpdate(md5, buffer.data(), n);
+        left -= static_cast<int64_t>(n);
+      }
+      if (old) std::fclose(old);
+      if (left > 0) {
+        error = fmt::format("cannot read {} to resume it", temp);
+        return;
+      }
+    }
+    written = appendFrom;
+    file = std::fopen(temp.c_str(), appendFrom > 0 ? "ab" : "wb");
+    if (!file) error = fmt::format("cannot write {}: {}", temp, std::strerror(errno));
   }
   void Close() {
     if (!cancelled && error.empty()) {
@@ -60,7 +94,7 @@ struct FileDownload::Sink {
     }
     if (file) std::fclose(file);
     file = nullptr;
-    if (cancelled || !error.empty()) {
+    if ((cancelled && !keep) || !error.empty()) {
       std::error_code ec;
       std::filesystem::remove(temp, ec);
     }
@@ -71,7 +105,7 @@ struct FileDownload::Sink {
 FileDownload::FileDownload(std::string url, std::string target, std::string md5, int64_t size)
     : WebRequest(std::move(url)), target_(std::move(target)), md5_(std::move(md5)), size_(size) {
   sink_ = std::make_shared<Sink>();
-  sink_->temp = UpdateFiles::TempNameFor(target_);
+  sink_->temp = TempNameFor(target_);
 }
 
 FileDownload::~FileDownload() {
@@ -80,11 +114,13 @@ FileDownload::~FileDownload() {
   Cancel();
 }
 
-std::string FileDownload::FileNameForMessage() const { return engine::fs::FileNameOf(target_); }
+std::string FileDownload::FileNameForMessage() const {
+  return displayName_.empty() ? fs::FileNameOf(target_) : displayName_;
+}
 
 void FileDownload::EnsureHook() {
   // Resumes a paused transfer and completes the request once the writer is done.
-  if (!hook_) hook_ = engine::Engine::Current().AddFrameHook(engine::FramePhase::EarlyUpdate, [this] { OnFrame(); });
+  if (!hook_) hook_ = Engine::Current().AddFrameHook(FramePhase::EarlyUpdate, [this] { OnFrame(); });
 }
 
 void FileDownload::PostBlock() {
@@ -99,8 +135,48 @@ void FileDownload::PostBlock() {
   block_ = std::string();
 }
 
-engine::WebRequest::BodyAction FileDownload::OnBodyData(std::string_view chunk) {
-  if (gathered_ + static_cast<int64_t>(chunk.size()) > SizeLimit()) {
+void FileDownload::Start() {
+  if (resume_) {
+    std::error_code ec;
+    auto have = static_cast<int64_t>(std::filesystem::file_size(sink_->temp, ec));
+    // A partial file as long as the whole one was never verified: start over.
+    if (!ec && have >= size_) std::filesystem::remove(sink_->temp, ec);
+    if (!ec && have > 0 && have < size_) {
+      resumeFrom_ = have;
+      SetRequestHeader("Range", fmt::format("bytes={}-", have));
+    }
+  }
+  WebRequest::Start();
+}
+
+bool FileDownload::TakesBody() {
+  if (decided_) return !discard_;
+  decided_ = true;
+  // "HTTP/1.1 206 Partial Content": the status is the second word.
+  std::string_view line = statusLine();
+  size_t space = line.find(' ');
+  long status =
+      space == std::string_view::npos ? 0 : std::strtol(std::string(line.substr(space + 1, 3)).c_str(), nullptr, 10);
+  // An error page is no part of the file, and must not replace a partial one.
+  if (status < 200 || status >= 300) {
+    discard_ = true;
+    return false;
+  }
+  if (status == 206) {
+    // Only a continuation of exactly the bytes we hold may be appended.
+    std::string range = GetResponseHeader("Content-Range");
+    if (resumeFrom_ == 0 || !fs::StartsWith(range, fmt::format("bytes {}-", resumeFrom_))) {
+      failure_ = fmt::format("{} came back as an unexpected range ({})", FileNameForMessage(), range);
+      return false;
+    }
+    sink_->appendFrom = resumeFrom_;
+  }
+  return true;
+}
+
+WebRequest::BodyAction FileDownload::OnBodyData(std::string_view chunk) {
+  if (!TakesBody()) return failure_.empty() ? BodyAction::Continue : BodyAction::Abort;
+  if (sink_->appendFrom + gathered_ + static_cast<int64_t>(chunk.size()) > SizeLimit()) {
     failure_ = fmt::format("{} is larger than its listed size {}", FileNameForMessage(), size_);
     return BodyAction::Abort;
   }
@@ -118,10 +194,11 @@ engine::WebRequest::BodyAction FileDownload::OnBodyData(std::string_view chunk) 
 void FileDownload::OnBodyReset() {
   // Every response starts with one; only a body already gathered (a redirect's)
   // needs a fresh file.
+  decided_ = discard_ = false;
   if (gathered_ == 0 && block_.empty() && !posted_) return;
   Cancel();
   sink_ = std::make_shared<Sink>();
-  sink_->temp = UpdateFiles::TempNameFor(target_);
+  sink_->temp = TempNameFor(target_);
   block_.clear();
   gathered_ = 0;
   failure_.clear();
@@ -129,7 +206,7 @@ void FileDownload::OnBodyReset() {
 
 void FileDownload::Cancel() {
   if (hook_) {
-    if (engine::Engine* engine = engine::Engine::TryCurrent()) engine->RemoveFrameHook(hook_);
+    if (Engine* engine = Engine::TryCurrent()) engine->RemoveFrameHook(hook_);
     hook_ = 0;
   }
   if (sink_ && !sink_->done) {
@@ -161,11 +238,11 @@ std::string FileDownload::Verify() {
   std::string reason = sink_->error;
   // The MD5 is the check (lists write it in either case); a listed size
   // that is wrong only bounds the transfer.
-  if (reason.empty() && !UpdateFiles::EqualNoCase(sink_->digest, md5_))
+  if (reason.empty() && !EqualNoCase(sink_->digest, md5_))
     reason = fmt::format("{} has MD5 {}, its listed MD5 is {}", FileNameForMessage(), sink_->digest, md5_);
   if (reason.empty() && sink_->written != size_)
-    engine::Log::Warning(fmt::format("{} has {} bytes, its listed size is {}; its MD5 matches, so it is kept",
-                                     FileNameForMessage(), sink_->written, size_));
+    Log::Warning(fmt::format("{} has {} bytes, its listed size is {}; its MD5 matches, so it is kept",
+                             FileNameForMessage(), sink_->written, size_));
   std::error_code ec;
   if (reason.empty()) {
     std::filesystem::rename(sink_->temp, target_, ec);
@@ -177,7 +254,7 @@ std::string FileDownload::Verify() {
 
 void FileDownload::Finish(const std::string& reason) {
   if (hook_) {
-    engine::Engine::Current().RemoveFrameHook(hook_);
+    Engine::Current().RemoveFrameHook(hook_);
     hook_ = 0;
   }
   if (!reason.empty()) SetOutcome(Result::ConnectionError, responseCode(), reason);
@@ -193,6 +270,20 @@ void FileDownload::OnTransferDone() {
                  statusLine().empty() ? fmt::format("HTTP error {}", responseCode()) : statusLine());
     else if (!failure_.empty())
       SetOutcome(Result::ConnectionError, responseCode(), failure_);
+    // A transfer cut short keeps what arrived for the next attempt, unless
+    // the bytes themselves were refused.
+    if (resume_ && failure_.empty() && responseCode() != 416) {
+      PostBlock();
+      DownloadWriter::Instance().Post([sink = sink_] {
+        sink->keep = true;
+        sink->cancelled = true;
+        sink->Close();
+      });
+      posted_ = finishing_ = true;
+      verify_ = false;
+      EnsureHook();
+      return;
+    }
     if (!posted_) {
       Cancel();
       CompleteRequest();
@@ -217,7 +308,8 @@ void FileDownload::OnTransferDone() {
     gathered_ = static_cast<int64_t>(body.size());
     block_ = std::move(body);
   }
-  if (!posted_ && block_.size() <= kInlineSize) {
+  // A continued file is hashed from its start: that read is the writer's.
+  if (!posted_ && block_.size() <= kInlineSize && sink_->appendFrom == 0) {
     // Nothing went to the writer (whose queued work on the same temporary
     // name would otherwise race this write): finish here.
     sink_->Write(block_);
@@ -231,4 +323,4 @@ void FileDownload::OnTransferDone() {
   DownloadWriter::Instance().Post([sink = sink_] { sink->Close(); });
 }
 
-}  // namespace LuaFramework
+}  // namespace engine

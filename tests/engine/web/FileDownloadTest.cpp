@@ -1,10 +1,10 @@
-// Streamed downloads of the remote update against the static file server of
+// Streamed, verified downloads against the static file server of
 // the Python standard library on 127.0.0.1 (a server that is not ours).
 
 #include "engine/assets/Hash128.h"
 #include "engine/core/FileUtil.h"
-#include "game/update/DownloadWriter.h"
-#include "game/update/FileDownload.h"
+#include "engine/web/DownloadWriter.h"
+#include "engine/web/FileDownload.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestEngine.h"
@@ -16,8 +16,8 @@
 #include <future>
 #include <string>
 
-using LuaFramework::DownloadWriter;
-using LuaFramework::FileDownload;
+using engine::DownloadWriter;
+using engine::FileDownload;
 using testing_support::LocalServer;
 using testing_support::StepUntil;
 using testing_support::TempDir;

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <thread>
 
-namespace LuaFramework {
+namespace engine {
 
 class DownloadWriter {
  public:
@@ -28,4 +28,4 @@ class DownloadWriter {
   std::thread thread_;
 };
 
-}  // namespace LuaFramework
+}  // namespace engine

@@ -1,6 +1,6 @@
-#include "game/update/DownloadWriter.h"
+#include "engine/web/DownloadWriter.h"
 
-namespace LuaFramework {
+namespace engine {
 
 DownloadWriter& DownloadWriter::Instance() {
   static DownloadWriter writer;
@@ -39,4 +39,4 @@ void DownloadWriter::Loop() {
   }
 }
 
-}  // namespace LuaFramework
+}  // namespace engine
