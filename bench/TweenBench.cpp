@@ -1,6 +1,6 @@
 // 5,000 concurrent tweens advanced once per frame by the tween manager, beside
-// plain loops easing and interpolating 5,000 values and writing them where the
-// tweens write them (transforms, floats). Prints tween updates per second for
+// plain loops easing and interpolating 5,000 values and storing them the way
+// the tweens store them (a transform's setter, a std::function setter). Prints tween updates per second for
 // both and their ratio.
 
 #include "engine/core/Engine.h"
@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -59,20 +60,28 @@ float Yoyo(float elapsed, float d) {
   return whole % 2 ? 1 - t : t;
 }
 
+// The same easing, storing each result through the setter the float tweens
+// are given (a std::function writing into the values array).
 void BM_PlainEaseLoop5000(benchmark::State& state) {
   struct Item {
-    float from, to, elapsed, duration, value;
+    float from, to, elapsed, duration;
     Ease ease;
+    std::function<void(float)> set;
   };
-  std::vector<Item> items(kTweens);
-  for (int i = 0; i < kTweens; ++i) items[i] = {0, 100, 0, 2, 0, Easing::FromCode(i % 36)};
+  std::vector<float> values(kTweens);
+  std::vector<Item> items;
+  items.reserve(kTweens);
+  for (int i = 0; i < kTweens; ++i) {
+    float* v = &values[i];
+    items.push_back({0, 100, 0, 2, Easing::FromCode(i % 36), [v](float x) { *v = x; }});
+  }
   for (auto _ : state) {
     for (Item& it : items) {
       it.elapsed += kFrame;
-      it.value = it.from + (it.to - it.from) * Easing::Evaluate(it.ease, Yoyo(it.elapsed, it.duration));
+      it.set(it.from + (it.to - it.from) * Easing::Evaluate(it.ease, Yoyo(it.elapsed, it.duration)));
     }
-    benchmark::DoNotOptimize(items.data());
   }
+  benchmark::DoNotOptimize(values.data());
   state.SetItemsProcessed(state.iterations() * kTweens);
 }
 

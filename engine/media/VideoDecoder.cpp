@@ -1,25 +1,21 @@
 #include "engine/media/VideoDecoder.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
-}
+#include "engine/media/LibAv.h"
 
 #include <cmath>
 
 namespace engine {
 
 namespace {
-std::string AvError(int code) {
+std::string AvError(const libav::Api* av, int code) {
   char buf[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, buf, sizeof(buf));
+  av->av_strerror(code, buf, sizeof(buf));
   return buf;
 }
 }  // namespace
 
 struct VideoDecoder::Impl {
+  const libav::Api* av = nullptr;  // set by the first Open
   AVFormatContext* format = nullptr;
   AVCodecContext* codec = nullptr;
   SwsContext* sws = nullptr;
@@ -33,12 +29,13 @@ struct VideoDecoder::Impl {
 
   ~Impl() { Close(); }
   void Close() {
-    if (sws) sws_freeContext(sws);
+    if (!av) return;
+    if (sws) av->sws_freeContext(sws);
     sws = nullptr;
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&codec);
-    if (format) avformat_close_input(&format);
+    av->av_frame_free(&frame);
+    av->av_packet_free(&packet);
+    av->avcodec_free_context(&codec);
+    if (format) av->avformat_close_input(&format);
     stream = -1;
     draining = false;
   }
@@ -71,40 +68,43 @@ double VideoDecoder::duration() const {
 bool VideoDecoder::Open(const std::string& path, std::string* error) {
   Impl& d = *impl_;
   d.Close();
+  if (!d.av && !(d.av = libav::Get(error))) return false;
+  const libav::Api* av = d.av;
   // Failures come back through error; the library's own console lines would
   // only repeat them.
-  av_log_set_level(AV_LOG_QUIET);
+  av->av_log_set_level(AV_LOG_QUIET);
   auto fail = [&](const std::string& why) {
     if (error) *error = why;
     d.Close();
     return false;
   };
-  int rc = avformat_open_input(&d.format, path.c_str(), nullptr, nullptr);
-  if (rc < 0) return fail("cannot open " + path + ": " + AvError(rc));
-  if ((rc = avformat_find_stream_info(d.format, nullptr)) < 0) return fail("no stream info: " + AvError(rc));
+  int rc = av->avformat_open_input(&d.format, path.c_str(), nullptr, nullptr);
+  if (rc < 0) return fail("cannot open " + path + ": " + AvError(d.av, rc));
+  if ((rc = av->avformat_find_stream_info(d.format, nullptr)) < 0) return fail("no stream info: " + AvError(d.av, rc));
   const AVCodec* decoder = nullptr;
-  d.stream = av_find_best_stream(d.format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+  d.stream = av->av_find_best_stream(d.format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
   if (d.stream < 0 || !decoder) return fail("no decodable video stream in " + path);
   AVStream* s = d.format->streams[d.stream];
-  d.codec = avcodec_alloc_context3(decoder);
-  if (!d.codec || avcodec_parameters_to_context(d.codec, s->codecpar) < 0) return fail("bad codec parameters");
+  d.codec = av->avcodec_alloc_context3(decoder);
+  if (!d.codec || av->avcodec_parameters_to_context(d.codec, s->codecpar) < 0) return fail("bad codec parameters");
   d.codec->thread_count = 1;
-  if ((rc = avcodec_open2(d.codec, decoder, nullptr)) < 0) return fail("cannot open decoder: " + AvError(rc));
+  if ((rc = av->avcodec_open2(d.codec, decoder, nullptr)) < 0) return fail("cannot open decoder: " + AvError(d.av, rc));
   if (d.codec->width <= 0 || d.codec->height <= 0) return fail("video without a size");
-  AVRational r = av_guess_frame_rate(d.format, s, nullptr);
+  AVRational r = av->av_guess_frame_rate(d.format, s, nullptr);
   d.rate = r.num > 0 && r.den > 0 ? av_q2d(r) : 30.0;
   d.timeBase = av_q2d(s->time_base);
   d.startPts = s->start_time != AV_NOPTS_VALUE ? s->start_time : 0;
-  d.packet = av_packet_alloc();
-  d.frame = av_frame_alloc();
+  d.packet = av->av_packet_alloc();
+  d.frame = av->av_frame_alloc();
   return true;
 }
 
 bool VideoDecoder::Rewind() {
   Impl& d = *impl_;
   if (!d.codec) return false;
-  if (av_seek_frame(d.format, d.stream, d.startPts, AVSEEK_FLAG_BACKWARD) < 0) return false;
-  avcodec_flush_buffers(d.codec);
+  const libav::Api* av = d.av;
+  if (av->av_seek_frame(d.format, d.stream, d.startPts, AVSEEK_FLAG_BACKWARD) < 0) return false;
+  av->avcodec_flush_buffers(d.codec);
   d.draining = false;
   return true;
 }
@@ -112,38 +112,39 @@ bool VideoDecoder::Rewind() {
 bool VideoDecoder::Next(std::vector<Color32>& pixels, double* seconds, std::string* error) {
   Impl& d = *impl_;
   if (!d.codec) return false;
+  const libav::Api* av = d.av;
   for (;;) {
-    int rc = avcodec_receive_frame(d.codec, d.frame);
+    int rc = av->avcodec_receive_frame(d.codec, d.frame);
     if (rc == 0) break;
     if (rc == AVERROR_EOF) return false;
     if (rc != AVERROR(EAGAIN)) {
-      if (error) *error = "decode failed: " + AvError(rc);
+      if (error) *error = "decode failed: " + AvError(d.av, rc);
       return false;
     }
     if (d.draining) return false;
-    rc = av_read_frame(d.format, d.packet);
+    rc = av->av_read_frame(d.format, d.packet);
     if (rc < 0) {
       // End of the file: let the decoder hand out what it still holds.
       d.draining = true;
-      avcodec_send_packet(d.codec, nullptr);
+      av->avcodec_send_packet(d.codec, nullptr);
       continue;
     }
     if (d.packet->stream_index == d.stream) {
-      rc = avcodec_send_packet(d.codec, d.packet);
-      av_packet_unref(d.packet);
+      rc = av->avcodec_send_packet(d.codec, d.packet);
+      av->av_packet_unref(d.packet);
       if (rc < 0 && rc != AVERROR(EAGAIN)) {
-        if (error) *error = "corrupt packet: " + AvError(rc);
+        if (error) *error = "corrupt packet: " + AvError(d.av, rc);
         return false;
       }
     } else {
-      av_packet_unref(d.packet);
+      av->av_packet_unref(d.packet);
     }
   }
   int w = d.codec->width, h = d.codec->height;
-  d.sws = sws_getCachedContext(d.sws, d.frame->width, d.frame->height, static_cast<AVPixelFormat>(d.frame->format), w,
-                               h, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+  d.sws = av->sws_getCachedContext(d.sws, d.frame->width, d.frame->height, static_cast<AVPixelFormat>(d.frame->format),
+                                   w, h, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (!d.sws) {
-    av_frame_unref(d.frame);
+    av->av_frame_unref(d.frame);
     if (error) *error = "unsupported pixel format";
     return false;
   }
@@ -152,10 +153,10 @@ bool VideoDecoder::Next(std::vector<Color32>& pixels, double* seconds, std::stri
   uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(pixels.data()) + static_cast<size_t>(h - 1) * w * 4, nullptr, nullptr,
                      nullptr};
   int stride[4] = {-w * 4, 0, 0, 0};
-  sws_scale(d.sws, d.frame->data, d.frame->linesize, 0, d.frame->height, dst, stride);
+  av->sws_scale(d.sws, d.frame->data, d.frame->linesize, 0, d.frame->height, dst, stride);
   int64_t pts = d.frame->best_effort_timestamp;
   if (seconds) *seconds = pts == AV_NOPTS_VALUE ? 0.0 : (pts - d.startPts) * d.timeBase;
-  av_frame_unref(d.frame);
+  av->av_frame_unref(d.frame);
   return true;
 }
 

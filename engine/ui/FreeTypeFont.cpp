@@ -32,7 +32,7 @@ struct FaceDeleter {
 struct FreeTypeFont::Face {
   std::unique_ptr<std::remove_pointer_t<FT_Library>, LibraryDeleter> library;
   std::unique_ptr<std::remove_pointer_t<FT_Face>, FaceDeleter> face;
-  Texture2D* atlas = nullptr;
+  Texture2D* atlas = nullptr;  // made on first use: 4 MB a text-free run never touches
   std::unordered_map<uint64_t, GlyphInfo> glyphs;
   int penX = kPadding, penY = kPadding, rowHeight = 0;  // shelf packing, bottom row up
   int pixelSize = 0;
@@ -43,6 +43,16 @@ struct FreeTypeFont::Face {
     if (FT_Set_Pixel_Sizes(face.get(), 0, static_cast<FT_UInt>(px)) != 0) return false;
     pixelSize = px;
     return true;
+  }
+
+  Texture2D* Atlas() {
+    if (!atlas) {
+      atlas = BuiltinStore().Create<Texture2D>(
+          kAtlasSize, kAtlasSize,
+          std::vector<Color32>(static_cast<size_t>(kAtlasSize) * kAtlasSize, Color32(255, 255, 255, 0)), "FontAtlas");
+      atlas->filterMode = FilterMode::Bilinear;
+    }
+    return atlas;
   }
 
   // Room for a w x h bitmap; false when the atlas is full.
@@ -85,6 +95,7 @@ struct FreeTypeFont::Face {
         fullLogged = true;
       } else {
         // Bitmap rows run top-down, the atlas's bottom-up.
+        Texture2D* atlas = Atlas();
         for (int row = 0; row < h; ++row) {
           const unsigned char* src = bm.buffer + static_cast<ptrdiff_t>(row) * bm.pitch;
           for (int col = 0; col < w; ++col)
@@ -117,10 +128,6 @@ FreeTypeFont* FreeTypeFont::Open(const std::string& path, std::string name) {
   if (FT_New_Face(lib, path.c_str(), 0, &f) != 0) return nullptr;
   face->face.reset(f);
   if (!FT_IS_SCALABLE(f)) return nullptr;
-  face->atlas = BuiltinStore().Create<Texture2D>(
-      kAtlasSize, kAtlasSize,
-      std::vector<Color32>(static_cast<size_t>(kAtlasSize) * kAtlasSize, Color32(255, 255, 255, 0)), "FontAtlas");
-  face->atlas->filterMode = FilterMode::Bilinear;
   return BuiltinStore().Create<FreeTypeFont>(std::move(face), std::move(name));
 }
 
@@ -195,7 +202,7 @@ float FreeTypeFont::lineHeight(float size) const {
   return static_cast<float>(f->height) * size / f->units_per_EM;
 }
 
-Texture* FreeTypeFont::texture() const { return face_->atlas; }
+Texture* FreeTypeFont::texture() const { return face_->Atlas(); }
 
 std::string FreeTypeFont::familyName() const {
   const char* n = face_->face->family_name;
