@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/FileUtil.h"
 #include "engine/core/Log.h"
+#include "engine/core/PendingWork.h"
 #include "game/data/AppDataUtil.h"
 #include "game/data/ZipUtility.h"
 #include "game/framework/AppConst.h"
@@ -197,15 +198,18 @@ engine::Routine GameManager::ExtractResourceGeneral(bool force) {
     Log::Info("use obb:" + archive);
     _unzip = std::make_unique<AndroidUnzipCallback>(archive);
     AndroidUnzipCallback* progress = _unzip.get();
-    _unzipTask = std::async(std::launch::async, [archive, dataPath, progress] {
-      try {
-        ZipUtility::Unzip(archive, dataPath, "", progress);
-      } catch (const std::exception&) {
-        progress->Error = true;
-      }
-      // An unzip that ended without finishing failed.
-      if (!progress->IsCompleted) progress->Error = true;
-    });
+    // Frame-stepped runs hold game time still until the unzip has ended.
+    _unzipTask =
+        std::async(std::launch::async, [archive, dataPath, progress, pending = engine::PendingWork::Begin()]() mutable {
+          try {
+            ZipUtility::Unzip(archive, dataPath, "", progress);
+          } catch (const std::exception&) {
+            progress->Error = true;
+          }
+          // An unzip that ended without finishing failed.
+          if (!progress->IsCompleted) progress->Error = true;
+          pending.Release();  // the task's state outlives its run
+        });
     Report(NotiConst::UPDATE_MESSAGE, kExtracting);
     for (bool first = true;; first = false) {
       if (!first) {

@@ -5,11 +5,14 @@
 
 #include "engine/web/Transfers.h"
 
+#include "engine/core/PendingWork.h"
 #include "engine/web/WebRequest.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/TestEngine.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace engine;
 using testing_support::LocalServer;
@@ -62,6 +65,25 @@ TEST_F(TransfersTest, ARequestThatOutlivesTheLimitIsWarnedAboutOnceAndRunsOn) {
   WaitForTransfers(30);
   engine.Step();
   EXPECT_TRUE(next->isDone());
+}
+
+TEST_F(TransfersTest, TheWaitAlsoHoldsForBackgroundWorkTheFramesWaitOn) {
+  PendingWork::Token task = PendingWork::Begin();
+  std::thread worker([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    task.Release();
+  });
+  WaitForTransfers(30);
+  EXPECT_EQ(PendingWork::Count(), 0u);
+  worker.join();
+  // Work that outlives the limit is warned about once and not waited for again.
+  PendingWork::Token stuck = PendingWork::Begin();
+  WaitForTransfers(0.05);
+  WaitForTransfers(0.05);
+  auto warnings = engine.log().Texts(LogLevel::Warning);
+  EXPECT_EQ(std::count(warnings.begin(), warnings.end(),
+                       "Background work is still pending after 0.05 s: game time goes on without it"),
+            1);
 }
 
 }  // namespace
