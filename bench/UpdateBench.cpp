@@ -14,9 +14,11 @@
 //     (goal: flat);
 //   - the file-by-file extraction of 2,000 files from the apk, against
 //     Info-ZIP unzip of the same entries.
-// Each client run boots the demo's first scene on a fresh device and times the
-// stage alone (from its first message to its last); the peers are timed as
-// whole processes.
+// Both sides are timed as whole processes: the client boots the demo's first
+// scene on a fresh device (frame-stepped), checks, copies the package, updates
+// and quits from Main; its peak memory rise is its peak RSS over that of the same
+// boot with nothing to download. The extraction is timed inside the process,
+// from its first message to its last.
 
 #include "engine/assets/Hash128.h"
 #include "engine/core/Engine.h"
@@ -30,7 +32,6 @@
 #include "game/framework/AppFacade.h"
 #include "game/framework/BuildSettings.h"
 #include "game/update/AppView.h"
-#include "game/update/GameManager.h"
 
 #include <benchmark/benchmark.h>
 
@@ -48,6 +49,7 @@
 
 #include <fcntl.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -142,7 +144,8 @@ std::string BuildApk(const std::string& dir, const std::vector<std::pair<std::st
     fs::WriteFile(src + "/assets/" + name, bytes);
     entries.push_back({name, engine::Md5Hex(bytes), static_cast<int64_t>(bytes.size())});
   };
-  add("Lua64/Main.lua", "function Main() end\nGame = {OnInitOK = function() end}\n");
+  // Main runs once the update has ended: a client process quits there.
+  add("Lua64/Main.lua", "function Main() Engine.Application.Quit(0) end\nGame = {OnInitOK = function() end}\n");
   add("Android", "manifest");
   for (const auto& [name, bytes] : extra) add(name, bytes);
   fs::WriteFile(src + "/assets/Android_files.txt", ListText(entries, 1));
@@ -159,27 +162,18 @@ std::string BuildApk(const std::string& dir, const std::vector<std::pair<std::st
   return apk;
 }
 
-int64_t StatusKb(const char* field) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind(field, 0) == 0) return std::stoll(line.substr(std::strlen(field)));
-  return 0;
-}
-
 struct Stage {
   double seconds = 0;
-  int64_t peakRiseKb = 0;
+  int64_t peakKb = 0;  // the process's peak RSS (client processes only)
 };
 
-// Boots the package on a fresh device and times the remote update (download
-// list known to its end) or, without a content server, the extraction.
-Stage RunClient(const std::string& dir, const std::string& apk, int port, bool timeDownload, int concurrency = 1) {
+// Boots the package on a fresh device inside this process and times the
+// file-by-file extraction (the list's copy known to its end).
+Stage RunExtraction(const std::string& dir, const std::string& apk, int port) {
   stdfs::remove_all(dir + "/device");
   LuaFramework::AppConst::ResetForNewDevice();
   LuaFramework::BuildSettings::Set("CheckHost", "127.0.0.1:" + std::to_string(port));
   LuaFramework::BuildSettings::Set("ContentUrl", "http://127.0.0.1:" + std::to_string(port) + "/content/");
-  LuaFramework::BuildSettings::Set("DownloadConcurrency", std::to_string(concurrency));
   engine::EngineOptions options;
   options.device.root = dir + "/device";
   options.device.package = apk;
@@ -189,34 +183,72 @@ Stage RunClient(const std::string& dir, const std::string& apk, int port, bool t
     LuaFramework::RegisterGameTypes();
     std::string scene = *fs::ReadFile(dir + "/pkg/bin/scenes/Boot.json");
     engine.scenes().SetBuildScenes({{"Boot", [scene] { return std::optional<std::string>(scene); }}});
-    std::ofstream("/proc/self/clear_refs") << "5";  // restart the peak RSS count
-    int64_t before = StatusKb("VmRSS:");
     engine.scenes().LoadSceneNow(0);
-    auto* game = engine::GameObject::Find("GameManager")->GetComponent<LuaFramework::GameManager>();
     auto* view = engine::GameObject::Find("LoadingPanel")->GetComponent<LuaFramework::AppView>();
     const std::string list = engine.device().persistentDataPath() + "/Android_files.txt";
-    Clock::time_point start{}, end{};
+    Clock::time_point start{};
     bool started = false;
     for (int frame = 0; frame < 10000000; ++frame) {
       engine.Step(1);
-      // The extraction begins by copying the list; the update by knowing its download list.
-      bool active = timeDownload ? game->BytesToDownload() > 0 : !started && fs::Exists(list);
-      if (active && !started) {
+      // The extraction begins by copying the list.
+      if (!started && fs::Exists(list)) {
         started = true;
         start = Clock::now();
       }
-      if (started && timeDownload && game->BytesToDownload() == 0) break;
-      if (started && !timeDownload && AppDataUtil::GetString("", "ResVersion") == "1") break;
+      if (started && AppDataUtil::GetString("", "ResVersion") == "1") break;
       if (view->button && view->button->gameObject()->activeSelf()) {
         std::fprintf(stderr, "the pipeline failed\n");
         std::abort();
       }
     }
-    end = Clock::now();
-    stage.seconds = std::chrono::duration<double>(end - start).count();
-    stage.peakRiseKb = StatusKb("VmHWM:") - before;
+    stage.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     LuaFramework::AppFacade::Shutdown();
     AppDataUtil::ForgetAll();
+  }
+  return stage;
+}
+
+// The client as a player's device runs it, from fork to exit: the update and
+// everything around it. Aborts when the client fails.
+Stage RunClientProcess(const std::string& dir, const std::string& apk, int port, int concurrency = 1) {
+  stdfs::remove_all(dir + "/device");
+  std::string host = "127.0.0.1:" + std::to_string(port);
+  std::vector<std::string> args = {std::string(BENCH_BINARY_DIR) + "/apps/client/client",
+                                   "--package",
+                                   apk,
+                                   "--device",
+                                   dir + "/device",
+                                   "--fixed-dt",
+                                   "0.0333",
+                                   "--seconds",
+                                   "100000",
+                                   "--set",
+                                   "CheckHost=" + host,
+                                   "--set",
+                                   "ContentUrl=http://" + host + "/content/",
+                                   "--set",
+                                   "DownloadConcurrency=" + std::to_string(concurrency)};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  auto start = Clock::now();
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
+  Stage stage;
+  stage.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  stage.peakKb = usage.ru_maxrss;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "the client failed (status %d)\n", status);
+    std::abort();
   }
   return stage;
 }
@@ -337,6 +369,18 @@ Fixture* ScaleFixture(int files) {
   if (!slot) slot = std::make_unique<Fixture>(Published("scale" + std::to_string(files), files, 2048));
   return slot.get();
 }
+// The peak RSS of the same boot with nothing to download (the check file does
+// not switch the content server on), measured once.
+int64_t IdlePeakKb() {
+  static int64_t peak = [] {
+    std::string dir = g_root + "/idle";
+    std::string apk = BuildApk(dir, {}, false);
+    Server server(dir + "/served");
+    return RunClientProcess(dir, apk, server.port()).peakKb;
+  }();
+  return peak;
+}
+
 Server* ExtractServer() {
   if (!g_extractServerSlot) {
     g_extractDir = g_root + "/extract";
@@ -353,7 +397,7 @@ Server* ExtractServer() {
 void BM_RemoteUpdate2000Files(benchmark::State& state) {
   Fixture* g_smallFixture = SmallFixture();
   for (auto _ : state) {
-    Stage s = RunClient(g_smallFixture->dir, g_smallFixture->apk, g_smallFixture->server->port(), true);
+    Stage s = RunClientProcess(g_smallFixture->dir, g_smallFixture->apk, g_smallFixture->server->port());
     g_small.ours += s.seconds;
     state.SetIterationTime(s.seconds);
   }
@@ -373,9 +417,9 @@ void BM_Curl2000Files(benchmark::State& state) {
 void BM_RemoteUpdateOne200MBFile(benchmark::State& state) {
   Fixture* g_largeFixture = LargeFixture();
   for (auto _ : state) {
-    Stage s = RunClient(g_largeFixture->dir, g_largeFixture->apk, g_largeFixture->server->port(), true);
+    Stage s = RunClientProcess(g_largeFixture->dir, g_largeFixture->apk, g_largeFixture->server->port());
     g_large.ours += s.seconds;
-    g_large.peakKb = std::max(g_large.peakKb, s.peakRiseKb);
+    g_large.peakKb = std::max(g_large.peakKb, s.peakKb - IdlePeakKb());
     state.SetIterationTime(s.seconds);
   }
   state.SetBytesProcessed(state.iterations() * g_largeFixture->bytes);
@@ -395,7 +439,7 @@ void BM_RemoteUpdateDelayedLink(benchmark::State& state) {
   Fixture* f = DelayedFixture();
   const int concurrency = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    Stage s = RunClient(f->dir, f->apk, f->server->port(), true, concurrency);
+    Stage s = RunClientProcess(f->dir, f->apk, f->server->port(), concurrency);
     (concurrency == 1 ? g_delayedOne : g_delayed.ours) += s.seconds;
     state.SetIterationTime(s.seconds);
   }
@@ -416,7 +460,7 @@ void BM_RemoteUpdateCostPerFile(benchmark::State& state) {
   const int files = static_cast<int>(state.range(0));
   Fixture* f = ScaleFixture(files);
   for (auto _ : state) {
-    Stage s = RunClient(f->dir, f->apk, f->server->port(), true);
+    Stage s = RunClientProcess(f->dir, f->apk, f->server->port());
     g_perFile[files] = s.seconds / files;
     state.SetIterationTime(s.seconds);
   }
@@ -426,7 +470,7 @@ void BM_RemoteUpdateCostPerFile(benchmark::State& state) {
 void BM_Extract2000FilesFromApk(benchmark::State& state) {
   Server* server = ExtractServer();
   for (auto _ : state) {
-    Stage s = RunClient(g_extractDir, g_extractApk, server->port(), false);
+    Stage s = RunExtraction(g_extractDir, g_extractApk, server->port());
     g_extract.ours += s.seconds;
     state.SetIterationTime(s.seconds);
   }

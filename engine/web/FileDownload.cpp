@@ -182,6 +182,11 @@ WebRequest::BodyAction FileDownload::OnBodyData(std::string_view chunk) {
   }
   if (sink_->pending > kMaxPending) {
     paused_ = true;
+    ResumeBodyWhen([this] {
+      if (sink_->pending > kMaxPending / 2) return false;
+      paused_ = false;
+      return true;
+    });
     return BodyAction::Pause;
   }
   if (block_.capacity() < kBlockSize) block_.reserve(kBlockSize);
@@ -219,10 +224,6 @@ void FileDownload::Cancel() {
 void FileDownload::OnAbort() { Cancel(); }
 
 void FileDownload::OnFrame() {
-  if (paused_ && sink_->pending <= kMaxPending / 2) {
-    paused_ = false;
-    ResumeBody();
-  }
   if (finishing_ && sink_->done) {
     finishing_ = false;
     Finish(verify_ ? Verify() : std::string());

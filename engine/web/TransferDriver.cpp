@@ -56,7 +56,10 @@ void TransferDriver::EnsureHooked() {
 
 void TransferDriver::AddHttp(CURL* easy, std::function<void(CURLcode)> done) {
   EnsureHooked();
-  http_[easy] = Http{nextHttpId_++, std::move(done)};
+  Http http;
+  http.id = nextHttpId_++;
+  http.done = std::move(done);
+  http_[easy] = std::move(http);
   curl_multi_add_handle(multi_, easy);
 }
 
@@ -65,6 +68,24 @@ void TransferDriver::RemoveHttp(CURL* easy) {
   if (it == http_.end()) return;
   curl_multi_remove_handle(multi_, easy);
   http_.erase(it);
+}
+
+void TransferDriver::ResumeWhen(CURL* easy, std::function<bool()> ready) {
+  auto it = http_.find(easy);
+  if (it != http_.end()) it->second.resumeWhen = std::move(ready);
+}
+
+void TransferDriver::ResumeReady() {
+  for (auto& [easy, http] : http_) {
+    if (!http.resumeWhen) continue;
+    // Resuming may hand the transfer's data over at once, and pause it again.
+    std::function<bool()> ready = std::move(http.resumeWhen);
+    http.resumeWhen = nullptr;
+    if (ready())
+      curl_easy_pause(easy, CURLPAUSE_CONT);
+    else if (!http.resumeWhen)
+      http.resumeWhen = std::move(ready);
+  }
 }
 
 void TransferDriver::Post(std::function<void()> work, std::function<void()> deliver) {
@@ -120,6 +141,7 @@ bool TransferDriver::Settle(std::chrono::steady_clock::duration limit) {
   };
   auto last = Clock::now();
   while (waiting()) {
+    ResumeReady();
     int running = 0;
     curl_multi_perform(multi_, &running);
     CollectEnded();
@@ -141,6 +163,7 @@ bool TransferDriver::Settle(std::chrono::steady_clock::duration limit) {
 
 void TransferDriver::Poll() {
   if (!http_.empty()) {
+    ResumeReady();
     int running = 0;
     curl_multi_perform(multi_, &running);
     CollectEnded();

@@ -40,6 +40,10 @@ class TransferDriver {
   void AddHttp(CURL* easy, std::function<void(CURLcode)> done);
   // Takes a transfer out of the multi handle; done is not called.
   void RemoveHttp(CURL* easy);
+  // Resumes the paused transfer easy once ready() answers true, checked on the
+  // main thread on every pass of Poll and of Settle (so a transfer paused for a
+  // slow consumer also resumes while a frame-stepped host waits between frames).
+  void ResumeWhen(CURL* easy, std::function<bool()> ready);
 
   // Runs work on the background thread, then deliver on the main thread at the
   // next frame's EarlyUpdate.
@@ -74,7 +78,9 @@ class TransferDriver {
     std::chrono::steady_clock::duration waited{};  // by Settle
     bool ended = false;                            // seen done by Settle, not delivered yet
     bool givenUp = false;                          // outlived Settle's limit
+    std::function<bool()> resumeWhen;              // set while paused for a consumer
   };
+  void ResumeReady();
   struct Ended {
     CURL* easy;
     uint64_t id;

@@ -391,8 +391,9 @@ WebRequest::BodyAction WebRequest::OnBodyData(std::string_view chunk) {
   return BodyAction::Continue;
 }
 
-void WebRequest::ResumeBody() {
-  if (http_ && http_->easy) curl_easy_pause(http_->easy, CURLPAUSE_CONT);
+void WebRequest::ResumeBodyWhen(std::function<bool()> ready) {
+  if (!http_ || !http_->easy) return;
+  if (TransferDriver* driver = TransferDriver::Get()) driver->ResumeWhen(http_->easy, std::move(ready));
 }
 
 void WebRequest::OnBodyReset() { body_.clear(); }

@@ -25,6 +25,7 @@
 #include "engine/core/AsyncOperation.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -142,12 +143,14 @@ class WebRequest : public AsyncOperation {
 
   // An HTTP body arrives in chunks on the main thread; the default keeps it in
   // memory (text()/bytes()). A subclass that streams it elsewhere may pause the
-  // transfer (after ResumeBody the refused chunk comes again, perhaps with more
+  // transfer (once resumed, the refused chunk comes again, perhaps with more
   // bytes after it) or abort it (a connection error).
   enum class BodyAction { Continue, Pause, Abort };
   virtual BodyAction OnBodyData(std::string_view chunk);
-  // Resumes a transfer that OnBodyData paused. Main thread only.
-  void ResumeBody();
+  // Resumes a transfer that OnBodyData paused once ready() answers true, checked
+  // on the main thread on every pass of the transfers, between frames too (a
+  // frame-stepped host waiting for the transfer must not wait for a frame).
+  void ResumeBodyWhen(std::function<bool()> ready);
   // A new response begins (after a redirect or an interim 100): only the last
   // one's body counts.
   virtual void OnBodyReset();

@@ -67,6 +67,38 @@ TEST_F(TransfersTest, ARequestThatOutlivesTheLimitIsWarnedAboutOnceAndRunsOn) {
   EXPECT_TRUE(next->isDone());
 }
 
+// Refuses every other chunk, as a file writer that falls behind does, and is
+// ready to go on at once.
+class SlowConsumer : public WebRequest {
+ public:
+  using WebRequest::WebRequest;
+  int pauses = 0;
+
+ protected:
+  BodyAction OnBodyData(std::string_view chunk) override {
+    if ((refuse_ = !refuse_)) {
+      ++pauses;
+      ResumeBodyWhen([] { return true; });
+      return BodyAction::Pause;
+    }
+    return WebRequest::OnBodyData(chunk);
+  }
+
+ private:
+  bool refuse_ = false;
+};
+
+TEST_F(TransfersTest, ATransferPausedForItsConsumerGoesOnDuringTheWait) {
+  SlowConsumer request(peer.Url("/bytes/3000000"));
+  request.Send();
+  WaitForTransfers(30);
+  engine.Step();
+  ASSERT_TRUE(request.isDone());
+  EXPECT_EQ(request.bytes().size(), 3000000u);
+  EXPECT_GT(request.pauses, 1);
+  EXPECT_TRUE(engine.log().Texts(LogLevel::Warning).empty());
+}
+
 TEST_F(TransfersTest, TheWaitAlsoHoldsForBackgroundWorkTheFramesWaitOn) {
   PendingWork::Token task = PendingWork::Begin();
   std::thread worker([&] {

@@ -330,10 +330,7 @@ class PausingRequest : public WebRequest {
   using WebRequest::WebRequest;
   bool paused = false;
   int pauses = 0;
-  void Resume() {
-    paused = false;
-    ResumeBody();
-  }
+  void Resume() { release_ = true; }
 
  protected:
   BodyAction OnBodyData(std::string_view chunk) override {
@@ -344,11 +341,17 @@ class PausingRequest : public WebRequest {
     refuseNext_ = false;
     paused = true;
     ++pauses;
+    ResumeBodyWhen([this] {
+      if (!release_) return false;
+      release_ = paused = false;
+      return true;
+    });
     return BodyAction::Pause;
   }
 
  private:
   bool refuseNext_ = true;
+  bool release_ = false;
 };
 
 TEST_F(WebPeerTest, APausedChunkIsDeliveredAgainWholeForPlainAndCompressedBodies) {
