@@ -4,7 +4,12 @@
 //     command reaches Network.OnSocket (Util.CallMethod: the facade's manager
 //     lookup, the argument array built from the strings, the call), and the
 //     same call through the script manager with the argument array ready,
-//     against getglobal / getfield / pushlstring / pcall;
+//     against the same work written with the C API: the path split at its
+//     dots, each part looked up and its type checked, the error handler,
+//     pcall, and the results collected;
+//   - queued network events dispatched to Network.OnSocket (the network
+//     manager's queue, the facade's "DispatchMessage", the socket command,
+//     the call) against that same bare call, per event;
 //   - a bound C++ member function called from a Lua loop (on an engine
 //     component and on a native object), against a raw lua_CFunction doing the
 //     same work on a plain userdata;
@@ -18,8 +23,11 @@
 #include "engine/script/ScriptVM.h"
 #include "game/framework/AppFacade.h"
 #include "game/framework/ManagerName.h"
+#include "game/framework/NotiConst.h"
+#include "game/net/NetworkManager.h"
 #include "game/scripting/LuaManager.h"
 #include "game/scripting/Util.h"
+#include "game/startup/SocketCommand.h"
 
 #include "bench/AllocationCounter.h"
 
@@ -75,6 +83,10 @@ struct World {
     engine::GameObject* host = engine::GameObject::Create("GameManager");
     lua = LuaFramework::AppFacade::Instance().AddManager<LuaFramework::LuaManager>(LuaFramework::ManagerName::Lua);
     counter = host->AddComponent<Counter>();
+    net = LuaFramework::AppFacade::Instance().AddManager<LuaFramework::NetworkManager>(
+        LuaFramework::ManagerName::Network);
+    LuaFramework::AppFacade::Instance().RegisterCommand<LuaFramework::SocketCommand>(
+        LuaFramework::NotiConst::DISPATCH_MESSAGE);
     vm = lua->GetLuaState();
     vm->Class<Counter>("Bench.Counter").Base<engine::Behaviour>().Method("Add", &Counter::Add);
     vm->Class<NativeCounter>("Bench.NativeCounter").Method("Add", &NativeCounter::Add);
@@ -110,6 +122,7 @@ struct World {
 
   std::unique_ptr<engine::Engine> engine;
   LuaFramework::LuaManager* lua = nullptr;
+  LuaFramework::NetworkManager* net = nullptr;
   ScriptVM* vm = nullptr;
   lua_State* L = nullptr;
   Counter* counter = nullptr;
@@ -145,16 +158,78 @@ void BM_CallFunctionByPath(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(w.lua->CallFunction("Network.OnSocket", args));
 }
 
+// What CallFunction("Network.OnSocket", args) does, by hand: split the path at
+// its dots, look each part up checking that containers are tables and the last
+// a function, call under an error handler, collect what it returns.
+std::vector<ScriptValue> BareCall(lua_State* L, std::string_view path, const std::string& code,
+                                  const std::string& payload) {
+  std::vector<ScriptValue> results;
+  int base = lua_gettop(L);
+  lua_getglobal(L, "debug");
+  lua_getfield(L, -1, "traceback");
+  lua_remove(L, -2);
+  int handler = lua_gettop(L);
+  lua_pushvalue(L, LUA_GLOBALSINDEX);
+  for (size_t start = 0;;) {
+    size_t dot = path.find('.', start);
+    std::string_view part = path.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+    if (part.empty() || !lua_istable(L, -1)) {
+      lua_settop(L, base);
+      return results;
+    }
+    lua_pushlstring(L, part.data(), part.size());
+    lua_gettable(L, -2);
+    if (dot == std::string_view::npos) break;
+    start = dot + 1;
+  }
+  if (!lua_isfunction(L, -1)) {
+    lua_settop(L, base);
+    return results;
+  }
+  int first = lua_gettop(L);
+  lua_pushlstring(L, code.data(), code.size());
+  lua_pushlstring(L, payload.data(), payload.size());
+  if (lua_pcall(L, 2, LUA_MULTRET, handler) != 0) {
+    lua_settop(L, base);
+    return results;
+  }
+  for (int i = first; i <= lua_gettop(L); ++i) {
+    if (lua_type(L, i) == LUA_TSTRING) {
+      size_t n = 0;
+      const char* s = lua_tolstring(L, i, &n);
+      results.emplace_back(std::string(s, n));
+    } else if (lua_type(L, i) == LUA_TNUMBER) {
+      results.emplace_back(lua_tonumber(L, i));
+    } else {
+      results.emplace_back();
+    }
+  }
+  lua_settop(L, base);
+  return results;
+}
+
 void BM_CallDirectCApi(benchmark::State& state) {
   lua_State* L = TheWorld().L;
+  for (auto _ : state) benchmark::DoNotOptimize(BareCall(L, "Network.OnSocket", kCode, kPayload));
+}
+
+// Per event: queued as the connections queue them, then one frame's dispatch.
+constexpr int kEvents = 100;
+
+void BM_DispatchToOnSocket(benchmark::State& state) {
+  World& w = TheWorld();
   for (auto _ : state) {
-    lua_getglobal(L, "Network");
-    lua_getfield(L, -1, "OnSocket");
-    lua_pushlstring(L, kCode.data(), kCode.size());
-    lua_pushlstring(L, kPayload.data(), kPayload.size());
-    if (lua_pcall(L, 2, 0, 0) != 0) lua_pop(L, 1);
-    lua_pop(L, 1);
+    for (int i = 0; i < kEvents; ++i) LuaFramework::NetworkManager::AddEvent(kCode, kPayload);
+    w.net->Update();
   }
+  state.SetItemsProcessed(state.iterations() * kEvents);
+}
+
+void BM_BareCallPerEvent(benchmark::State& state) {
+  lua_State* L = TheWorld().L;
+  for (auto _ : state)
+    for (int i = 0; i < kEvents; ++i) benchmark::DoNotOptimize(BareCall(L, "Network.OnSocket", kCode, kPayload));
+  state.SetItemsProcessed(state.iterations() * kEvents);
 }
 
 void BM_BoundMethodOnComponent(benchmark::State& state) {
@@ -182,6 +257,8 @@ BENCHMARK(BM_CallMethodByDottedPath);
 BENCHMARK(BM_CallMethodBuildingArguments);
 BENCHMARK(BM_CallFunctionByPath);
 BENCHMARK(BM_CallDirectCApi);
+BENCHMARK(BM_DispatchToOnSocket);
+BENCHMARK(BM_BareCallPerEvent);
 BENCHMARK(BM_BoundMethodOnComponent);
 BENCHMARK(BM_BoundMethodOnNativeObject);
 BENCHMARK(BM_RawCFunction);
@@ -263,6 +340,8 @@ int main(int argc, char** argv) {
              "BM_CallMethodBuildingArguments", "BM_CallDirectCApi", "no goal; shows the copies");
   PrintRatio("LuaManager.CallFunction by dotted path, arguments ready / direct C API", "BM_CallFunctionByPath",
              "BM_CallDirectCApi", "at most 1.5x");
+  PrintRatio("queued events dispatched to Network.OnSocket / bare script call, per event", "BM_DispatchToOnSocket",
+             "BM_BareCallPerEvent", "at most 2x");
   PrintRatio("bound member function on a component / raw lua_CFunction", "BM_BoundMethodOnComponent", "BM_RawCFunction",
              "at most 2x");
   PrintRatio("bound member function on a native object / raw lua_CFunction", "BM_BoundMethodOnNativeObject",

@@ -1,31 +1,24 @@
 // Network costs, each beside a baseline measured in the same run:
 //   - 100-byte WebSocket echo round trips per second through our client (its
 //     events delivered by the frame loop, run back to back), one and 100 in
-//     flight, against a client written with the npm "ws" package, both against
-//     the same echo server (the game test server) with the same deflate
-//     settings (window bits 12, level 6, threshold 10); goal: at least its rate;
+//     flight, against a client written with the npm "ws" package (one warm
+//     node process), each against the same echo server: the project's game
+//     test server and an npm "ws" server, with the same deflate settings
+//     (window bits 12, level 6, threshold 10); each client's CPU time per
+//     message beside the rate; goal against the npm server: 1.5 times its rate;
 //   - 1 KB mine frames decoded and queued per second (gzip bodies through the
 //     mine connection's framing into the network manager's queue) against zlib
-//     inflating the same bodies alone; goal: at least 0.7 of it;
-//   - the per-event cost of the queue-to-script dispatch (queue, "DispatchMessage",
-//     the socket command, Network.OnSocket) against a bare script call through
-//     the C API with the same two strings.
+//     inflating the same bodies alone; goal: at least 0.7 of it.
+// The dispatch of queued events to the scripts is measured by LuaCallBench.
 
 #include "apps/devserver/GameServer.h"
 #include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/net/Gzip.h"
 #include "engine/net/MainThreadInbox.h"
 #include "engine/net/WebSocket.h"
-#include "engine/script/ScriptVM.h"
-#include "game/framework/AppFacade.h"
-#include "game/framework/ManagerName.h"
-#include "game/framework/NotiConst.h"
 #include "game/net/NetworkManager.h"
 #include "game/net/SocketClient.h"
-#include "game/scripting/LuaManager.h"
-#include "game/startup/SocketCommand.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/net/NodePeer.h"
 
@@ -33,9 +26,14 @@
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
-#include <lua.hpp>
 
+#include <sys/resource.h>
+
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
 #include <regex>
 
 namespace {
@@ -44,10 +42,20 @@ using LuaFramework::NetworkManager;
 
 // ---- WebSocket echo -------------------------------------------------------
 
-constexpr int kRoundTrips = 2000;  // per iteration
+constexpr int kWarmup = 2000;  // round trips before the timed ones, on every client
+// Timed round trips per run; NETBENCH_MESSAGES sets another count (200000 for
+// the full size).
+int Messages() {
+  static const int n = [] {
+    const char* v = std::getenv("NETBENCH_MESSAGES");
+    int given = v ? std::atoi(v) : 0;
+    return given > 0 ? given : 20000;
+  }();
+  return n;
+}
 const std::string kMessage = "100|" + std::string(96, 'x');
 
-devserver::GameServer& EchoServer() {
+devserver::GameServer& ProjectServer() {
   static devserver::GameServer server;
   static bool started = [] {
     server.Start();
@@ -57,12 +65,51 @@ devserver::GameServer& EchoServer() {
   return server;
 }
 
-void BM_OurClientEcho(benchmark::State& state) {
-  const int inflight = static_cast<int>(state.range(0));
+// The npm "ws" echo server, in its own node process; null when node cannot run it.
+testing_support::LocalServer* NpmServer() {
+  static std::unique_ptr<testing_support::LocalServer> server = []() -> std::unique_ptr<testing_support::LocalServer> {
+    std::string why;
+    if (!testing_support::NodePeer::Ensure(&why)) return nullptr;
+    auto s = std::make_unique<testing_support::LocalServer>(
+        testing_support::NodePeer::Command({"server", "--quiet", "--bits", "12"}));
+    return s->ok() ? std::move(s) : nullptr;
+  }();
+  return server.get();
+}
+
+enum Server { kProject, kNpm };
+const char* const kServerNames[] = {"project server", "npm ws server"};
+
+// The echo address of a server, empty when it is not available.
+std::string EchoUrl(Server server) {
+  if (server == kProject) return "ws://" + ProjectServer().Address() + "/ws";
+  testing_support::LocalServer* npm = NpmServer();
+  return npm ? "ws://127.0.0.1:" + std::to_string(npm->port()) + "/ws" : std::string();
+}
+
+double ProcessCpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+std::string EchoName(const char* client, Server server, int inflight) {
+  return std::string(client) + "/" + (server == kProject ? "project" : "npm") + "/" + std::to_string(inflight);
+}
+// Microseconds of CPU per timed message, by EchoName.
+std::map<std::string, double> g_cpuPerMessage;
+
+// Our client, its events delivered by the frame loop run back to back.
+void OurClientEcho(benchmark::State& state, Server server, int inflight) {
   engine::Log::ClearSinks();
   bench::TempEngine temp;
   engine::net::WebSocketOptions o;
-  o.url = "ws://" + EchoServer().Address() + "/ws";
+  o.url = EchoUrl(server);
+  if (o.url.empty()) {
+    state.SkipWithError("node cannot run the npm ws server");
+    return;
+  }
   o.deflate.enabled = true;
   o.deflate.clientMaxWindowBits = 12;
   o.deflate.serverMaxWindowBits = 12;
@@ -77,48 +124,94 @@ void BM_OurClientEcho(benchmark::State& state) {
     state.SkipWithError("cannot connect to the echo server");
     return;
   }
-  for (auto _ : state) {
+  // Round trips until `total` have come back, at most `inflight` outstanding.
+  auto run = [&](int total) {
     received = 0;
     int sent = 0;
-    for (; sent < inflight; ++sent) ws->Send(kMessage);
-    while (received < kRoundTrips) {
+    for (; sent < inflight && sent < total; ++sent) ws->Send(kMessage);
+    while (received < total) {
       int before = received;
       temp.engine().RunFrame();
-      for (int i = before; i < received && sent < kRoundTrips; ++i, ++sent) ws->Send(kMessage);
+      for (int i = before; i < received && sent < total; ++i, ++sent) ws->Send(kMessage);
     }
+  };
+  for (auto _ : state) {
+    run(kWarmup);
+    double cpu = ProcessCpuSeconds();
+    auto start = std::chrono::steady_clock::now();
+    run(Messages());
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    g_cpuPerMessage[EchoName("OurClientEcho", server, inflight)] = (ProcessCpuSeconds() - cpu) * 1e6 / Messages();
   }
-  state.SetItemsProcessed(state.iterations() * kRoundTrips);
+  state.SetItemsProcessed(state.iterations() * Messages());
   ws->Close();
 }
 
-void BM_NpmWsClientEcho(benchmark::State& state) {
+// The npm "ws" client: one node process, warmed up, then timed.
+void NpmClientEcho(benchmark::State& state, Server server, int inflight) {
   std::string why;
-  if (!testing_support::NodePeer::Ensure(&why)) {
-    state.SkipWithError(why.c_str());
+  const std::string url = testing_support::NodePeer::Ensure(&why) ? EchoUrl(server) : std::string();
+  if (url.empty()) {
+    state.SkipWithError(why.empty() ? "node cannot run the npm ws server" : why.c_str());
     return;
   }
-  const std::string url = "ws://" + EchoServer().Address() + "/ws";
-  static const std::regex rate("rate ([0-9.]+)");
+  static const std::regex rate("rate ([0-9.]+) cpu ([0-9.]+)");
   for (auto _ : state) {
     testing_support::LocalServer client(testing_support::NodePeer::Command(
-        {"client", url, std::to_string(kRoundTrips), std::to_string(state.range(0)), "100"}));
+        {"client", url, std::to_string(Messages()), std::to_string(inflight), "100", std::to_string(kWarmup)}));
     // The client prints "port" nowhere: LocalServer returns once it has exited.
-    double perSecond = 0;
+    double perSecond = 0, cpu = 0;
     for (const std::string& line : client.Lines()) {
       std::smatch m;
-      if (std::regex_search(line, m, rate)) perSecond = std::stod(m[1].str());
+      if (std::regex_search(line, m, rate)) {
+        perSecond = std::stod(m[1].str());
+        cpu = std::stod(m[2].str());
+      }
     }
     if (perSecond <= 0) {
       state.SkipWithError("the npm ws client reported no rate");
       return;
     }
-    state.SetIterationTime(kRoundTrips / perSecond);
+    state.SetIterationTime(Messages() / perSecond);
+    g_cpuPerMessage[EchoName("NpmClientEcho", server, inflight)] = cpu * 1e6 / Messages();
   }
-  state.SetItemsProcessed(state.iterations() * kRoundTrips);
+  state.SetItemsProcessed(state.iterations() * Messages());
 }
 
-BENCHMARK(BM_OurClientEcho)->Arg(1)->Arg(100)->UseRealTime();
-BENCHMARK(BM_NpmWsClientEcho)->Arg(1)->Arg(100)->UseManualTime()->Iterations(3);
+// As the reporter names the run.
+std::string RunName(const char* client, Server server, int inflight) {
+  return EchoName(client, server, inflight) + "/iterations:1/manual_time";
+}
+
+const bool kEchoRegistered = [] {
+  for (Server server : {kProject, kNpm})
+    for (int inflight : {1, 100}) {
+      benchmark::RegisterBenchmark(EchoName("OurClientEcho", server, inflight).c_str(), OurClientEcho, server, inflight)
+          ->UseManualTime()
+          ->Iterations(1);
+      benchmark::RegisterBenchmark(EchoName("NpmClientEcho", server, inflight).c_str(), NpmClientEcho, server, inflight)
+          ->UseManualTime()
+          ->Iterations(1);
+    }
+  return true;
+}();
+
+void PrintEcho(const bench::RateReporter& r) {
+  std::printf("WebSocket echo of 100-byte messages, %d timed after %d of warm-up (NETBENCH_MESSAGES sets the count):\n",
+              Messages(), kWarmup);
+  for (Server server : {kProject, kNpm})
+    for (int inflight : {1, 100}) {
+      std::string ours = RunName("OurClientEcho", server, inflight), npm = RunName("NpmClientEcho", server, inflight);
+      double m = r.rate(ours), b = r.rate(npm);
+      if (m <= 0 || b <= 0) continue;
+      std::printf("WebSocket echo, %d in flight, %s: our client / npm ws client: ratio %.2f (goal >= %s)\n", inflight,
+                  kServerNames[server], m / b, server == kNpm ? "1.5" : "1");
+      std::printf("  CPU per message: our client %.1f us%s, npm ws client %.1f us\n",
+                  g_cpuPerMessage[EchoName("OurClientEcho", server, inflight)],
+                  server == kProject ? " (the process, with the project server in it)" : "",
+                  g_cpuPerMessage[EchoName("NpmClientEcho", server, inflight)]);
+    }
+}
 
 // ---- Mine frames ----------------------------------------------------------
 
@@ -185,66 +278,6 @@ void BM_ZlibInflateAlone(benchmark::State& state) {
 BENCHMARK(BM_MineFramesDecodedAndQueued);
 BENCHMARK(BM_ZlibInflateAlone);
 
-// ---- Dispatch -------------------------------------------------------------
-
-constexpr int kEvents = 100;  // per frame
-const std::string kCode = "1001";
-const std::string kPayload = R"({"id":7,"name":"mine"})";
-
-struct World {
-  World() {
-    engine::Log::ClearSinks();
-    host = engine::GameObject::Create("GameManager");
-    auto& facade = LuaFramework::AppFacade::Instance();
-    lua = facade.AddManager<LuaFramework::LuaManager>(LuaFramework::ManagerName::Lua);
-    net = facade.AddManager<NetworkManager>(LuaFramework::ManagerName::Network);
-    facade.RegisterCommand<LuaFramework::SocketCommand>(LuaFramework::NotiConst::DISPATCH_MESSAGE);
-    lua->GetLuaState()->DoString(R"(
-      Network = {}
-      count = 0
-      function Network.OnSocket(code, data) count = count + 1 end)");
-    L = lua->GetLuaState()->state();
-  }
-  ~World() { LuaFramework::AppFacade::Shutdown(); }
-  bench::TempEngine temp;
-  engine::GameObject* host = nullptr;
-  LuaFramework::LuaManager* lua = nullptr;
-  NetworkManager* net = nullptr;
-  lua_State* L = nullptr;
-};
-
-World& TheWorld() {
-  static World world;
-  return world;
-}
-
-void BM_QueueToScriptDispatch(benchmark::State& state) {
-  World& w = TheWorld();
-  for (auto _ : state) {
-    for (int i = 0; i < kEvents; ++i) NetworkManager::AddEvent(kCode, kPayload);
-    w.net->Update();
-  }
-  state.SetItemsProcessed(state.iterations() * kEvents);
-}
-
-void BM_BareScriptCall(benchmark::State& state) {
-  lua_State* L = TheWorld().L;
-  for (auto _ : state) {
-    for (int i = 0; i < kEvents; ++i) {
-      lua_getglobal(L, "Network");
-      lua_getfield(L, -1, "OnSocket");
-      lua_pushlstring(L, kCode.data(), kCode.size());
-      lua_pushlstring(L, kPayload.data(), kPayload.size());
-      if (lua_pcall(L, 2, 0, 0) != 0) lua_pop(L, 1);
-      lua_pop(L, 1);
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * kEvents);
-}
-
-BENCHMARK(BM_QueueToScriptDispatch);
-BENCHMARK(BM_BareScriptCall);
-
 void PrintRatio(const bench::RateReporter& r, const char* what, const std::string& measured,
                 const std::string& baseline, const char* goal) {
   double m = r.rate(measured), b = r.rate(baseline);
@@ -256,13 +289,8 @@ void PrintRatio(const bench::RateReporter& r, const char* what, const std::strin
 int main(int argc, char** argv) {
   return bench::RunAndReport(argc, argv, [](const bench::RateReporter& r) {
     std::printf("\n");
-    PrintRatio(r, "WebSocket echo, 1 in flight: our client / npm ws client", "BM_OurClientEcho/1/real_time",
-               "BM_NpmWsClientEcho/1/iterations:3/manual_time", ">= 1");
-    PrintRatio(r, "WebSocket echo, 100 in flight: our client / npm ws client", "BM_OurClientEcho/100/real_time",
-               "BM_NpmWsClientEcho/100/iterations:3/manual_time", ">= 1");
+    PrintEcho(r);
     PrintRatio(r, "1 KB mine frames decoded and queued / zlib inflate alone", "BM_MineFramesDecodedAndQueued",
                "BM_ZlibInflateAlone", ">= 0.7");
-    PrintRatio(r, "events dispatched to Network.OnSocket / bare script calls", "BM_QueueToScriptDispatch",
-               "BM_BareScriptCall", "cost per event, as a rate");
   });
 }

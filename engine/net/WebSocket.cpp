@@ -4,6 +4,7 @@
 #include "engine/net/WebSocket.h"
 
 #include "engine/core/Log.h"
+#include "engine/net/GatherStream.h"
 #include "engine/net/IoService.h"
 #include "engine/net/MainThreadInbox.h"
 
@@ -20,7 +21,10 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace engine::net {
 
@@ -108,7 +112,7 @@ namespace {
 
 template <bool kTls>
 class SessionImpl final : public WebSocket::Session, public std::enable_shared_from_this<SessionImpl<kTls>> {
-  using Layer = beast::tcp_stream;
+  using Layer = GatherStream<beast::tcp_stream>;
   using Transport = std::conditional_t<kTls, beast::ssl_stream<Layer>, Layer>;
   using Stream = websocket::stream<Transport>;
   using Event = WebSocket::Event;
@@ -125,12 +129,16 @@ class SessionImpl final : public WebSocket::Session, public std::enable_shared_f
         ws_(MakeStream()) {}
 
   void Start() override {
+    gather().SetOwner(this->weak_from_this());
     asio::dispatch(strand_, [self = this->shared_from_this()] { self->Begin(); });
   }
+  // Main thread. The messages sent before the I/O thread takes them go over
+  // in one hand-off.
   void Write(std::string text) override {
-    asio::post(strand_, [self = this->shared_from_this(), text = std::move(text)]() mutable {
-      self->QueueWrite(std::move(text));
-    });
+    std::lock_guard lock(outboxLock_);
+    outbox_.push_back(std::move(text));
+    if (outbox_.size() > 1) return;
+    asio::post(strand_, [self = this->shared_from_this()] { self->TakeOutbox(); });
   }
   void Close(uint16_t code, std::string reason) override {
     asio::post(strand_, [self = this->shared_from_this(), code, reason = std::move(reason)]() mutable {
@@ -295,17 +303,39 @@ class SessionImpl final : public WebSocket::Session, public std::enable_shared_f
     });
   }
 
-  void QueueWrite(std::string text) {
-    if (ended || closing_) return;
-    writes_.push_back(std::move(text));
-    if (opened_ && writes_.size() == 1) WriteNext();
+  GatherStream<beast::tcp_stream>& gather() {
+    if constexpr (kTls)
+      return ws_.next_layer().next_layer();
+    else
+      return ws_.next_layer();
   }
 
+  void TakeOutbox() {
+    {
+      std::lock_guard lock(outboxLock_);
+      taken_.swap(outbox_);
+    }
+    bool idle = writes_.empty();
+    if (!ended && !closing_)
+      for (std::string& text : taken_) writes_.push_back(std::move(text));
+    taken_.clear();
+    if (opened_ && idle && !writes_.empty()) WriteNext();
+  }
+
+  // Messages queued behind this one are framed into one buffer and sent in
+  // one write once the queue is empty.
   void WriteNext() {
+    if (writes_.size() > 1) gather().Cork();
     ws_.async_write(asio::buffer(writes_.front()), [self = this->shared_from_this()](beast::error_code ec, size_t) {
       if (self->Failed(ec, "write")) return;
       self->writes_.pop_front();
-      if (!self->writes_.empty() && !self->closing_) self->WriteNext();
+      if (!self->writes_.empty()) {
+        self->WriteNext();
+        return;
+      }
+      self->gather().Uncork();
+      if (auto close = std::exchange(self->closeAfterWrites_, std::nullopt))
+        self->SendClose(close->first, close->second);
     });
   }
 
@@ -317,6 +347,16 @@ class SessionImpl final : public WebSocket::Session, public std::enable_shared_f
       End(Event{Event::Kind::Error, 0, "closed before the connection opened", {}});
       return;
     }
+    // Every message sent before the close goes out before it: the write chain
+    // sends the close once it has drained.
+    if (!writes_.empty()) {
+      closeAfterWrites_.emplace(code, std::move(reason));
+      return;
+    }
+    SendClose(code, reason);
+  }
+
+  void SendClose(uint16_t code, const std::string& reason) {
     ws_.async_close(websocket::close_reason(static_cast<websocket::close_code>(code), reason),
                     [self = this->shared_from_this()](beast::error_code ec) {
                       if (ec == websocket::error::closed || !ec) {
@@ -381,6 +421,10 @@ class SessionImpl final : public WebSocket::Session, public std::enable_shared_f
   websocket::response_type response_;
   beast::flat_buffer buffer_;
   std::deque<std::string> writes_;
+  std::mutex outboxLock_;
+  std::vector<std::string> outbox_;  // sent by the main thread, not yet taken
+  std::vector<std::string> taken_;
+  std::optional<std::pair<uint16_t, std::string>> closeAfterWrites_;  // asked for while writes were queued
   bool opened_ = false;
   bool closing_ = false;
   bool timedOut_ = false;

@@ -90,7 +90,8 @@ class WebSocket : public std::enable_shared_from_this<WebSocket> {
   // Queues one text message. Disposed when the connection has already ended
   // (its end may not have been delivered yet); Failed when it is not open.
   WebSocketFailure Send(std::string text);
-  // Begins the closing handshake. Disposed when the connection has already ended.
+  // Begins the closing handshake once every message sent before it has gone
+  // out. Disposed when the connection has already ended.
   WebSocketFailure Close(uint16_t code = 1000, std::string reason = {});
 
   WebSocketState state() const { return state_; }

@@ -4,6 +4,7 @@
 #include "game/framework/NotiConst.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 namespace LuaFramework {
@@ -17,13 +18,15 @@ class Controller {
     return controller;
   }
 
-  void RegisterCommand(const std::string& name, AppFacade::CommandFactory factory) {
+  void RegisterCommand(const std::string& name, AppFacade::CommandRunner runner) {
     std::lock_guard lock(mutex_);
-    commands_[name] = std::move(factory);
+    commands_[name] = std::move(runner);
+    Changed();
   }
   void RemoveCommand(const std::string& name) {
     std::lock_guard lock(mutex_);
     commands_.erase(name);
+    Changed();
   }
   bool HasCommand(const std::string& name) {
     std::lock_guard lock(mutex_);
@@ -34,6 +37,7 @@ class Controller {
     auto& entry = FindOrAdd(view);
     for (const auto& n : names)
       if (std::find(entry.second.begin(), entry.second.end(), n) == entry.second.end()) entry.second.push_back(n);
+    Changed();
   }
   void RemoveView(View* view, const std::vector<std::string>& names) {
     std::lock_guard lock(mutex_);
@@ -42,33 +46,43 @@ class Controller {
       for (const auto& n : names) std::erase(entry.second, n);
     }
     std::erase_if(views_, [](const auto& e) { return !e.first || e.second.empty(); });
+    Changed();
   }
   void Clear() {
     std::lock_guard lock(mutex_);
     commands_.clear();
     views_.clear();
+    Changed();
   }
 
   // The command and views for a message are looked up under the lock and run
   // after it is released, so a handler may send messages itself.
   void Dispatch(const Message& message) {
-    AppFacade::CommandFactory factory;
-    std::vector<engine::Ref<View>> listeners;
-    {
-      std::lock_guard lock(mutex_);
-      if (auto it = commands_.find(message.Name()); it != commands_.end()) factory = it->second;
-      for (const auto& [view, names] : views_)
-        if (view && std::find(names.begin(), names.end(), message.Name()) != names.end()) listeners.push_back(view);
-    }
-    if (factory) {
-      std::unique_ptr<ControllerCommand> command = factory();
-      command->Execute(message);
-    }
-    for (auto& view : listeners)
+    AppFacade::Route route;
+    Dispatch(message, route);
+  }
+  void Dispatch(const Message& message, AppFacade::Route& route) {
+    // A view destroyed since the lookup has an empty Ref and is skipped, as a
+    // fresh lookup would skip it.
+    if (route.version != version_.load(std::memory_order_acquire)) Lookup(message.Name(), route);
+    if (route.command) route.command(message);
+    for (auto& view : route.views)
       if (View* v = view.get()) v->OnMessage(message);
   }
 
  private:
+  void Lookup(const std::string& name, AppFacade::Route& route) {
+    std::lock_guard lock(mutex_);
+    route.version = version_.load(std::memory_order_relaxed);
+    route.command = nullptr;
+    route.views.clear();
+    if (auto it = commands_.find(name); it != commands_.end()) route.command = it->second;
+    for (const auto& [view, names] : views_)
+      if (view && std::find(names.begin(), names.end(), name) != names.end()) route.views.push_back(view);
+  }
+  // Under the lock.
+  void Changed() { version_.fetch_add(1, std::memory_order_release); }
+
   std::pair<engine::Ref<View>, std::vector<std::string>>& FindOrAdd(View* view) {
     for (auto& entry : views_)
       if (entry.first.get() == view) return entry;
@@ -77,7 +91,8 @@ class Controller {
   }
 
   std::mutex mutex_;
-  std::map<std::string, AppFacade::CommandFactory> commands_;
+  std::atomic<uint64_t> version_{1};  // changes with every registration
+  std::map<std::string, AppFacade::CommandRunner> commands_;
   std::vector<std::pair<engine::Ref<View>, std::vector<std::string>>> views_;  // registration order
 };
 
@@ -116,7 +131,13 @@ void AppFacade::Shutdown() {
 }
 
 void AppFacade::RegisterCommand(const std::string& name, CommandFactory factory) {
-  Controller::Instance().RegisterCommand(name, std::move(factory));
+  RegisterRunner(name, [factory = std::move(factory)](const Message& message) {
+    if (std::unique_ptr<ControllerCommand> command = factory ? factory() : nullptr) command->Execute(message);
+  });
+}
+
+void AppFacade::RegisterRunner(const std::string& name, CommandRunner runner) {
+  Controller::Instance().RegisterCommand(name, std::move(runner));
 }
 
 void AppFacade::RemoveCommand(const std::string& name) { Controller::Instance().RemoveCommand(name); }
@@ -129,6 +150,10 @@ bool AppFacade::HasCommand(const std::string& name) const { return Controller::I
 
 void AppFacade::SendMessageCommand(const std::string& name, std::any body) {
   Controller::Instance().Dispatch(Message(name, std::move(body)));
+}
+
+void AppFacade::SendMessageCommand(const Message& message, Route& route) {
+  Controller::Instance().Dispatch(message, route);
 }
 
 void AppFacade::RegisterMessage(View* view, const std::vector<std::string>& names) {

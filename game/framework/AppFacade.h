@@ -31,13 +31,19 @@ class AppFacade {
   static bool HasInstance();
 
   using CommandFactory = std::function<std::unique_ptr<ControllerCommand>()>;
+  // Runs a new instance of a command class on one message.
+  using CommandRunner = std::function<void(const Message&)>;
   void RegisterCommand(const std::string& name, CommandFactory factory);
   // The command every new facade registers under "StartUp". The system's
   // top level sets it (RegisterGameTypes), since it knows the managers.
   static void SetStartUpCommand(CommandFactory factory);
+  // The instance for each message lives on the stack: no allocation per message.
   template <class T>
   void RegisterCommand(const std::string& name) {
-    RegisterCommand(name, [] { return std::make_unique<T>(); });
+    RegisterRunner(name, [](const Message& message) {
+      T command;
+      command.Execute(message);
+    });
   }
   void RemoveCommand(const std::string& name);
   void RemoveMultiCommand(std::initializer_list<std::string> names);
@@ -46,6 +52,12 @@ class AppFacade {
   // Runs the command registered under name on a new instance, then every view
   // registered for it, before returning. Unknown names do nothing.
   void SendMessageCommand(const std::string& name, std::any body = {});
+  // The same for a message built by the caller, who may refill and send it
+  // again. route remembers the message's command and views between sends
+  // (one Route per message name); they are looked up again whenever the
+  // registry has changed since, so each send sees the registry as it is.
+  struct Route;
+  void SendMessageCommand(const Message& message, Route& route);
 
   void RegisterMessage(View* view, const std::vector<std::string>& names);
   void RemoveMessage(View* view, const std::vector<std::string>& names);
@@ -86,11 +98,19 @@ class AppFacade {
 
  private:
   AppFacade();
+  void RegisterRunner(const std::string& name, CommandRunner runner);
   engine::Component* FindManager(const std::string& name) const;
 
   static inline std::map<std::string, engine::Ref<engine::Component>> managers_;
   static inline engine::Ref<engine::GameObject> host_;
   static inline uint64_t generation_ = 0;
+};
+
+class View;
+struct AppFacade::Route {
+  uint64_t version = 0;  // of the registry when looked up; 0: never
+  CommandRunner command;
+  std::vector<engine::Ref<View>> views;
 };
 
 }  // namespace LuaFramework

@@ -15,6 +15,7 @@ class Message {
 
   const std::string& Name() const { return name_; }
   const std::any& Body() const { return body_; }
+  std::any& Body() { return body_; }
   void SetBody(std::any body) { body_ = std::move(body); }
   const std::optional<std::string>& Type() const { return type_; }
 

@@ -22,7 +22,8 @@ using engine::Log;
 
 std::string NetworkManager::SessionId;
 std::mutex NetworkManager::eventsLock_;
-std::deque<SocketEvent> NetworkManager::sEvents;
+std::vector<SocketEvent> NetworkManager::sEvents;
+size_t NetworkManager::sTaken = 0;
 
 struct NetworkManager::HttpCall {
   std::string url;  // as the caller gave it
@@ -57,15 +58,18 @@ void NetworkManager::AddEvent(std::string code, std::optional<std::string> paylo
 
 std::optional<SocketEvent> NetworkManager::TakeEvent() {
   std::lock_guard lock(eventsLock_);
-  if (sEvents.empty()) return std::nullopt;
-  SocketEvent event = std::move(sEvents.front());
-  sEvents.pop_front();
+  if (sTaken == sEvents.size()) return std::nullopt;
+  SocketEvent event = std::move(sEvents[sTaken++]);
+  if (sTaken == sEvents.size()) {
+    sEvents.clear();
+    sTaken = 0;
+  }
   return event;
 }
 
 size_t NetworkManager::PendingEvents() {
   std::lock_guard lock(eventsLock_);
-  return sEvents.size();
+  return sEvents.size() - sTaken;
 }
 
 void NetworkManager::Update() {
@@ -77,13 +81,35 @@ void NetworkManager::Update() {
 }
 
 void NetworkManager::DispatchEvents() {
-  // The lock is held only for each take, never while the scripts run.
-  while (std::optional<SocketEvent> event = TakeEvent()) {
-    try {
-      AppFacade::Instance().SendMessageCommand(NotiConst::DISPATCH_MESSAGE, std::move(*event));
-    } catch (const engine::script::ScriptError& e) {
-      // One failing handler must not hold back the events behind it.
-      Log::Error(e.what());
+  if (dispatching_) return;  // a handler stepping a frame: its events wait for this pass
+  dispatching_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{dispatching_};
+  // The queue is taken whole under the lock, never held while the scripts run;
+  // what the handlers queue meanwhile is taken by the next pass, this frame.
+  for (;;) {
+    batch_.clear();
+    next_ = 0;
+    {
+      std::lock_guard lock(eventsLock_);
+      if (sTaken) sEvents.erase(sEvents.begin(), sEvents.begin() + static_cast<std::ptrdiff_t>(sTaken));
+      sTaken = 0;
+      batch_.swap(sEvents);
+    }
+    if (batch_.empty()) return;
+    // One message carries each event in turn: its body is refilled, not rebuilt.
+    if (!message_) message_.emplace(NotiConst::DISPATCH_MESSAGE, SocketEvent{});
+    // Teardown in a handler empties the batch.
+    for (; next_ < batch_.size(); ++next_) {
+      *std::any_cast<SocketEvent>(&message_->Body()) = std::move(batch_[next_]);
+      try {
+        AppFacade::Instance().SendMessageCommand(*message_, route_);
+      } catch (const engine::script::ScriptError& e) {
+        // One failing handler must not hold back the events behind it.
+        Log::Error(e.what());
+      }
     }
   }
 }
@@ -196,7 +222,10 @@ void NetworkManager::OnDestroy() {
   {
     std::lock_guard lock(eventsLock_);
     sEvents.clear();
+    sTaken = 0;
   }
+  batch_.clear();
+  route_ = {};
   http_.clear();
   Log::Info("~NetworkManager was destroy");
 }

@@ -3,16 +3,17 @@
 //
 // Both connections report (code, payload) events into one locked queue; once
 // per frame (Update) every queued event goes, oldest first, through the facade
-// as "DispatchMessage", whose command calls Network.OnSocket. AddEvent is the
-// only member callable from any thread; everything else is main-thread only.
+// as "DispatchMessage", whose command calls Network.OnSocket. AddEvent and the
+// queue's readers are the only members callable from any thread; everything
+// else is main-thread only.
 
 #include "engine/core/TypeName.h"
 #include "engine/script/ScriptValue.h"
+#include "game/framework/AppFacade.h"
 #include "game/framework/Base.h"
 #include "game/framework/ManagerName.h"
 #include "game/framework/Message.h"
 
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -87,9 +88,18 @@ class NetworkManager : public View {
   std::shared_ptr<SocketClient> minesock_;
   std::vector<std::unique_ptr<HttpCall>> http_;
   bool httpFinished_ = false;
+  // The events taken from the queue and not dispatched yet, the message that
+  // carries each in turn and its route through the facade.
+  std::vector<SocketEvent> batch_;
+  size_t next_ = 0;
+  bool dispatching_ = false;
+  std::optional<Message> message_;
+  AppFacade::Route route_;
 
+  // Oldest first from sTaken on; the slots before it are taken.
   static std::mutex eventsLock_;
-  static std::deque<SocketEvent> sEvents;
+  static std::vector<SocketEvent> sEvents;
+  static size_t sTaken;
 };
 
 inline NetworkManager* Base::NetManager() { return Cached(net_, ManagerName::Network); }

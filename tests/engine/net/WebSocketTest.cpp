@@ -61,6 +61,33 @@ bool HasLine(LocalServer& server, const std::string& prefix) {
   return false;
 }
 
+// Sends a burst of messages in one frame and closes at once: the peer must
+// see every message, in order, before the closing handshake ends.
+void BurstThenClose(TestEngine& engine, LocalServer& server, const WebSocketOptions& o) {
+  auto ws = WebSocket::Create(o);
+  Recorder r;
+  r.Attach(*ws);
+  ws->Connect();
+  ASSERT_TRUE(StepUntil(engine, [&] { return r.Has("open") || r.Closed(); }));
+  ASSERT_TRUE(r.Has("open")) << (r.events.empty() ? "" : r.events[0]);
+  constexpr int kBurst = 300;
+  std::vector<std::string> sent;
+  for (int i = 0; i < kBurst; ++i) {
+    // Short ones go out plain, long ones compressed: both kinds of frame interleave.
+    sent.push_back("message 7|" + std::to_string(i) + std::string(i % 3 == 0 ? 200 : 0, 'z'));
+    ASSERT_FALSE(ws->Send(sent.back().substr(8)));
+  }
+  ASSERT_FALSE(ws->Close(1000, "done"));
+  ASSERT_TRUE(StepUntil(engine, [&] { return r.Closed(); }));
+  EXPECT_EQ(r.events.back(), "close 1000 done");
+  // The peer prints what it read on its own thread: wait for the last line.
+  EXPECT_TRUE(server.WaitForLine(sent.back()));
+  std::vector<std::string> got;
+  for (const auto& l : server.Lines())
+    if (l.rfind("message ", 0) == 0) got.push_back(l);
+  EXPECT_EQ(got, sent);
+}
+
 class WebSocketTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -177,6 +204,11 @@ TEST_F(WebSocketTest, ReadingStopsWhileTheMainThreadHoldsTooMuchAndResumesAsItDr
   EXPECT_FALSE(ws->readingPaused());
 }
 
+TEST_F(WebSocketTest, ABurstSentInOneFrameArrivesInOrderBeforeTheClose) {
+  auto server = StartPeer({"server"});
+  BurstThenClose(engine, *server, GameOptions(Url(*server)));
+}
+
 TEST_F(WebSocketTest, ARefusedConnectionIsAnErrorThenAnAbnormalClose) {
   testing_support::RefusingPort refusing;
   auto ws = WebSocket::Create(GameOptions("ws://127.0.0.1:" + std::to_string(refusing.port()) + "/ws"));
@@ -238,6 +270,12 @@ TEST_F(SecureWebSocketTest, WssOpensWhenTheChainAndTheHostNameVerify) {
     ASSERT_TRUE(StepUntil(engine, [&] { return r.Has("message "); }));
     EXPECT_TRUE(r.Has("message 1001|over tls, compressed"));
   }
+}
+
+TEST_F(SecureWebSocketTest, ABurstSentInOneFrameArrivesInOrderBeforeTheClose) {
+  WebSocketOptions o = GameOptions(Url(*server, "wss", "localhost"));
+  o.caFile = ca;
+  BurstThenClose(engine, *server, o);
 }
 
 TEST_F(SecureWebSocketTest, WssFailsForAnUntrustedChainOrAnotherHostName) {

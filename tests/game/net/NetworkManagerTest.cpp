@@ -9,6 +9,7 @@
 #include "engine/script/ScriptFunction.h"
 #include "engine/web/WebRequest.h"
 #include "game/framework/BuildSettings.h"
+#include "game/framework/NotiConst.h"
 #include "game/net/NetworkManager.h"
 #include "game/net/WebSockClient.h"
 #include "tests/game/scripting/ScriptingFixture.h"
@@ -41,6 +42,7 @@ class NetworkManagerTest : public testing_support::ScriptingFixture {
       got = {}
       function Network.OnSocket(code, data)
         if code == 'boom' then error('handler failed') end
+        if code == 'requeue' then LuaFramework.NetworkManager.AddEvent('queued', 'by handler') end
         got[#got + 1] = code .. '=' .. tostring(data)
       end
       function Network.Start() started = true end
@@ -266,6 +268,42 @@ TEST_F(NetworkManagerTest, EventsOfBothConnectionsReachOnSocketInArrivalOrderWit
   std::vector<std::string> got = Got();
   std::sort(got.begin(), got.end());
   EXPECT_EQ(got, (std::vector<std::string>{"501=to game", "601=to mine"}));
+}
+
+// Sees the events sent as "DispatchMessage" once registered; the first one it
+// sees registers a second listener, in the middle of the frame's events.
+class DispatchListener : public View {
+ public:
+  std::vector<std::string>* seen = nullptr;
+  std::string label;
+  DispatchListener* next = nullptr;
+  void OnMessage(const Message& m) override {
+    const auto& event = std::any_cast<const SocketEvent&>(m.Body());
+    seen->push_back(label + ":" + event.first);
+    if (next) AppFacade::Instance().RegisterMessage(std::exchange(next, nullptr), {NotiConst::DISPATCH_MESSAGE});
+  }
+};
+
+TEST_F(NetworkManagerTest, EachEventOfAFrameSeesTheRegistryAndQueueAsTheEventBeforeLeftThem) {
+  std::vector<std::string> seen;
+  auto* second = host->AddComponent<DispatchListener>();
+  auto* first = host->AddComponent<DispatchListener>();
+  second->seen = first->seen = &seen;
+  first->label = "first";
+  second->label = "second";
+  first->next = second;
+  AppFacade::Instance().RegisterMessage(first, {NotiConst::DISPATCH_MESSAGE});
+  NetworkManager::AddEvent("1", "a");
+  NetworkManager::AddEvent("requeue", std::nullopt);
+  NetworkManager::AddEvent("2", "b");
+  engine.Step();
+  EXPECT_EQ(Got(), (std::vector<std::string>{"1=a", "requeue=nil", "2=b", "queued=by handler"}))
+      << "what a handler queues arrives in the same frame, after what was queued before";
+  EXPECT_EQ(seen, (std::vector<std::string>{"first:1", "first:requeue", "second:requeue", "first:2", "second:2",
+                                            "first:queued", "second:queued"}))
+      << "a listener registered by a handler hears the next event";
+  AppFacade::Instance().RemoveMessage(first, {NotiConst::DISPATCH_MESSAGE});
+  AppFacade::Instance().RemoveMessage(second, {NotiConst::DISPATCH_MESSAGE});
 }
 
 TEST_F(NetworkManagerTest, AFailingHandlerDoesNotHoldBackTheEventsBehindIt) {

@@ -3,7 +3,7 @@
 //
 //   node ws_peer.js server [--tls CERT KEY] [--bits N]   echo server on "/ws"
 //   node ws_peer.js silent                               accepts TCP, never answers
-//   node ws_peer.js client URL COUNT INFLIGHT SIZE       echo round trips, prints the rate
+//   node ws_peer.js client URL COUNT INFLIGHT SIZE [WARMUP]  echo round trips, prints rate and CPU
 //
 // The server prints "port N" first, then one line per event: "session V" (the
 // SESSION cookie of a handshake, "-" when none), "extensions V" (what it
@@ -98,25 +98,30 @@ if (mode === 'server') {
   const server = net.createServer((s) => { sockets.push(s); console.log('accepted'); });
   server.listen(0, '127.0.0.1', () => console.log(`port ${server.address().port}`));
 } else if (mode === 'client') {
-  const [url, countText, inflightText, sizeText] = args.slice(1);
-  const count = Number(countText), inflight = Number(inflightText);
+  // WARMUP round trips first, unmeasured (the JIT warms up); then COUNT are
+  // timed, and the process's CPU time over them is printed beside the rate.
+  const [url, countText, inflightText, sizeText, warmupText] = args.slice(1);
+  const warmup = Number(warmupText || 0);
+  const count = Number(countText) + warmup, inflight = Number(inflightText);
   const payload = 'x'.repeat(Math.max(0, Number(sizeText) - 4));
   const ws = new WebSocket(url, {
     perMessageDeflate: {serverMaxWindowBits: 12, clientMaxWindowBits: 12, threshold: 10,
                         zlibDeflateOptions: {level: 6}},
     headers: {Cookie: 'SESSION=bench'},
   });
-  let sent = 0, received = 0, start = 0;
+  let sent = 0, received = 0, start = process.hrtime.bigint(), cpu = process.cpuUsage();
   ws.on('open', () => {
-    start = process.hrtime.bigint();
+    if (warmup === 0) { start = process.hrtime.bigint(); cpu = process.cpuUsage(); }
     for (; sent < Math.min(inflight, count); ++sent) ws.send(`100|${payload}`);
   });
   ws.on('message', () => {
     ++received;
+    if (received === warmup) { start = process.hrtime.bigint(); cpu = process.cpuUsage(); }
     if (sent < count) { ws.send(`100|${payload}`); ++sent; }
     if (received === count) {
       const seconds = Number(process.hrtime.bigint() - start) / 1e9;
-      console.log(`rate ${(count / seconds).toFixed(1)}`);
+      const used = process.cpuUsage(cpu);
+      console.log(`rate ${((count - warmup) / seconds).toFixed(1)} cpu ${((used.user + used.system) / 1e6).toFixed(4)}`);
       ws.close();
     }
   });
