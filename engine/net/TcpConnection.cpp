@@ -1,5 +1,7 @@
 #include "engine/net/TcpConnection.h"
 
+#include "engine/core/PendingWork.h"
+
 #include "engine/net/IoService.h"
 
 #include <boost/asio/connect.hpp>
@@ -68,6 +70,13 @@ TcpConnection::~TcpConnection() {
 }
 
 void TcpConnection::AsyncConnect(std::string host, uint16_t port, ConnectDone done) {
+  // Frame-stepped runs hold game time still until the connect has an outcome:
+  // done is where it is handed over.
+  auto pending = std::make_shared<PendingWork::Token>(PendingWork::Begin());
+  done = [done = std::move(done), pending](const std::string& error) {
+    done(error);
+    pending->Release();
+  };
   asio::post(
       impl_->strand, [self = shared_from_this(), host = std::move(host), port, done = std::move(done)]() mutable {
         Impl& impl = *self->impl_;

@@ -3,6 +3,8 @@
 
 #include "engine/net/WebSocket.h"
 
+#include "engine/core/PendingWork.h"
+
 #include "engine/core/Log.h"
 #include "engine/net/GatherStream.h"
 #include "engine/net/IoService.h"
@@ -129,6 +131,8 @@ class SessionImpl final : public WebSocket::Session, public std::enable_shared_f
         ws_(MakeStream()) {}
 
   void Start() override {
+    // Frame-stepped runs hold game time still until the opening has an outcome.
+    opening_ = PendingWork::Begin();
     gather().SetOwner(this->weak_from_this());
     asio::dispatch(strand_, [self = this->shared_from_this()] { self->Begin(); });
   }
@@ -406,11 +410,14 @@ class SessionImpl final : public WebSocket::Session, public std::enable_shared_f
       if (auto socket = owner.lock()) socket->Deliver(event);
       if (auto self = session.lock(); self && charge) self->Delivered(charge);
     });
+    // The first event (open, or the failure) is the opening's outcome.
+    opening_.Release();
   }
 
   friend class engine::net::WebSocket;
 
   std::weak_ptr<WebSocket> owner_;
+  PendingWork::Token opening_;
   WebSocketOptions options_;
   ParsedUrl url_;
   asio::strand<asio::io_context::executor_type> strand_;

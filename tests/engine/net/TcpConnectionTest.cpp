@@ -2,6 +2,7 @@
 // stream, and a local close ending a pending read.
 
 #include "apps/devserver/MineServer.h"
+#include "engine/core/PendingWork.h"
 #include "engine/net/Gzip.h"
 #include "engine/net/IoService.h"
 #include "engine/net/TcpConnection.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 
 using devserver::MineServer;
@@ -54,6 +56,22 @@ TEST(TcpConnectionTest, ConnectingToAClosedPortReportsTheError) {
   auto c = TcpConnection::Create();
   EXPECT_FALSE(ConnectAndWait(c, refusing.port()).empty());
   EXPECT_FALSE(c->connected());
+}
+
+TEST(TcpConnectionTest, AConnectIsPendingWorkUntilItsOutcomeIsHandedOver) {
+  // What a frame-stepped host waits for between frames (engine/core/PendingWork.h).
+  MineServer server;
+  server.Start(0);
+  testing_support::RefusingPort refusing;
+  for (int port : {server.port(), refusing.port()}) {
+    SCOPED_TRACE(port);
+    auto c = TcpConnection::Create();
+    std::atomic<bool> handedOver{false};
+    c->AsyncConnect("127.0.0.1", static_cast<uint16_t>(port), [&](const std::string&) { handedOver = true; });
+    EXPECT_TRUE(engine::PendingWork::WaitIdle(std::chrono::seconds(10)));
+    EXPECT_TRUE(handedOver) << "the wait ends only once the outcome is handed over";
+    EXPECT_EQ(engine::PendingWork::Count(), 0u);
+  }
 }
 
 TEST(TcpConnectionTest, WritesGoOutInCallOrderAndTheEndOfStreamReadsAsZero) {
