@@ -13,6 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using devserver::MineServer;
 using LuaFramework::NetworkManager;
 using LuaFramework::SocketEvent;
@@ -337,6 +342,71 @@ TEST_F(MineConnectionTest, EachDirectionRunsThroughItsOwnCipher) {
   for (int i = 0; i < 3; ++i) client->SendMessage(10 + i, "secret " + std::to_string(i));
   EXPECT_EQ(WaitEvents(3), (std::vector<SocketEvent>{{"10", "secret 0"}, {"11", "secret 1"}, {"12", "secret 2"}}))
       << "the cipher states run on across frames in both directions";
+}
+
+// RC4 written here from its definition, apart from the client's own, and checked
+// against the published key streams before it judges the bytes on the wire.
+std::vector<uint8_t> Rc4Stream(const std::vector<uint8_t>& key, size_t n) {
+  uint8_t s[256];
+  for (int i = 0; i < 256; ++i) s[i] = static_cast<uint8_t>(i);
+  for (int i = 0, j = 0; i < 256; ++i) {
+    j = (j + s[i] + key[static_cast<size_t>(i) % key.size()]) & 255;
+    std::swap(s[i], s[j]);
+  }
+  std::vector<uint8_t> out(n);
+  for (size_t k = 0, i = 0, j = 0; k < n; ++k) {
+    i = (i + 1) & 255;
+    j = (j + s[i]) & 255;
+    std::swap(s[i], s[j]);
+    out[k] = s[(s[i] + s[j]) & 255];
+  }
+  return out;
+}
+
+TEST_F(MineConnectionTest, TheBytesOnTheWireAreTheFramesUnderThePublishedKeyStream) {
+  const std::vector<uint8_t> key = {1, 2, 3, 4, 5};
+  std::vector<uint8_t> stream = Rc4Stream(key, 4096);
+  const uint8_t published[32] = {0xb2, 0x39, 0x63, 0x05, 0xf0, 0x3d, 0xc0, 0x27, 0xcc, 0xc3, 0x52,
+                                 0x4a, 0x0a, 0x11, 0x18, 0xa8, 0x69, 0x82, 0x94, 0x4f, 0x18, 0xfc,
+                                 0x82, 0xd5, 0x89, 0xc4, 0x03, 0xa4, 0x7a, 0x0d, 0x09, 0x19};
+  ASSERT_EQ(std::vector<uint8_t>(stream.begin(), stream.begin() + 32), std::vector<uint8_t>(published, published + 32));
+
+  // A raw peer on loopback: whatever arrives is kept as it is.
+  int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(listener, 1), 0);
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  client->SetSecurity(true, &key);
+  client->SetSecurity(false, &key);
+  client->ConnectServer("127.0.0.1", ntohs(addr.sin_port));
+  int peer = ::accept(listener, nullptr, nullptr);
+  ASSERT_GE(peer, 0);
+  ASSERT_EQ(WaitEvents(1), (std::vector<SocketEvent>{{"50106", std::nullopt}}));
+
+  // Up: the frame arrives under the key stream from its first byte.
+  std::vector<uint8_t> frame = Frame(77, "dig at 3,4");
+  client->SendMessage(77, "dig at 3,4");
+  std::vector<uint8_t> wire(frame.size());
+  for (size_t got = 0; got < wire.size();) {
+    ssize_t n = ::recv(peer, wire.data() + got, wire.size() - got, 0);
+    ASSERT_GT(n, 0);
+    got += static_cast<size_t>(n);
+  }
+  for (size_t i = 0; i < wire.size(); ++i) wire[i] ^= stream[i];
+  EXPECT_EQ(wire, frame);
+
+  // Down: a frame sent under the key stream reads as the plain frame.
+  std::vector<uint8_t> down = Frame(5, "treasure");
+  for (size_t i = 0; i < down.size(); ++i) down[i] ^= stream[i];
+  ASSERT_EQ(::send(peer, down.data(), down.size(), 0), static_cast<ssize_t>(down.size()));
+  EXPECT_EQ(WaitEvents(1), (std::vector<SocketEvent>{{"5", "treasure"}}));
+  client->Close();
+  ::close(peer);
+  ::close(listener);
 }
 
 TEST_F(MineConnectionTest, ModeZeroUsesTheGameCodes) {
