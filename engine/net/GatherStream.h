@@ -78,7 +78,8 @@ class GatherStream {
     pending_.resize(at + n);
     boost::asio::buffer_copy(boost::asio::buffer(pending_.data() + at, n), buffers);
     if (corked_) {
-      boost::asio::post(get_executor(), boost::beast::bind_front_handler(std::move(done), boost::beast::error_code{}, n));
+      boost::asio::post(get_executor(),
+                        boost::beast::bind_front_handler(std::move(done), boost::beast::error_code{}, n));
       if (pending_.size() >= kFlushBytes) Flush();
       return;
     }
