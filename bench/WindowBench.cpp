@@ -6,6 +6,8 @@
 // same run, is an empty scene in the same window: the fixed cost of a frame.
 //   build/bench/WindowBench [FRAMES]   (default 240)
 
+#include "tests/support/Xvfb.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -50,24 +52,8 @@ int main(int argc, char** argv) {
   const std::string dir = tmpl;
 
   // An Xvfb display of our own, on the first free number.
-  int fds[2];
-  if (pipe(fds) != 0) return 1;
-  pid_t xvfb = fork();
-  if (xvfb == 0) {
-    close(fds[0]);
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, STDOUT_FILENO);
-    dup2(null, STDERR_FILENO);
-    std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x900x24", "-nolisten", "tcp",
-           static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  std::string display;
-  char c;
-  while (read(fds[0], &c, 1) == 1 && c != '\n') display += c;
-  close(fds[0]);
+  testing_support::Xvfb xvfb;
+  const std::string& display = xvfb.display();
   if (display.empty()) {
     std::fprintf(stderr, "WindowBench: Xvfb did not start\n");
     return 1;
@@ -107,7 +93,7 @@ int main(int argc, char** argv) {
   double baseline = -1;
   int status = 0;
   for (const Scene& scene : scenes) {
-    double fps = FramesPerSecond(Output("DISPLAY=:" + display + " " + scene.command + " 2>&1"));
+    double fps = FramesPerSecond(Output("DISPLAY=" + display + " " + scene.command + " 2>&1"));
     if (baseline < 0) baseline = fps;
     if (fps < 0) {
       std::printf("  %-24s  no frame rate reported\n", scene.name);
@@ -117,8 +103,6 @@ int main(int argc, char** argv) {
     std::printf("  %-24s %7.1f fps  %5.1f ms/frame  %s  ratio to baseline %.2f\n", scene.name, fps, 1000.0 / fps,
                 fps >= 60 ? "meets 60" : "below 60", baseline > 0 ? fps / baseline : 0.0);
   }
-  kill(xvfb, SIGTERM);
-  waitpid(xvfb, nullptr, 0);
   std::system(("rm -rf " + dir).c_str());
   return status;
 }

@@ -10,6 +10,7 @@
 #include "tests/support/Command.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestEngine.h"
+#include "tests/support/Xvfb.h"
 
 #include <gtest/gtest.h>
 
@@ -29,45 +30,10 @@ using testing_support::TempDir;
 
 namespace {
 
+using testing_support::Xvfb;
+
 const std::string kRunner = std::string(TEST_BINARY_DIR) + "/apps/luarun/luarun";
 using Clock = std::chrono::steady_clock;
-
-// An Xvfb server on the first free display; it says which through a pipe.
-class Xvfb {
- public:
-  Xvfb() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      int null = open("/dev/null", O_WRONLY);
-      dup2(null, STDOUT_FILENO);
-      dup2(null, STDERR_FILENO);
-      std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x900x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (!number.empty()) display_ = ":" + number;
-  }
-  ~Xvfb() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string& display() const { return display_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
 
 // A host process in the background, its output into a file.
 class Background {
