@@ -94,7 +94,11 @@ int RunHost(const HostOptions& options, const std::function<bool(engine::Engine&
   }
   for (const auto& [name, value] : options.settings) {
     if (!LuaFramework::BuildSettings::Set(name, value)) {
-      std::fprintf(stderr, "%s: unknown build setting '%s'\n", program.c_str(), name.c_str());
+      std::string names;
+      for (const std::string& known : LuaFramework::BuildSettings::Names())
+        names += (names.empty() ? "" : ", ") + known;
+      std::fprintf(stderr, "%s: unknown build setting '%s' (the build settings: %s)\n", program.c_str(), name.c_str(),
+                   names.c_str());
       return 2;
     }
   }

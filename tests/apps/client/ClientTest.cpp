@@ -43,6 +43,9 @@ TEST(ClientTest, BadArgumentsExitWithStatusTwoAndOneClearMessage) {
        "client: --platform must be android or ios, not 'windows'"},
       {"--package a.apk --device /tmp/x --frames 3 --seconds 1", "client: --frames and --seconds exclude each other"},
       {"--package a.apk --device /tmp/x --bogus 1", "client: unknown option --bogus"},
+      // Unknown whatever follows it, last on the line included.
+      {"--package a.apk --device /tmp/x --bogus", "client: unknown option --bogus"},
+      {"--bogus --package a.apk --device /tmp/x", "client: unknown option --bogus"},
       {"--package a.apk --device /tmp/x --screen 100", "client: --screen must be WIDTHxHEIGHT, not '100'"},
       // Neither budget nor step can be NaN or infinite: the run would never end.
       {"--package a.apk --device /tmp/x --seconds nan", "client: --seconds: not a duration: 'nan'"},
