@@ -97,6 +97,22 @@ TEST(ClientTest, TheDemoPackageBootsItsFirstSceneAndRunsTheStartupSequence) {
   EXPECT_EQ(first["level"], "info");
 }
 
+TEST(ClientTest, AFirstSceneWithoutABootstrapFailsTheBootWithOneErrorNamingIt) {
+  TempDir dir;
+  dir.Write("pkg/bin/scenes.json", R"({"scenes": ["Lonely"]})");
+  dir.Write("pkg/bin/scenes/Lonely.json", R"({"name": "Lonely", "objects": [{"name": "Canvas"}]})");
+  Result r = RunClient("--platform ios --package " + (dir / "pkg") + " --device " + (dir / "dev") + " --frames 3");
+  EXPECT_EQ(r.status, 1) << r.output;
+  const std::string why =
+      "client: the first scene 'Lonely' has no bootstrap object: no object carries a GlobalGenerator or Main "
+      "component, so nothing starts\n";
+  size_t at = r.output.find(why);
+  EXPECT_NE(at, std::string::npos) << r.output;
+  // The one error of the run: nothing else complains, nothing runs after it.
+  EXPECT_EQ(r.output.find("[ERROR]"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("[STARTUP_UI]"), std::string::npos) << r.output;
+}
+
 TEST(ClientTest, SigtermEndsARealTimeRunCleanly) {
   TempDir dir;
   std::string apk = BuildDemoApk(dir);
