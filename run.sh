@@ -9,15 +9,17 @@ cd "$(dirname "$0")"
 BUILD_DIR=${BUILD_DIR:-build}
 JOBS=${JOBS:-$(nproc)}
 
+# setup [TARGET...]: configure and build the given targets (all without any).
 setup() {
   ./tools/deps.sh
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$BUILD_DIR" -j "$JOBS"
+  cmake --build "$BUILD_DIR" -j "$JOBS" ${1:+--target "$@"}
 }
 
 case "${1:-}" in
   demo)
-    setup
+    # Only what tools/demo.sh runs: a first run need not compile the test suites.
+    setup client bundler devserver
     exec ./tools/demo.sh "$BUILD_DIR"
     ;;
   test)

@@ -13,7 +13,8 @@ cd "$(dirname "$0")/.."
 BUILD_DIR=${1:-build}
 out="$BUILD_DIR/demo"
 bundler="$BUILD_DIR/apps/bundler/bundler"
-rm -rf "$out/device" "$out/server" "$out/content-v2"
+# The client appends to its log: this run's starts afresh.
+rm -rf "$out/device" "$out/server" "$out/content-v2" "$out/log.jsonl"
 mkdir -p "$out/device" "$out/server"
 
 echo "== building the demo package and demo.apk (content version 1)"

@@ -3,7 +3,9 @@
 #include "engine/EngineTypes.h"
 #include "engine/channelsdk/ChannelSdk.h"
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/media/AudioMixer.h"
 #include "engine/platform/InputScript.h"
 #include "engine/platform/Window.h"
@@ -14,6 +16,7 @@
 #include "engine/web/Transfers.h"
 #include "game/GameTypes.h"
 #include "game/framework/BuildSettings.h"
+#include "game/startup/GlobalGenerator.h"
 
 #include <fmt/format.h>
 
@@ -69,12 +72,33 @@ bool SaveScreenshot(const std::string& path, const std::string& program) {
   return true;
 }
 
+// The components that start the facade (GlobalGenerator on wake-up, Main on
+// its first frame), inactive objects included: an inactive one is still the
+// scene's own choice.
+bool HasBootstrap(const engine::Scene& scene) {
+  for (engine::GameObject* root : scene.GetRootGameObjects()) {
+    if (root->GetComponentInChildren<LuaFramework::GlobalGenerator>(true) ||
+        root->GetComponentInChildren<LuaFramework::Main>(true))
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool BootFirstScene(engine::Engine& engine, std::string* error) {
   if (!engine.scenes().UseScenesOfPackage(engine.device(), error)) return false;
   if (!engine.scenes().LoadSceneNow(0)) {
     *error = "the first scene of the package could not be loaded";
+    return false;
+  }
+  // Without a bootstrap component nothing would ever start and nothing would
+  // say so: the run would idle to its end.
+  if (!HasBootstrap(engine.scenes().activeScene())) {
+    *error = fmt::format(
+        "the first scene '{}' has no bootstrap object: no object carries a GlobalGenerator or Main component, so "
+        "nothing starts",
+        engine.scenes().activeScene().name());
     return false;
   }
   return true;
@@ -94,7 +118,11 @@ int RunHost(const HostOptions& options, const std::function<bool(engine::Engine&
   }
   for (const auto& [name, value] : options.settings) {
     if (!LuaFramework::BuildSettings::Set(name, value)) {
-      std::fprintf(stderr, "%s: unknown build setting '%s'\n", program.c_str(), name.c_str());
+      std::string names;
+      for (const std::string& known : LuaFramework::BuildSettings::Names())
+        names += (names.empty() ? "" : ", ") + known;
+      std::fprintf(stderr, "%s: unknown build setting '%s' (the build settings: %s)\n", program.c_str(), name.c_str(),
+                   names.c_str());
       return 2;
     }
   }

@@ -2,10 +2,13 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 namespace apphost {
 namespace {
@@ -35,6 +38,43 @@ std::string Absolute(const std::string& path) {
   if (ec) return path;
   while (out.size() > 1 && out.back() == '/') out.pop_back();
   return out;
+}
+
+// The options that take a value; an option outside this list is unknown
+// whether or not something follows it.
+bool TakesValue(const std::string& arg) {
+  static constexpr std::string_view kOptions[] = {"--package",
+                                                  "--device",
+                                                  "--platform",
+                                                  "--id",
+                                                  "--version",
+                                                  "--version-code",
+                                                  "--word-size",
+                                                  "--screen",
+                                                  "--dpi",
+                                                  "--frames",
+                                                  "--seconds",
+                                                  "--fixed-dt",
+                                                  "--wait-limit",
+                                                  "--log-json",
+                                                  "--set",
+                                                  "--channel-login",
+                                                  "--audio-wav",
+                                                  "--screenshot",
+                                                  "--screenshot-frame",
+                                                  "--tap",
+                                                  "--input",
+                                                  "--record-input"};
+  return std::find(std::begin(kOptions), std::end(kOptions), arg) != std::end(kOptions);
+}
+
+// Screenshots are written as PNG only: a file named otherwise would hold
+// bytes its name lies about.
+bool EndsWithPng(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string ext = path.substr(path.size() - 4);
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  return ext == ".png";
 }
 
 }  // namespace
@@ -71,6 +111,7 @@ std::optional<HostOptions> ParseHostOptions(int argc, char** argv, bool needPack
       o.window = true;
       continue;
     }
+    if (!TakesValue(arg)) return fail(fmt::format("unknown option {}", arg));
     if (i + 1 >= argc) return fail(fmt::format("missing value for {}", arg));
     std::string value = argv[++i];
     if (arg == "--package") {
@@ -138,6 +179,8 @@ std::optional<HostOptions> ParseHostOptions(int argc, char** argv, bool needPack
       o.audioWav = value;
     } else if (arg == "--screenshot") {
       if (value.empty()) return fail("--screenshot needs a file name");
+      if (!EndsWithPng(value))
+        return fail(fmt::format("--screenshot writes PNG only: name it FILE.png, not '{}'", value));
       o.screenshot = value;
     } else if (arg == "--screenshot-frame") {
       int n = 0;
@@ -160,8 +203,6 @@ std::optional<HostOptions> ParseHostOptions(int argc, char** argv, bool needPack
     } else if (arg == "--record-input") {
       if (value.empty()) return fail("--record-input needs a file name");
       o.recordInput = value;
-    } else {
-      return fail(fmt::format("unknown option {}", arg));
     }
   }
   if (o.frames && o.seconds) return fail("--frames and --seconds exclude each other");

@@ -6,6 +6,7 @@
 #include "game/framework/AppFacade.h"
 #include "game/framework/ManagerName.h"
 #include "game/scripting/LuaManager.h"
+#include "game/startup/StartUpCommand.h"
 
 #include <optional>
 
@@ -63,6 +64,9 @@ bool ScriptRunner::Boot(engine::Engine& engine, std::string* error) {
   // included; the manager builds its first while the boot scene loads.
   LuaFramework::LuaManager::AddBindings(
       [dir = scriptDir_](engine::script::ScriptVM& vm) { vm.AddSearchPathFirst(dir); });
+  // No version check, no extraction, no update: the scripts start from
+  // SCRIPT_DIR and the package as they are.
+  LuaFramework::StartUpCommand::SetSkipResourceUpdate(true);
   return LoadBootScene(engine, error) && StartScripts(error);
 }
 

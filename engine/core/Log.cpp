@@ -6,7 +6,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <ctime>
+#include <random>
 
 namespace engine {
 namespace {
@@ -20,6 +24,18 @@ struct LogState {
 LogState& State() {
   static LogState state;
   return state;
+}
+
+// ISO 8601 in UTC with milliseconds: "2027-01-03T04:50:08.123Z".
+std::string UtcNow() {
+  using namespace std::chrono;
+  auto now = system_clock::now();
+  std::time_t seconds = system_clock::to_time_t(now);
+  auto millis = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+  std::tm utc{};
+  gmtime_r(&seconds, &utc);
+  return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday,
+                     utc.tm_hour, utc.tm_min, utc.tm_sec, millis);
 }
 
 }  // namespace
@@ -42,7 +58,11 @@ void ConsoleSink::Write(const LogEntry& entry) {
   std::fflush(out);
 }
 
-JsonLinesSink::JsonLinesSink(const std::string& path) : file_(std::fopen(path.c_str(), "ab")) {}
+JsonLinesSink::JsonLinesSink(const std::string& path) : file_(std::fopen(path.c_str(), "ab")) {
+  std::random_device random;
+  uint64_t id = (uint64_t{random()} << 32) | random();
+  runId_ = fmt::format("{:016x}", id);
+}
 
 JsonLinesSink::~JsonLinesSink() {
   if (file_) std::fclose(file_);
@@ -51,6 +71,8 @@ JsonLinesSink::~JsonLinesSink() {
 void JsonLinesSink::Write(const LogEntry& entry) {
   if (!file_) return;
   nlohmann::ordered_json line;
+  line["time"] = UtcNow();
+  line["run"] = runId_;
   line["level"] = LogLevelName(entry.level);
   line["frame"] = entry.frame;
   line["text"] = entry.text;

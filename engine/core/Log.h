@@ -36,16 +36,21 @@ class ConsoleSink final : public LogSink {
   void Write(const LogEntry& entry) override;
 };
 
-// Appends one JSON object per entry: {"level":"info","frame":N,"text":"..."}.
+// Appends one JSON object per entry: {"time":"2027-01-03T04:50:08.123Z",
+// "run":"<16 hex digits>","level":"info","frame":N,"text":"..."}. The time is
+// UTC when the entry was written; the run id is drawn when the sink opens, so
+// the runs that appended to one file tell apart.
 class JsonLinesSink final : public LogSink {
  public:
   explicit JsonLinesSink(const std::string& path);
   ~JsonLinesSink() override;
   bool ok() const { return file_ != nullptr; }
+  const std::string& runId() const { return runId_; }
   void Write(const LogEntry& entry) override;
 
  private:
   std::FILE* file_;
+  std::string runId_;
 };
 
 // Keeps every entry in memory; tests assert on it.

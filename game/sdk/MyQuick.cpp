@@ -17,7 +17,9 @@ void MyQuick::Update() {
 }
 
 void MyQuick::OnDestroy() {
-  Reset();
+  // A teardown (the end of a run, a restart's scene change) is no error: the
+  // session is dropped without the reset's error line.
+  ClearSession();
   // The SDK must not call back into a destroyed adapter.
   ChannelSdk::Instance().ClearListener(this);
 }
@@ -79,6 +81,10 @@ bool MyQuick::IsChannelHasExitDialog() { return ChannelSdk::Instance().HasExitDi
 
 void MyQuick::Reset() {
   Log::Error("QuickSdk OnReset");
+  ClearSession();
+}
+
+void MyQuick::ClearSession() {
   SDKBase::Reset();
   _userInfo.reset();
 }

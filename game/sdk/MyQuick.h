@@ -53,6 +53,8 @@ class MyQuick final : public SDKBase, public engine::channelsdk::ChannelSdkListe
   const std::optional<engine::channelsdk::ChannelUser>& userInfo() const { return _userInfo; }
 
  private:
+  // What Reset clears (the login in progress, its callback, the user), silently.
+  void ClearSession();
   engine::Routine InitRoutine();
   static void LogUser(const engine::channelsdk::ChannelUser& user);
 

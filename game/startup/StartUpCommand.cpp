@@ -24,6 +24,12 @@ using engine::BoolText;
 using engine::GameObject;
 using engine::Log;
 
+namespace {
+bool g_skipResourceUpdate = false;
+}  // namespace
+
+void StartUpCommand::SetSkipResourceUpdate(bool skip) { g_skipResourceUpdate = skip; }
+
 std::string StartUpCommand::ObjectPath(const GameObject* go) { return go ? go->Path() : "<null>"; }
 
 std::string StartUpCommand::ComponentList(const GameObject* go) { return go ? go->ComponentList() : "<null>"; }
@@ -64,7 +70,11 @@ void StartUpCommand::Execute(const Message&) {
   facade.AddManager<MusicManager>(ManagerName::Music);
   facade.AddManager<NetworkManager>(ManagerName::Network);
   facade.AddManager<ResourceManager>(ManagerName::Resource);
-  facade.AddManager<GameManager>(ManagerName::Game);
+  if (g_skipResourceUpdate) {
+    Log::Info("[STARTUP_UI] StartUpCommand skip GameManager: the host starts the scripts without the update");
+  } else {
+    facade.AddManager<GameManager>(ManagerName::Game);
+  }
 
   Log::Info("[STARTUP_UI] StartUpCommand.Execute end");
 }

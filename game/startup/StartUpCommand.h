@@ -20,6 +20,11 @@ class StartUpCommand : public ControllerCommand {
   static std::string ObjectPath(const engine::GameObject* go);
   // "<null>", "<empty>", or the component class names joined with ",".
   static std::string ComponentList(const engine::GameObject* go);
+
+  // Hosts that start the scripts themselves (the script runner) leave out the
+  // game manager, whose wake-up would run the version check and the update
+  // against servers such a run does not have. Applies to the next Execute.
+  static void SetSkipResourceUpdate(bool skip);
 };
 
 }  // namespace LuaFramework

@@ -43,6 +43,9 @@ TEST(ClientTest, BadArgumentsExitWithStatusTwoAndOneClearMessage) {
        "client: --platform must be android or ios, not 'windows'"},
       {"--package a.apk --device /tmp/x --frames 3 --seconds 1", "client: --frames and --seconds exclude each other"},
       {"--package a.apk --device /tmp/x --bogus 1", "client: unknown option --bogus"},
+      // Unknown whatever follows it, last on the line included.
+      {"--package a.apk --device /tmp/x --bogus", "client: unknown option --bogus"},
+      {"--bogus --package a.apk --device /tmp/x", "client: unknown option --bogus"},
       {"--package a.apk --device /tmp/x --screen 100", "client: --screen must be WIDTHxHEIGHT, not '100'"},
       // Neither budget nor step can be NaN or infinite: the run would never end.
       {"--package a.apk --device /tmp/x --seconds nan", "client: --seconds: not a duration: 'nan'"},
@@ -92,6 +95,22 @@ TEST(ClientTest, TheDemoPackageBootsItsFirstSceneAndRunsTheStartupSequence) {
   auto first = nlohmann::json::parse(log->substr(0, log->find('\n')));
   EXPECT_EQ(first["text"], "[STARTUP_UI] StartUpCommand.Execute begin scene:Boot");
   EXPECT_EQ(first["level"], "info");
+}
+
+TEST(ClientTest, AFirstSceneWithoutABootstrapFailsTheBootWithOneErrorNamingIt) {
+  TempDir dir;
+  dir.Write("pkg/bin/scenes.json", R"({"scenes": ["Lonely"]})");
+  dir.Write("pkg/bin/scenes/Lonely.json", R"({"name": "Lonely", "objects": [{"name": "Canvas"}]})");
+  Result r = RunClient("--platform ios --package " + (dir / "pkg") + " --device " + (dir / "dev") + " --frames 3");
+  EXPECT_EQ(r.status, 1) << r.output;
+  const std::string why =
+      "client: the first scene 'Lonely' has no bootstrap object: no object carries a GlobalGenerator or Main "
+      "component, so nothing starts\n";
+  size_t at = r.output.find(why);
+  EXPECT_NE(at, std::string::npos) << r.output;
+  // The one error of the run: nothing else complains, nothing runs after it.
+  EXPECT_EQ(r.output.find("[ERROR]"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("[STARTUP_UI]"), std::string::npos) << r.output;
 }
 
 TEST(ClientTest, SigtermEndsARealTimeRunCleanly) {

@@ -88,7 +88,7 @@ TEST_F(ExitStatusTest, AHeadlessBootAtTheErrorButtonExitsAtOnceWithThreeAndLogsW
   EXPECT_NE(r.output.find("\n" + reason), std::string::npos) << r.output;  // untagged on the terminal
   EXPECT_NE(r.output.find("[ERROR] The boot ended at the error button: " + reason), std::string::npos) << r.output;
   std::string json = JsonLog();
-  EXPECT_NE(json.find("{\"level\":\"info\",\"frame\":"), std::string::npos);
+  EXPECT_NE(json.find("\"level\":\"info\",\"frame\":"), std::string::npos);
   EXPECT_NE(json.find("\"text\":\"" + reason), std::string::npos) << json;
   EXPECT_NE(json.find("\"text\":\"The boot ended at the error button: " + reason), std::string::npos) << json;
   // It quit at once: the teardown ran long before the frame budget.

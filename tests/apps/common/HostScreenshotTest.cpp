@@ -35,6 +35,8 @@ TEST(HostScreenshotTest, TheOptionsNeedAFileAndAFrameFromOne) {
       {{"--screenshot", "a.png"}, nullptr},
       {{"--screenshot", "a.png", "--screenshot-frame", "3"}, nullptr},
       {{"--screenshot", ""}, "--screenshot needs a file name"},
+      {{"--screenshot", "a.jpg"}, "--screenshot writes PNG only: name it FILE.png, not 'a.jpg'"},
+      {{"--screenshot", "png"}, "--screenshot writes PNG only: name it FILE.png, not 'png'"},
       {{"--screenshot", "a.png", "--screenshot-frame", "0"}, "--screenshot-frame: not a frame number from 1: '0'"},
       {{"--screenshot", "a.png", "--screenshot-frame", "x"}, "--screenshot-frame: not a frame number from 1: 'x'"},
       {{"--screenshot-frame", "2"}, "--screenshot-frame needs --screenshot FILE.png"},

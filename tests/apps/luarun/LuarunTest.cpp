@@ -128,7 +128,9 @@ TEST_F(LuarunTest, BadArgumentsExitWithStatusTwoAndOneClearMessage) {
       {"", dir / "empty", "luarun: " + (dir / "empty") + " has no Main.lua"},
       {dir / "scripts", dir / "scripts", "luarun: unexpected argument " + (dir / "scripts")},
       {"--frames 1 --seconds 1", "", "luarun: --frames and --seconds exclude each other"},
-      {"--set Nope=1", "", "luarun: unknown build setting 'Nope'"},
+      {"--set Nope=1", "",
+       "luarun: unknown build setting 'Nope' (the build settings: CheckHost, ContentUrl, DownloadConcurrency, "
+       "GameHost, GameScheme, MineHost)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args + " " + c.scripts);

@@ -197,7 +197,8 @@ TEST_F(WindowTest, APersonClicksTypesResizesAndClosesAndTheRecordReplaysHeadless
   // Closing the window is a clean quit: the teardown runs, the status is 0.
   Close(window);
   EXPECT_EQ(host.Wait(), 0) << host.Output();
-  EXPECT_NE(host.Output().find("~GameManager was destroyed"), std::string::npos) << host.Output();
+  // (luarun registers no game manager; the music manager goes down with the rest.)
+  EXPECT_NE(host.Output().find("~MusicManager was destroy"), std::string::npos) << host.Output();
 
   // The record holds what the person did; replayed headless (frame-stepped,
   // on a fresh device) it gives the same script output, and the same frame

@@ -10,8 +10,14 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <optional>
+#include <regex>
+#include <vector>
 
 using namespace engine;
 using testing_support::TempDir;
@@ -100,22 +106,65 @@ TEST(PreferencesTest, EngineSavesItsStoreInPrivateStorageWhenItShutsDown) {
   }
 }
 
-TEST(LogTest, JsonLinesSinkWritesLevelFrameAndTextAndTheSwitchSilencesAll) {
+// "YYYY-MM-DDTHH:MM:SS.mmmZ" back to a time.
+std::optional<std::chrono::system_clock::time_point> ParseUtc(const std::string& text) {
+  std::tm utc{};
+  int millis = 0;
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d.%3dZ", &utc.tm_year, &utc.tm_mon, &utc.tm_mday, &utc.tm_hour,
+                  &utc.tm_min, &utc.tm_sec, &millis) != 7)
+    return std::nullopt;
+  utc.tm_year -= 1900;
+  utc.tm_mon -= 1;
+  return std::chrono::system_clock::from_time_t(timegm(&utc)) + std::chrono::milliseconds(millis);
+}
+
+TEST(LogTest, JsonLinesSinkWritesTimeRunLevelFrameAndTextAndTheSwitchSilencesAll) {
   TempDir dir;
   TestEngine engine;
   auto sink = std::make_shared<JsonLinesSink>(dir / "log.jsonl");
   Log::AddSink(sink);
   engine.Step(2);
+  const auto before = std::chrono::system_clock::now() - std::chrono::milliseconds(1);
   Log::Warning("careful \"quoted\" 中文");
+  Log::Info("second");
   Log::SetEnabled(false);
   Log::Error("hidden");
   Log::SetEnabled(true);
   Log::RemoveSink(sink);
+  const std::string firstRun = sink->runId();
   sink.reset();
+  // A second run appending to the same file has its own id.
+  auto again = std::make_shared<JsonLinesSink>(dir / "log.jsonl");
+  Log::AddSink(again);
+  Log::Info("next run");
+  Log::RemoveSink(again);
+  const std::string secondRun = again->runId();
+  again.reset();
+  const auto after = std::chrono::system_clock::now();
+
   auto text = fs::ReadFile(dir / "log.jsonl");
   ASSERT_TRUE(text);
-  EXPECT_EQ(text->substr(0, text->find('\n')), R"({"level":"warning","frame":2,"text":"careful \"quoted\" 中文"})");
-  EXPECT_EQ(std::count(text->begin(), text->end(), '\n'), 1);
+  std::vector<nlohmann::ordered_json> lines;
+  for (size_t start = 0, end; (end = text->find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(nlohmann::ordered_json::parse(text->substr(start, end - start)));
+  ASSERT_EQ(lines.size(), 3u) << *text;
+  const std::string first = text->substr(0, text->find('\n'));
+  EXPECT_EQ(first.substr(first.find(",\"level\"")),
+            R"(,"level":"warning","frame":2,"text":"careful \"quoted\" 中文"})");
+  EXPECT_TRUE(std::regex_match(lines[0]["time"].get<std::string>(),
+                               std::regex(R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z)")))
+      << lines[0]["time"];
+  EXPECT_TRUE(std::regex_match(firstRun, std::regex("[0-9a-f]{16}"))) << firstRun;
+  EXPECT_NE(firstRun, secondRun);
+  const std::string wantRun[] = {firstRun, firstRun, secondRun};
+  for (size_t i = 0; i < lines.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(lines[i]["run"], wantRun[i]);
+    auto time = ParseUtc(lines[i]["time"].get<std::string>());
+    ASSERT_TRUE(time) << lines[i]["time"];
+    EXPECT_LE(before, *time);
+    EXPECT_GE(after, *time);
+  }
   EXPECT_FALSE(engine.log().Contains("hidden"));
 }
 
