@@ -243,9 +243,10 @@ engine::Routine GameManager::ExtractResourceGeneral(bool force) {
     fs::RemoveAll(outfile);
     auto request = WebRequest::Get(infile);
     co_await request->Send();
-    if (Failed(*request))
+    if (Failed(*request)) {
       Log::Error(request->error());
-    else
+      Log::Error("the package has no resource list " + infile);
+    } else
       UpdateFiles::WriteReplacing(outfile, request->bytes());
     request.reset();
     co_await engine::NextFrame();
@@ -276,7 +277,10 @@ engine::Routine GameManager::ExtractResourceIOS(bool force) {
   EmptyDataDirectory(resPath, dataPath);
 
   std::string outfile = dataPath + ListName();
-  if (auto bytes = fs::ReadFile(resPath + ListName())) UpdateFiles::WriteReplacing(outfile, *bytes);
+  if (auto bytes = fs::ReadFile(resPath + ListName()))
+    UpdateFiles::WriteReplacing(outfile, *bytes);
+  else
+    Log::Error("the package has no resource list " + resPath + ListName());
   co_await engine::NextFrame();
 
   std::optional<PackageList> list = ReadPackageList(outfile, false, "更新下载错误");

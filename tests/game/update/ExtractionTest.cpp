@@ -69,6 +69,32 @@ TEST_F(ExtractionTest, BadListsStopTheCopyWithTheirMessage) {
   EXPECT_TRUE(world.engine->log().ContainsPrefix("error line:../x.lua"));
 }
 
+TEST_F(ExtractionTest, APackageWithoutItsResourceListSaysWhichFileIsMissing) {
+  for (auto platform : {engine::RuntimePlatform::Android, engine::RuntimePlatform::IPhonePlayer}) {
+    SCOPED_TRACE(static_cast<int>(platform));
+    world.Stop();
+    fs::RemoveAll(world.dir / "device");
+    world.device().platform = platform;
+    world.BuildPackage(PackageTree(), 1);
+    std::string name = world.platformName() + "_files.txt";
+    fs::RemoveAll(world.dir / ("pkgsrc/assets/" + name));
+    if (platform == engine::RuntimePlatform::Android) {
+      fs::RemoveAll(world.device().package);
+      std::string cmd = "cd '" + world.dir / "pkgsrc" + "' && zip -q -r -X '" + world.device().package + "' .";
+      ASSERT_EQ(std::system(cmd.c_str()), 0);
+    }
+    world.Boot();
+    ASSERT_TRUE(world.RunToEnd());
+    EXPECT_TRUE(world.ErrorShown());
+    auto errors = world.engine->log().Texts(engine::LogLevel::Error);
+    EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
+                            [&](const std::string& t) {
+                              return t.starts_with("the package has no resource list ") && t.ends_with(name);
+                            }),
+              1);
+  }
+}
+
 TEST_F(ExtractionTest, AFailedUnzipOfTheExpansionArchiveStops) {
   world.BuildPackage(PackageTree(), 1);
   fs::CreateDirectories(fs::DirectoryOf(world.ObbPath()));
