@@ -228,6 +228,7 @@ int main(int argc, char** argv) {
                   bareUs);
       std::printf("  the click's own cost (click frame - empty frame) = %.2fx a bare call\n",
                   (clickUs - frameUs) / bareUs);
+      std::printf("click frame / bare script call: ratio %.1f (goal <= 100)\n", clickUs / bareUs);
     }
   });
 }

@@ -113,5 +113,6 @@ int main(int argc, char** argv) {
     if (ui > 0 && plain > 0)
       std::printf("UI rebuild: %.0f meshes/s; plain quad loop: %.0f meshes/s; plain/UI = %.1fx\n", ui, plain,
                   plain / ui);
+    if (ui > 0 && plain > 0) std::printf("UI rebuild / plain quad loop: ratio %.1f (goal <= 4)\n", plain / ui);
   });
 }

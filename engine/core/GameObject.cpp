@@ -59,6 +59,9 @@ Transform* GameObject::ReplaceTransform(std::unique_ptr<Transform> transform) {
   Transform* raw = transform.get();
   transform_ = raw;
   components_[0] = std::move(transform);  // frees the old transform
+  // Children cached their world placement through the old transform.
+  for (auto& child : children_)
+    if (child->transform_) child->transform_->OnParentLinkChanged();
   if (activeInHierarchy_) ActivateComponent(raw);
   return raw;
 }
@@ -247,6 +250,7 @@ std::unique_ptr<GameObject> GameObject::Detach() {
 
 void GameObject::AttachTo(GameObject* newParent, Scene* scene, std::unique_ptr<GameObject> self, int index) {
   parent_ = newParent;
+  if (transform_) transform_->OnParentLinkChanged();
   SetScene(scene);
   set_owner(newParent ? static_cast<ObjectOwner*>(newParent) : static_cast<ObjectOwner*>(scene));
   auto& list = newParent ? newParent->children_ : scene->roots_;

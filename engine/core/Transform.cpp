@@ -142,8 +142,8 @@ void Transform::set_position(Vector3 world) {
 }
 
 Quaternion Transform::rotation() const {
-  Transform* p = parent();
-  return p ? p->rotation() * localRotation_ : localRotation_;
+  if (worldDirty_) ComputeWorld();
+  return worldRotation_;
 }
 
 void Transform::set_rotation(Quaternion world) {
@@ -156,20 +156,51 @@ Vector3 Transform::lossyScale() const {
   return p ? Vector3::Scale(p->lossyScale(), localScale_) : localScale_;
 }
 
-Matrix4x4 Transform::localToWorldMatrix() const {
+const Matrix4x4& Transform::localToWorldMatrix() const {
+  if (worldDirty_) ComputeWorld();
+  return world_;
+}
+
+const Matrix4x4& Transform::worldToLocalMatrix() const {
+  if (worldDirty_) ComputeWorld();
+  if (inverseDirty_) {
+    worldInverse_ = world_.inverse();
+    inverseDirty_ = false;
+  }
+  return worldInverse_;
+}
+
+void Transform::ComputeWorld() const {
   Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
-  Transform* p = parent();
-  return p ? p->localToWorldMatrix() * local : local;
+  if (Transform* p = parent()) {
+    world_ = p->localToWorldMatrix() * local;
+    worldRotation_ = p->rotation() * localRotation_;
+  } else {
+    world_ = local;
+    worldRotation_ = localRotation_;
+  }
+  worldDirty_ = false;
+  inverseDirty_ = true;
+}
+
+void Transform::InvalidateWorld() {
+  if (worldDirty_) return;
+  worldDirty_ = true;
+  if (GameObject* go = gameObject())
+    for (const auto& child : go->children_)
+      if (Transform* t = child->transform()) t->InvalidateWorld();
 }
 
 void Transform::CopyFrom(const Transform& other) {
   localPosition_ = other.localPosition_;
   localRotation_ = other.localRotation_;
   localScale_ = other.localScale_;
+  InvalidateWorld();
 }
 
 void Transform::Touch() {
   ++version_;
+  InvalidateWorld();
   OnPlacementChanged();
 }
 

@@ -57,8 +57,10 @@ class Transform : public Component {
   // Product of the local scales up the chain (ignores skew from rotated parents).
   Vector3 lossyScale() const;
 
-  Matrix4x4 localToWorldMatrix() const;
-  Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
+  // Cached; a change of placement or parent clears the cache of this
+  // transform and of every descendant.
+  const Matrix4x4& localToWorldMatrix() const;
+  const Matrix4x4& worldToLocalMatrix() const;
 
   Vector3 TransformPoint(Vector3 p) const { return localToWorldMatrix().MultiplyPoint3x4(p); }
   Vector3 InverseTransformPoint(Vector3 p) const { return worldToLocalMatrix().MultiplyPoint3x4(p); }
@@ -80,15 +82,27 @@ class Transform : public Component {
   virtual void OnPlacementChanged() {}
   // Copies the local placement from the transform this one replaces.
   virtual void CopyFrom(const Transform& other);
+  // Called when the parent link changed: attached elsewhere, or the parent's
+  // transform replaced. Drops what was cached from the old parent.
+  virtual void OnParentLinkChanged() { InvalidateWorld(); }
 
  private:
   friend class GameObject;
   void Touch();
+  // Drops the cached world placement here and below. A clean transform only
+  // ever has clean ancestors, so a dirty one can stop the walk.
+  void InvalidateWorld();
+  void ComputeWorld() const;
 
   Vector3 localPosition_{0, 0, 0};
   Quaternion localRotation_{};
   Vector3 localScale_{1, 1, 1};
   uint32_t version_ = 0;
+  mutable Matrix4x4 world_;
+  mutable Matrix4x4 worldInverse_;
+  mutable Quaternion worldRotation_{};
+  mutable bool worldDirty_ = true;
+  mutable bool inverseDirty_ = true;
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 // Sends one event to the handlers of one object, or up its ancestors.
 
 #include "engine/core/GameObject.h"
+#include "engine/core/TypeCast.h"
 #include "engine/ui/EventHandlers.h"
 
 #include <vector>
@@ -16,19 +17,22 @@ class EventDispatch {
     std::vector<Ref<Component>> out;
     if (!go || !go->activeInHierarchy()) return out;
     for (const auto& c : go->components())
-      if (c && c->isActiveAndEnabled() && dynamic_cast<H*>(c.get())) out.emplace_back(c.get());
+      if (c && c->isActiveAndEnabled() && TypeCast<H>(c.get())) out.emplace_back(c.get());
     return out;
   }
   template <class H>
   static bool CanHandle(const GameObject* go) {
-    return !Handlers<H>(go).empty();
+    if (!go || !go->activeInHierarchy()) return false;
+    for (const auto& c : go->components())
+      if (c && c->isActiveAndEnabled() && TypeCast<H>(c.get())) return true;
+    return false;
   }
   // Calls fn on every handler of go; true when there was one.
   template <class H, class D>
   static bool Execute(GameObject* go, D& data, void (H::*fn)(D&)) {
     auto handlers = Handlers<H>(go);
     for (auto& ref : handlers)
-      if (Component* c = ref.get(); c && c->isActiveAndEnabled()) (dynamic_cast<H*>(c)->*fn)(data);
+      if (Component* c = ref.get(); c && c->isActiveAndEnabled()) (TypeCast<H>(c)->*fn)(data);
     return !handlers.empty();
   }
   // go or its nearest ancestor that handles H; null when none does.

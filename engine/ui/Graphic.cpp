@@ -1,6 +1,7 @@
 #include "engine/ui/Graphic.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/TypeCast.h"
 #include "engine/render/BuiltinStore.h"
 #include "engine/render/Texture2D.h"
 #include "engine/ui/Canvas.h"
@@ -165,13 +166,14 @@ void Graphic::OnPopulateMesh(VertexHelper& vh) {
 bool Graphic::Raycast(Vector2 screenPoint, Camera* eventCamera) const {
   if (!isActiveAndEnabled() || !raycastTarget_) return false;
   GameObject* self = gameObject();
-  if (auto* cr = self->GetComponent<CanvasRenderer>(); cr && cr->cull()) return false;
+  CanvasRenderer* cr = renderer_ ? renderer_.get() : self->GetComponent<CanvasRenderer>();
+  if (cr && cr->cull()) return false;
   RectTransform* rt = rectTransform();
   if (!rt || !RectUtil::RectangleContainsScreenPoint(rt, screenPoint, eventCamera, raycastPadding)) return false;
   for (GameObject* go = self; go; go = go->parent()) {
     for (const auto& c : go->components()) {
       if (!c) continue;
-      auto* filter = dynamic_cast<RaycastFilter*>(c.get());
+      auto* filter = TypeCast<RaycastFilter>(c.get());
       if (!filter || !c->isActiveAndEnabled()) continue;
       if (!filter->IsRaycastLocationValid(screenPoint, eventCamera)) return false;
     }

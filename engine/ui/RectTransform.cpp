@@ -1,6 +1,7 @@
 #include "engine/ui/RectTransform.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/TypeCast.h"
 #include "engine/ui/RectDimensionsListener.h"
 
 namespace engine {
@@ -33,8 +34,24 @@ Vector2 RectTransform::AnchorReference(const Rect& parent) const {
 }
 
 Rect RectTransform::rect() const {
-  lastRect_ = RectIn(parentRect());
+  if (rectDirty_) {
+    lastRect_ = RectIn(parentRect());
+    rectDirty_ = false;
+  }
   return lastRect_;
+}
+
+void RectTransform::InvalidateRect() {
+  if (rectDirty_) return;
+  rectDirty_ = true;
+  if (GameObject* go = gameObject())
+    for (const auto& child : go->children())
+      if (Transform* t = child->transform(); t && t->isRect()) static_cast<RectTransform*>(t)->InvalidateRect();
+}
+
+void RectTransform::OnParentLinkChanged() {
+  Transform::OnParentLinkChanged();
+  InvalidateRect();
 }
 
 Vector2 RectTransform::anchoredPosition() const {
@@ -62,6 +79,7 @@ void RectTransform::ChangeShape(Vector2& field, Vector2 value) {
   Rect before = rect();
   Vector2 keep = anchoredPosition();
   field = value;
+  InvalidateRect();
   set_anchoredPosition(keep);
   AfterRectChange(before);
 }
@@ -142,7 +160,7 @@ void RectTransform::AfterRectChange(const Rect& before) {
   if (GameObject* go = gameObject()) {
     for (const auto& c : go->components()) {
       if (!c || c.get() == this || !c->isActiveAndEnabled()) continue;
-      if (auto* l = dynamic_cast<RectDimensionsListener*>(c.get())) l->OnRectTransformDimensionsChange();
+      if (auto* l = TypeCast<RectDimensionsListener>(c.get())) l->OnRectTransformDimensionsChange();
     }
     for (const auto& child : go->children()) {
       Transform* t = child->transform();
@@ -172,6 +190,7 @@ void RectTransform::CopyFrom(const Transform& other) {
     pivot_ = o.pivot_;
     sizeDelta_ = o.sizeDelta_;
   }
+  InvalidateRect();
 }
 
 RectTransform* EnsureRectTransform(GameObject* go) {

@@ -71,6 +71,7 @@ class RectTransform final : public Transform {
 
  protected:
   void CopyFrom(const Transform& other) override;
+  void OnParentLinkChanged() override;
 
  private:
   Rect RectIn(const Rect& parent) const;
@@ -81,12 +82,16 @@ class RectTransform final : public Transform {
   // before.
   void AfterRectChange(const Rect& before);
   void ParentRectChanged(const Rect& oldParent, const Rect& newParent);
+  // Drops the cached rectangle here and in the rectangles below. As with the
+  // world matrix, a clean rectangle only has clean rectangles above it.
+  void InvalidateRect();
 
   Vector2 anchorMin_{0.5f, 0.5f};
   Vector2 anchorMax_{0.5f, 0.5f};
   Vector2 pivot_{0.5f, 0.5f};
   Vector2 sizeDelta_{100, 100};
   mutable Rect lastRect_;  // the rectangle last computed
+  mutable bool rectDirty_ = true;
 };
 
 // The object's RectTransform, replacing a plain transform first (UI components

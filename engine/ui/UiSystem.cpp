@@ -1,6 +1,7 @@
 #include "engine/ui/UiSystem.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/TypeCast.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasRenderer.h"
 #include "engine/ui/CanvasScaler.h"
@@ -63,7 +64,7 @@ void Collect(const GameObject& go, const Canvas* root, std::vector<Graphic*>& ou
   if (Canvas* c = go.GetComponent<Canvas>(); c && c != root && !c->enabled()) return;
   for (const auto& comp : go.components()) {
     if (!comp || !comp->isActiveAndEnabled()) continue;
-    if (auto* g = dynamic_cast<Graphic*>(comp.get())) out.push_back(g);
+    if (auto* g = TypeCast<Graphic>(comp.get())) out.push_back(g);
   }
   for (const auto& child : go.children()) Collect(*child, root, out);
 }
