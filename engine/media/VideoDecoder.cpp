@@ -3,6 +3,8 @@
 #include "engine/media/LibAv.h"
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace engine {
 
@@ -26,6 +28,9 @@ struct VideoDecoder::Impl {
   double rate = 0;
   double timeBase = 0;
   int64_t startPts = 0;
+  // The scaler's output: rows padded and the buffer over-allocated, since its
+  // vector code may write past the end of a row.
+  std::vector<uint8_t> scaled;
 
   ~Impl() { Close(); }
   void Close() {
@@ -148,12 +153,17 @@ bool VideoDecoder::Next(std::vector<Color32>& pixels, double* seconds, std::stri
     if (error) *error = "unsupported pixel format";
     return false;
   }
-  pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
-  // Bottom row first: write the top image row into the last texture row.
-  uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(pixels.data()) + static_cast<size_t>(h - 1) * w * 4, nullptr, nullptr,
-                     nullptr};
-  int stride[4] = {-w * 4, 0, 0, 0};
+  const size_t row = static_cast<size_t>(w) * 4;
+  const size_t padded = (row + 63) / 64 * 64;
+  d.scaled.resize(padded * static_cast<size_t>(h) + 64);
+  uint8_t* dst[4] = {d.scaled.data(), nullptr, nullptr, nullptr};
+  int stride[4] = {static_cast<int>(padded), 0, 0, 0};
   av->sws_scale(d.sws, d.frame->data, d.frame->linesize, 0, d.frame->height, dst, stride);
+  // Bottom row first: the top image row becomes the last texture row.
+  pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+  uint8_t* out = reinterpret_cast<uint8_t*>(pixels.data());
+  for (int y = 0; y < h; ++y)
+    std::memcpy(out + static_cast<size_t>(h - 1 - y) * row, d.scaled.data() + static_cast<size_t>(y) * padded, row);
   int64_t pts = d.frame->best_effort_timestamp;
   if (seconds) *seconds = pts == AV_NOPTS_VALUE ? 0.0 : (pts - d.startPts) * d.timeBase;
   av->av_frame_unref(d.frame);
