@@ -56,12 +56,12 @@ std::string Template() {
   for (int i = 0; i < 12; ++i) {
     children += (i ? "," : "") + std::string(R"({"name": "Item)") + std::to_string(i) +
                 R"(", "transform": {"type": "RectTransform", "sizeDelta": [80, 40]},
-                 "components": [{"type": "CanvasRenderer"}, {"type": )" +
+                 "components": [{"type": "CanvasMesh"}, {"type": )" +
                 (i % 2 ? R"("Text", "text": "item"})" : R"("Image"})") + "]}";
   }
   children += R"(, {"name": "Ok", "transform": {"type": "RectTransform", "anchorMin": [0.5, 0.5],
       "anchorMax": [0.5, 0.5], "sizeDelta": [100, 100]},
-      "components": [{"type": "CanvasRenderer"}, {"type": "Image"}, {"type": "Button"}]})";
+      "components": [{"type": "CanvasMesh"}, {"type": "Image"}, {"type": "Button"}]})";
   return R"({"name": "BenchExPanel", "transform": {"type": "RectTransform"}, "children": [)" + children + "]}";
 }
 
@@ -78,7 +78,7 @@ function Main() end
 )";
 
 struct Stage {
-  bench::TempEngine temp{engine::RuntimePlatform::IPhonePlayer};
+  bench::TempEngine temp{engine::RuntimePlatform::Ios};
   LuaManager* lua = nullptr;
   PanelManager* panels = nullptr;
   ResourceManager* res = nullptr;

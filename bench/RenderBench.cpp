@@ -19,7 +19,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/CanvasRenderer.h"
+#include "engine/ui/CanvasMesh.h"
 #include "engine/ui/FramePainter.h"
 #include "engine/ui/FreeTypeFont.h"
 #include "engine/ui/Graphic.h"
@@ -97,7 +97,7 @@ struct UiScene {
     UiSystem::CollectGraphics(canvas->GetComponent<Canvas>(), graphics);
     std::vector<Draw> out;
     for (Graphic* g : graphics) {
-      CanvasRenderer* cr = g->canvasRenderer();
+      CanvasMesh* cr = g->canvasMesh();
       if (!cr || cr->cull() || cr->mesh().vertexCount() == 0) continue;
       Material* material = cr->GetMaterial();
       const Texture* texture = cr->texture();

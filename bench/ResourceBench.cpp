@@ -46,7 +46,7 @@ constexpr int kAssets = 16;
 const std::string kBundle = "queue.assetbundle";
 
 struct Stage {
-  bench::TempEngine temp{engine::RuntimePlatform::IPhonePlayer};
+  bench::TempEngine temp{engine::RuntimePlatform::Ios};
   engine::GameObject* host = nullptr;
   ResourceManager* manager = nullptr;
   engine::AssetBundle* bundle = nullptr;

@@ -73,7 +73,7 @@ void BM_PlainQuadLoop1000(benchmark::State& state) {
   {
     Fixture f;
     for (Graphic* g : f.graphics) {
-      quads.push_back(g->canvasRenderer()->mesh().vertexCount() / 4);
+      quads.push_back(g->canvasMesh()->mesh().vertexCount() / 4);
       total += quads.back();
     }
   }

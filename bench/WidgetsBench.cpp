@@ -83,7 +83,7 @@ std::string Chat(bool codes) {
 
 template <class T>
 void SetAndLayOut(benchmark::State& state, bool codes) {
-  bench::TempEngine temp(RuntimePlatform::LinuxPlayer);
+  bench::TempEngine temp(RuntimePlatform::Linux);
   LuaFramework::RegisterGameTypes();
   std::filesystem::path dir = temp.root() / "package/bin/resources/EmojiData";
   std::filesystem::create_directories(dir);

@@ -122,7 +122,7 @@ std::optional<HostOptions> ParseHostOptions(int argc, char** argv, bool needPack
       if (value == "android") {
         o.device.platform = engine::RuntimePlatform::Android;
       } else if (value == "ios") {
-        o.device.platform = engine::RuntimePlatform::IPhonePlayer;
+        o.device.platform = engine::RuntimePlatform::Ios;
       } else {
         return fail(fmt::format("--platform must be android or ios, not '{}'", value));
       }

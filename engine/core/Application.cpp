@@ -12,7 +12,7 @@ RuntimePlatform Application::platform() { return Dev().platform(); }
 const std::string& Application::identifier() { return Dev().settings().identifier; }
 const std::string& Application::version() { return Dev().settings().version; }
 const std::string& Application::persistentDataPath() { return Dev().persistentDataPath(); }
-const std::string& Application::streamingAssetsPath() { return Dev().streamingAssetsPath(); }
+const std::string& Application::packageContentPath() { return Dev().packageContentPath(); }
 const std::string& Application::dataPath() { return Dev().dataPath(); }
 const std::string& Application::temporaryCachePath() { return Dev().temporaryCachePath(); }
 NetworkReachability Application::internetReachability() { return Dev().reachability(); }

@@ -14,7 +14,7 @@ class Application {
   static const std::string& identifier();
   static const std::string& version();
   static const std::string& persistentDataPath();
-  static const std::string& streamingAssetsPath();
+  static const std::string& packageContentPath();
   static const std::string& dataPath();
   static const std::string& temporaryCachePath();
   static NetworkReachability internetReachability();

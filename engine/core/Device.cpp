@@ -7,8 +7,8 @@ namespace engine {
 std::string_view RuntimePlatformName(RuntimePlatform p) {
   switch (p) {
     case RuntimePlatform::Android: return "Android";
-    case RuntimePlatform::IPhonePlayer: return "IPhonePlayer";
-    case RuntimePlatform::LinuxPlayer: return "LinuxPlayer";
+    case RuntimePlatform::Ios: return "Ios";
+    case RuntimePlatform::Linux: return "Linux";
   }
   return "Unknown";
 }
@@ -20,19 +20,19 @@ Device::Device(DeviceSettings settings) : settings_(std::move(settings)) {
     case RuntimePlatform::Android:
       persistentDataPath_ = r + "/Android/data/" + id + "/files";
       cachePath_ = r + "/Android/data/" + id + "/cache";
-      streamingAssetsPath_ = "jar:file://" + settings_.package + "!/assets";
+      packageContentPath_ = "jar:file://" + settings_.package + "!/assets";
       privatePath_ = r + "/data/data/" + id;
       break;
-    case RuntimePlatform::IPhonePlayer:
+    case RuntimePlatform::Ios:
       persistentDataPath_ = r + "/Documents";
       cachePath_ = r + "/Library/Caches";
-      streamingAssetsPath_ = settings_.package + "/assets";
+      packageContentPath_ = settings_.package + "/assets";
       privatePath_ = r + "/Library/Preferences";
       break;
-    case RuntimePlatform::LinuxPlayer:
+    case RuntimePlatform::Linux:
       persistentDataPath_ = r + "/data";
       cachePath_ = r + "/cache";
-      streamingAssetsPath_ = settings_.package + "/assets";
+      packageContentPath_ = settings_.package + "/assets";
       privatePath_ = r + "/prefs";
       break;
   }

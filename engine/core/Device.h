@@ -22,7 +22,7 @@
 
 namespace engine {
 
-enum class RuntimePlatform { Android = 11, IPhonePlayer = 8, LinuxPlayer = 13 };
+enum class RuntimePlatform { Android, Ios, Linux };
 std::string_view RuntimePlatformName(RuntimePlatform p);
 
 enum class NetworkReachability {
@@ -56,7 +56,7 @@ class Device {
   const std::string& persistentDataPath() const { return persistentDataPath_; }
   const std::string& temporaryCachePath() const { return cachePath_; }
   // Package content root: "jar:file://<apk>!/assets" on Android, "<pkg>/assets" on iOS.
-  const std::string& streamingAssetsPath() const { return streamingAssetsPath_; }
+  const std::string& packageContentPath() const { return packageContentPath_; }
   // The installed package: the .apk path on Android, the folder on iOS.
   const std::string& dataPath() const { return settings_.package; }
   const std::string& privateStoragePath() const { return privatePath_; }
@@ -89,7 +89,7 @@ class Device {
   DeviceSettings settings_;
   std::string persistentDataPath_;
   std::string cachePath_;
-  std::string streamingAssetsPath_;
+  std::string packageContentPath_;
   std::string privatePath_;
 };
 

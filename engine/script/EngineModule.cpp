@@ -166,7 +166,7 @@ void BindServices(ScriptVM& vm) {
       .StaticProperty("identifier", &Application::identifier)
       .StaticProperty("version", &Application::version)
       .StaticProperty("persistentDataPath", &Application::persistentDataPath)
-      .StaticProperty("streamingAssetsPath", &Application::streamingAssetsPath)
+      .StaticProperty("packageContentPath", &Application::packageContentPath)
       .StaticProperty("targetFrameRate", &Application::targetFrameRate, &Application::set_targetFrameRate)
       .StaticProperty("isQuitting", &Application::isQuitting)
       .Function("Quit", [](std::optional<int> exitCode) { Application::Quit(exitCode.value_or(0)); });

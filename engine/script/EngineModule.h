@@ -14,7 +14,7 @@
 //   Engine.Vector2, Engine.Vector3, Engine.Color   value classes (support script engine/values)
 //   Engine.Time         time, deltaTime, unscaledTime, unscaledDeltaTime, realtimeSinceStartup,
 //                       frameCount, timeScale (writable)
-//   Engine.Application  platform, identifier, version, persistentDataPath, streamingAssetsPath,
+//   Engine.Application  platform, identifier, version, persistentDataPath, packageContentPath,
 //                       targetFrameRate (writable), isQuitting; Quit([exitCode])
 //   Engine.Log          Info(text), Warning(text), Error(text)
 //   Engine.Array        array handles (ScriptArray): Length, #arr, arr[i] from 1, ToTable()

@@ -6,7 +6,7 @@
 #include "engine/render/CameraRenderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/CanvasRenderer.h"
+#include "engine/ui/CanvasMesh.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/MaskableGraphic.h"
@@ -26,7 +26,7 @@ bool IsBelow(const GameObject* object, const GameObject* ancestor) {
 
 }  // namespace
 
-void CanvasPainter::Project(const Graphic& graphic, const CanvasRenderer& cr, Color tint) {
+void CanvasPainter::Project(const Graphic& graphic, const CanvasMesh& cr, Color tint) {
   vertices_.clear();
   indices_.clear();
   const Mesh& mesh = cr.mesh();
@@ -123,7 +123,7 @@ void CanvasPainter::Paint(Canvas& canvas, const Camera* camera, FrameBuffer& tar
   for (Graphic* graphic : graphics_) {
     const GameObject* object = graphic->gameObject();
     while (!masks_.empty() && !IsBelow(object, masks_.back().owner)) PopMask(target, raster);
-    CanvasRenderer* cr = graphic->canvasRenderer();
+    CanvasMesh* cr = graphic->canvasMesh();
     if (!cr || cr->cull() || cr->mesh().vertexCount() == 0) continue;
     if (cr->cullTransparentMesh() && cr->GetAlpha() <= 0) continue;
     Material* material = cr->GetMaterial();

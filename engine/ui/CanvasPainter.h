@@ -1,6 +1,6 @@
 #pragma once
 // CanvasPainter: draws one root canvas (nested canvases included) into a frame
-// with the software rasterizer: every graphic's CanvasRenderer mesh in draw
+// with the software rasterizer: every graphic's CanvasMesh mesh in draw
 // order, tinted by the renderer's colour and the material's, with the
 // renderer's texture. Masks clip their children: a mask drawing a plain
 // untextured rectangle that lines up with the pixel axes clips by that
@@ -19,7 +19,7 @@ namespace engine {
 
 class Camera;
 class Canvas;
-class CanvasRenderer;
+class CanvasMesh;
 class GameObject;
 class Graphic;
 
@@ -40,7 +40,7 @@ class CanvasPainter {
     Color tint;
   };
   // The graphic's mesh in frame pixels into vertices_/indices_.
-  void Project(const Graphic& graphic, const CanvasRenderer& cr, Color tint);
+  void Project(const Graphic& graphic, const CanvasMesh& cr, Color tint);
   // Whether the projected mesh is one untextured axis-aligned rectangle; its
   // covered pixels come back as a clip rectangle.
   bool AsClipRect(const Texture* texture, MaskEntry& entry) const;

@@ -5,7 +5,7 @@
 #include "engine/render/BuiltinStore.h"
 #include "engine/render/Texture2D.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/CanvasRenderer.h"
+#include "engine/ui/CanvasMesh.h"
 #include "engine/ui/LayoutRebuilder.h"
 #include "engine/ui/MeshModifier.h"
 #include "engine/ui/RaycastFilter.h"
@@ -60,20 +60,19 @@ Canvas* Graphic::canvas() const {
   return canvas_.get();
 }
 
-CanvasRenderer* Graphic::canvasRenderer() const {
-  if (CanvasRenderer* cached = renderer_.get()) return cached;
+CanvasMesh* Graphic::canvasMesh() const {
+  if (CanvasMesh* cached = renderer_.get()) return cached;
   GameObject* go = gameObject();
   if (!go) return nullptr;
-  CanvasRenderer* cr = go->GetComponent<CanvasRenderer>();
-  if (!cr) cr = go->AddComponent<CanvasRenderer>();
+  CanvasMesh* cr = go->GetComponent<CanvasMesh>();
+  if (!cr) cr = go->AddComponent<CanvasMesh>();
   renderer_ = cr;
   return cr;
 }
 
 int Graphic::depth() const {
   if (UiSystem* ui = UiSystem::Find()) ui->UpdateDrawOrder();
-  CanvasRenderer* cr =
-      renderer_ ? renderer_.get() : (gameObject() ? gameObject()->GetComponent<CanvasRenderer>() : nullptr);
+  CanvasMesh* cr = renderer_ ? renderer_.get() : (gameObject() ? gameObject()->GetComponent<CanvasMesh>() : nullptr);
   return cr ? cr->absoluteDepth() : -1;
 }
 
@@ -125,7 +124,7 @@ void Graphic::UpdateGeometry() {
     Component* c = ref.get();
     if (c && c->isActiveAndEnabled()) dynamic_cast<MeshModifier*>(c)->ModifyMesh(vh);
   }
-  vh.FillMesh(canvasRenderer()->mesh());
+  vh.FillMesh(canvasMesh()->mesh());
   ++meshBuilds_;
 }
 
@@ -138,7 +137,7 @@ void Graphic::RefreshModifiers() {
   }
 }
 
-void Graphic::UpdateMaterial() { canvasRenderer()->SetMaterial(materialForRendering(), mainTexture()); }
+void Graphic::UpdateMaterial() { canvasMesh()->SetMaterial(materialForRendering(), mainTexture()); }
 
 Rect Graphic::GetPixelAdjustedRect() const {
   RectTransform* rt = rectTransform();
@@ -166,7 +165,7 @@ void Graphic::OnPopulateMesh(VertexHelper& vh) {
 bool Graphic::Raycast(Vector2 screenPoint, Camera* eventCamera) const {
   if (!isActiveAndEnabled() || !raycastTarget_) return false;
   GameObject* self = gameObject();
-  CanvasRenderer* cr = renderer_ ? renderer_.get() : self->GetComponent<CanvasRenderer>();
+  CanvasMesh* cr = renderer_ ? renderer_.get() : self->GetComponent<CanvasMesh>();
   if (cr && cr->cull()) return false;
   RectTransform* rt = rectTransform();
   if (!rt || !RectUtil::RectangleContainsScreenPoint(rt, screenPoint, eventCamera, raycastPadding)) return false;
@@ -186,12 +185,12 @@ void Graphic::OnEnable() {
   canvasKnown_ = false;
   modifiersKnown_ = false;
   EnsureRectTransform(gameObject());
-  canvasRenderer();
+  canvasMesh();
   SetAllDirty();
 }
 
 void Graphic::OnDisable() {
-  if (CanvasRenderer* cr = renderer_ ? renderer_.get() : gameObject()->GetComponent<CanvasRenderer>()) cr->Clear();
+  if (CanvasMesh* cr = renderer_ ? renderer_.get() : gameObject()->GetComponent<CanvasMesh>()) cr->Clear();
   LayoutRebuilder::MarkLayoutForRebuild(rectTransform());
 }
 

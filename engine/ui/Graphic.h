@@ -1,7 +1,7 @@
 #pragma once
 // Graphic: base of everything a canvas draws. A graphic builds its mesh in a
 // VertexHelper (OnPopulateMesh), lets the mesh modifiers on its object edit it,
-// and hands it to the CanvasRenderer on its object together with its material
+// and hands it to the CanvasMesh on its object together with its material
 // and texture. Changes only mark the graphic dirty; the UI system rebuilds
 // dirty graphics once per frame after LateUpdate.
 
@@ -12,7 +12,7 @@
 #include "engine/core/Vector.h"
 #include "engine/render/Material.h"
 #include "engine/render/Texture.h"
-#include "engine/ui/CanvasRenderer.h"
+#include "engine/ui/CanvasMesh.h"
 #include "engine/ui/RectDimensionsListener.h"
 #include "engine/ui/VertexHelper.h"
 
@@ -49,8 +49,8 @@ class Graphic : public Behaviour, public RectDimensionsListener {
   RectTransform* rectTransform() const;
   // The nearest enabled canvas at or above this object.
   Canvas* canvas() const;
-  // The CanvasRenderer on this object, added when missing.
-  CanvasRenderer* canvasRenderer() const;
+  // The CanvasMesh on this object, added when missing.
+  CanvasMesh* canvasMesh() const;
   // Draw position within its canvas, -1 while not drawn.
   int depth() const;
 
@@ -98,7 +98,7 @@ class Graphic : public Behaviour, public RectDimensionsListener {
 
  private:
   Ref<Material> material_;
-  mutable Ref<CanvasRenderer> renderer_;
+  mutable Ref<CanvasMesh> renderer_;
   std::vector<Ref<Component>> modifiers_;  // in component order
   bool modifiersKnown_ = false;
   mutable Ref<Canvas> canvas_;

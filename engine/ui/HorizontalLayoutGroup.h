@@ -2,11 +2,11 @@
 // HorizontalLayoutGroup: places its children in a row, left to right.
 
 #include "engine/core/TypeName.h"
-#include "engine/ui/HorizontalOrVerticalLayoutGroup.h"
+#include "engine/ui/LinearLayoutGroup.h"
 
 namespace engine {
 
-class HorizontalLayoutGroup final : public HorizontalOrVerticalLayoutGroup {
+class HorizontalLayoutGroup final : public LinearLayoutGroup {
   ENGINE_TYPE(HorizontalLayoutGroup)
 
  public:

@@ -1,7 +1,7 @@
 #include "engine/ui/Selectable.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/ui/CanvasRenderer.h"
+#include "engine/ui/CanvasMesh.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 
@@ -51,7 +51,7 @@ void Selectable::UpdateVisuals() {
     case State::Selected: tint = colors.selectedColor; break;
     case State::Disabled: tint = colors.disabledColor; break;
   }
-  g->canvasRenderer()->SetColor(tint);
+  g->canvasMesh()->SetColor(tint);
 }
 
 void Selectable::Select() {

@@ -1,6 +1,6 @@
 #include "engine/ui/Toggle.h"
 
-#include "engine/ui/CanvasRenderer.h"
+#include "engine/ui/CanvasMesh.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/ToggleGroup.h"
 
@@ -42,7 +42,7 @@ void Toggle::Set(bool on, bool notify) {
 void Toggle::ShowGraphic() {
   Graphic* g = graphic_.get();
   if (!g || !g->gameObject()) return;
-  g->canvasRenderer()->SetAlpha(isOn_ ? 1.0f : 0.0f);
+  g->canvasMesh()->SetAlpha(isOn_ ? 1.0f : 0.0f);
 }
 
 void Toggle::OnPointerClick(PointerEventData&) {

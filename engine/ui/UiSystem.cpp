@@ -3,7 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/TypeCast.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/CanvasRenderer.h"
+#include "engine/ui/CanvasMesh.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
@@ -117,7 +117,7 @@ void UiSystem::UpdateDrawOrder() {
   for (Canvas* canvas : RootCanvasesInDrawOrder()) {
     ordered.clear();
     CollectGraphics(canvas, ordered);
-    for (size_t i = 0; i < ordered.size(); ++i) ordered[i]->canvasRenderer()->set_absoluteDepth(static_cast<int>(i));
+    for (size_t i = 0; i < ordered.size(); ++i) ordered[i]->canvasMesh()->set_absoluteDepth(static_cast<int>(i));
   }
 }
 

@@ -4,7 +4,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/CanvasRenderer.h"
+#include "engine/ui/CanvasMesh.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/EventSystem.h"
@@ -65,11 +65,11 @@ void RegisterUiTypes(ComponentRegistry& r) {
       .Field("matchWidthOrHeight", &CanvasScaler::set_matchWidthOrHeight)
       .Field("scaleFactor", &CanvasScaler::set_scaleFactor)
       .Field("referencePixelsPerUnit", &CanvasScaler::set_referencePixelsPerUnit);
-  r.Register<CanvasRenderer>()
-      .Field("cull", &CanvasRenderer::set_cull)
-      .Field("cullTransparentMesh", &CanvasRenderer::set_cullTransparentMesh)
-      .Field("alpha", &CanvasRenderer::SetAlpha)
-      .Field("color", &CanvasRenderer::SetColor);
+  r.Register<CanvasMesh>()
+      .Field("cull", &CanvasMesh::set_cull)
+      .Field("cullTransparentMesh", &CanvasMesh::set_cullTransparentMesh)
+      .Field("alpha", &CanvasMesh::SetAlpha)
+      .Field("color", &CanvasMesh::SetColor);
   r.Register<Graphic>()
       .Field("color", &Graphic::set_color)
       .Field("raycastTarget", &Graphic::set_raycastTarget)
@@ -162,15 +162,15 @@ void RegisterUiTypes(ComponentRegistry& r) {
   r.Register<LayoutGroup>()
       .Field("padding", &LayoutGroup::set_padding)
       .Field("childAlignment", &LayoutGroup::set_childAlignment);
-  r.Register<HorizontalOrVerticalLayoutGroup>()
+  r.Register<LinearLayoutGroup>()
       .Base<LayoutGroup>()
-      .Field("spacing", &HorizontalOrVerticalLayoutGroup::set_spacing)
-      .Field("childForceExpandWidth", &HorizontalOrVerticalLayoutGroup::set_childForceExpandWidth)
-      .Field("childForceExpandHeight", &HorizontalOrVerticalLayoutGroup::set_childForceExpandHeight)
-      .Field("childControlWidth", &HorizontalOrVerticalLayoutGroup::set_childControlWidth)
-      .Field("childControlHeight", &HorizontalOrVerticalLayoutGroup::set_childControlHeight);
-  r.Register<HorizontalLayoutGroup>().Base<HorizontalOrVerticalLayoutGroup>();
-  r.Register<VerticalLayoutGroup>().Base<HorizontalOrVerticalLayoutGroup>();
+      .Field("spacing", &LinearLayoutGroup::set_spacing)
+      .Field("childForceExpandWidth", &LinearLayoutGroup::set_childForceExpandWidth)
+      .Field("childForceExpandHeight", &LinearLayoutGroup::set_childForceExpandHeight)
+      .Field("childControlWidth", &LinearLayoutGroup::set_childControlWidth)
+      .Field("childControlHeight", &LinearLayoutGroup::set_childControlHeight);
+  r.Register<HorizontalLayoutGroup>().Base<LinearLayoutGroup>();
+  r.Register<VerticalLayoutGroup>().Base<LinearLayoutGroup>();
   r.Register<GridLayoutGroup>()
       .Base<LayoutGroup>()
       .Field("startCorner", &GridLayoutGroup::set_startCorner)

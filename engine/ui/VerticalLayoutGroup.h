@@ -2,11 +2,11 @@
 // VerticalLayoutGroup: places its children in a column, top to bottom.
 
 #include "engine/core/TypeName.h"
-#include "engine/ui/HorizontalOrVerticalLayoutGroup.h"
+#include "engine/ui/LinearLayoutGroup.h"
 
 namespace engine {
 
-class VerticalLayoutGroup final : public HorizontalOrVerticalLayoutGroup {
+class VerticalLayoutGroup final : public LinearLayoutGroup {
   ENGINE_TYPE(VerticalLayoutGroup)
 
  public:

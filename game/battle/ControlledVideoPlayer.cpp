@@ -113,7 +113,7 @@ engine::Routine ControlledVideoPlayer::Resolve(std::function<void(const std::str
     co_return;
   }
   engine::fs::CreateDirectories(dir);
-  std::string source = engine::Application::streamingAssetsPath() + "/" + videoRelativePath;
+  std::string source = engine::Application::packageContentPath() + "/" + videoRelativePath;
   auto request = engine::WebRequest::Get(source.find("://") == std::string::npos ? "file://" + source : source);
   co_await request->Send();
   if (request->isNetworkError() || request->isHttpError()) {

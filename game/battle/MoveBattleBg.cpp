@@ -292,7 +292,7 @@ engine::Routine MoveBattleBg::ResolveSceneVideoUrl(int index, std::function<void
     co_return;
   }
   engine::fs::CreateDirectories(dir);
-  std::string source = Join(engine::Application::streamingAssetsPath(), "Video/" + name);
+  std::string source = Join(engine::Application::packageContentPath(), "Video/" + name);
   Log::Info(
       fmt::format("[VIDEO_DIAG] BattleScene copy source index:{0} source:{1} target:{2} sourceState:{3} "
                   "targetState:{4}",

@@ -123,7 +123,7 @@ std::string AppDataUtil::RootPath() {
   engine::Engine* current = engine::Engine::TryCurrent();
   if (!current) return {};
   auto platform = engine::Application::platform();
-  if (platform != engine::RuntimePlatform::Android && platform != engine::RuntimePlatform::IPhonePlayer) return {};
+  if (platform != engine::RuntimePlatform::Android && platform != engine::RuntimePlatform::Ios) return {};
   return engine::Application::persistentDataPath() + "/AppData/";
 }
 

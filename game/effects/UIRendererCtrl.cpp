@@ -2,8 +2,8 @@
 
 #include "engine/core/GameObject.h"
 
-engine::CanvasRenderer* UIRendererCtrl::Renderer() {
-  if (!_renderer) _renderer = GetComponent<engine::CanvasRenderer>();
+engine::CanvasMesh* UIRendererCtrl::Renderer() {
+  if (!_renderer) _renderer = GetComponent<engine::CanvasMesh>();
   return _renderer.get();
 }
 

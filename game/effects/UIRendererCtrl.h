@@ -5,7 +5,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/TypeName.h"
-#include "engine/ui/CanvasRenderer.h"
+#include "engine/ui/CanvasMesh.h"
 
 class UIRendererCtrl final : public engine::Behaviour {
   ENGINE_TYPE(UIRendererCtrl)
@@ -19,6 +19,6 @@ class UIRendererCtrl final : public engine::Behaviour {
   engine::Color _canvasColor = engine::Color(1, 1, 1, 1);
 
  private:
-  engine::CanvasRenderer* Renderer();
-  engine::Ref<engine::CanvasRenderer> _renderer;
+  engine::CanvasMesh* Renderer();
+  engine::Ref<engine::CanvasMesh> _renderer;
 };

@@ -27,14 +27,14 @@ struct State {
     using engine::Application;
     using engine::RuntimePlatform;
     RuntimePlatform platform = Application::platform();
-    if (platform == RuntimePlatform::IPhonePlayer) {
+    if (platform == RuntimePlatform::Ios) {
       subPath = "iOS";
-      contentPath = Application::streamingAssetsPath() + "/";
+      contentPath = Application::packageContentPath() + "/";
       contentUrl = "file://" + contentPath;
     } else if (platform == RuntimePlatform::Android) {
       subPath = "Android";
       contentPath = Application::dataPath() + "!/assets/";
-      contentUrl = Application::streamingAssetsPath() + "/";
+      contentUrl = Application::packageContentPath() + "/";
     } else {
       return;
     }

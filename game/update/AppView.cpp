@@ -11,7 +11,7 @@
 #include "engine/render/Texture2D.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/CanvasRenderer.h"
+#include "engine/ui/CanvasMesh.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
@@ -200,8 +200,8 @@ void AppView::LogStartupViewState(std::string_view stage) {
   GameObject* panelGo = panel ? panel->gameObject() : nullptr;
   auto* rect = dynamic_cast<RectTransform*>(panel);
   RawImage* raw = panelGo ? panelGo->GetComponent<RawImage>() : nullptr;
-  CanvasRenderer* renderer = panelGo ? panelGo->GetComponent<CanvasRenderer>() : nullptr;
-  CanvasRenderer* rawRenderer = raw ? raw->gameObject()->GetComponent<CanvasRenderer>() : nullptr;
+  CanvasMesh* renderer = panelGo ? panelGo->GetComponent<CanvasMesh>() : nullptr;
+  CanvasMesh* rawRenderer = raw ? raw->gameObject()->GetComponent<CanvasMesh>() : nullptr;
   Camera* camera = cameraGo ? cameraGo->GetComponent<Camera>() : nullptr;
   const std::string null = "<null>";
 

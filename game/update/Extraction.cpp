@@ -32,7 +32,7 @@ void GameManager::CheckExtractResource() {
   UpdateStaging(data).Recover();
   // The iOS copy leaves every bundle in the package, the platform's manifest
   // bundle among them, so only what it copies can show it finished.
-  bool ios = engine::Application::platform() == engine::RuntimePlatform::IPhonePlayer;
+  bool ios = engine::Application::platform() == engine::RuntimePlatform::Ios;
   bool complete = fs::IsDirectory(data) && fs::IsDirectory(data + UpdateFiles::ScriptDir()) &&
                   (ios || fs::Exists(data + AppConst::SubPath())) && fs::Exists(data + ListName());
   bool force = !complete;

@@ -44,7 +44,7 @@ inline engine::Engine& FuzzEngine() {
     engine::Log::SetEnabled(false);
     engine::RegisterEngineTypes();
     engine::EngineOptions options;
-    options.device.platform = engine::RuntimePlatform::IPhonePlayer;
+    options.device.platform = engine::RuntimePlatform::Ios;
     options.device.root = ScratchDir() + "/device";
     options.device.package = ScratchDir() + "/package";
     return std::make_unique<engine::Engine>(std::move(options));

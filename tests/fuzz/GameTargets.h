@@ -34,7 +34,7 @@ inline void RunSceneList(std::string_view input) {
   FuzzEngine();
   static const engine::Device device = [] {
     engine::DeviceSettings settings;
-    settings.platform = engine::RuntimePlatform::IPhonePlayer;
+    settings.platform = engine::RuntimePlatform::Ios;
     settings.root = ScratchDir() + "/scene-list-device";
     settings.package = ScratchDir() + "/scene-list-package";
     engine::fs::CreateDirectories(settings.package + "/bin/scenes");

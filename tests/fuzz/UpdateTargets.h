@@ -101,8 +101,8 @@ inline void RunConfigTxt(std::string_view input) {
   FuzzEngine();
   static LuaFramework::GameManager* manager = new LuaFramework::GameManager();
   static ConfigReader* host = engine::GameObject::Create("fuzz-config")->AddComponent<ConfigReader>();
-  static const bool folder = engine::fs::CreateDirectories(engine::Application::streamingAssetsPath());
-  if (!folder || !engine::fs::WriteFile(engine::Application::streamingAssetsPath() + "/Config.txt", input))
+  static const bool folder = engine::fs::CreateDirectories(engine::Application::packageContentPath());
+  if (!folder || !engine::fs::WriteFile(engine::Application::packageContentPath() + "/Config.txt", input))
     Violated("cannot lay out Config.txt");
   const std::string before = "version-before";
   LuaFramework::AppConst::PubVer() = before;

@@ -21,9 +21,9 @@ void OpenEngineBindings(ScriptVM& vm) {
   BindInputField(vm);
   BindCanvas(vm);
   BindCanvasScaler(vm);
-  BindCanvasRenderer(vm);
+  BindCanvasMesh(vm);
   BindLayoutGroup(vm);
-  BindHorizontalOrVerticalLayoutGroup(vm);
+  BindLinearLayoutGroup(vm);
   BindGridLayoutGroup(vm);
   BindLayoutElement(vm);
   BindContentSizeFitter(vm);

@@ -51,7 +51,7 @@ TEST_F(HostOptionsTest, RelativePackageAndDeviceBecomeAbsoluteRootsAndWellFormed
     EXPECT_EQ(o->device.package, c.wantPackage);
     EXPECT_EQ(o->device.root, c.wantRoot);
     engine::Device device(o->device);
-    EXPECT_EQ(device.streamingAssetsPath(), "jar:file://" + c.wantPackage + "!/assets");
+    EXPECT_EQ(device.packageContentPath(), "jar:file://" + c.wantPackage + "!/assets");
     EXPECT_EQ(device.persistentDataPath(), c.wantRoot + "/Android/data/com.game417.client/files");
   }
 }

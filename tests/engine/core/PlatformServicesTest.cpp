@@ -34,16 +34,16 @@ TEST(DeviceTest, AndroidAndIosStorageLayouts) {
   Device a(android);
   EXPECT_EQ(a.persistentDataPath(), "/r/Android/data/com.x.y/files");
   EXPECT_EQ(a.temporaryCachePath(), "/r/Android/data/com.x.y/cache");
-  EXPECT_EQ(a.streamingAssetsPath(), "jar:file:///p/base.apk!/assets");
+  EXPECT_EQ(a.packageContentPath(), "jar:file:///p/base.apk!/assets");
   EXPECT_EQ(a.androidStoragePath(), "/r/Android");
   EXPECT_EQ(a.dataPath(), "/p/base.apk");
 
   DeviceSettings ios = android;
-  ios.platform = RuntimePlatform::IPhonePlayer;
+  ios.platform = RuntimePlatform::Ios;
   ios.package = "/p/App";
   Device i(ios);
   EXPECT_EQ(i.persistentDataPath(), "/r/Documents");
-  EXPECT_EQ(i.streamingAssetsPath(), "/p/App/assets");
+  EXPECT_EQ(i.packageContentPath(), "/p/App/assets");
   EXPECT_EQ(i.androidStoragePath(), "");
 }
 

@@ -1,5 +1,5 @@
 #include "engine/ui/Button.h"
-#include "engine/ui/CanvasRenderer.h"
+#include "engine/ui/CanvasMesh.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Mask.h"
@@ -52,7 +52,7 @@ TEST_F(ControlsTest, ANonInteractableButtonIgnoresClicksAndShowsTheDisabledTint)
   button->Press();
   EXPECT_EQ(clicks, 0);
   EXPECT_EQ(button->currentState(), Selectable::State::Disabled);
-  EXPECT_EQ(button->targetGraphic()->canvasRenderer()->GetColor(), button->colors.disabledColor);
+  EXPECT_EQ(button->targetGraphic()->canvasMesh()->GetColor(), button->colors.disabledColor);
 }
 
 TEST_F(ControlsTest, AListenerRemovingItselfDuringTheClickStillLetsTheOthersRun) {
@@ -94,9 +94,9 @@ TEST_F(ControlsTest, ATogglesCheckMarkShowsOnlyWhileOn) {
   RectTransform* mark = UiRect("Check", {0, 0}, {20, 20}, t->transform());
   auto* check = mark->gameObject()->AddComponent<Image>();
   t->set_graphic(check);
-  EXPECT_FLOAT_EQ(check->canvasRenderer()->GetAlpha(), 0);
+  EXPECT_FLOAT_EQ(check->canvasMesh()->GetAlpha(), 0);
   t->SetIsOnWithoutNotify(true);
-  EXPECT_FLOAT_EQ(check->canvasRenderer()->GetAlpha(), 1);
+  EXPECT_FLOAT_EQ(check->canvasMesh()->GetAlpha(), 1);
 }
 
 TEST_F(ControlsTest, ASliderClampsItsValueAndFollowsThePointer) {

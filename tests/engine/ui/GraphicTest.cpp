@@ -1,6 +1,6 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
-#include "engine/ui/CanvasRenderer.h"
+#include "engine/ui/CanvasMesh.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/MeshEffect.h"
 #include "engine/ui/RawImage.h"
@@ -59,13 +59,13 @@ TEST_F(GraphicTest, AnImageWithoutSpriteDrawsItsRectInItsColour) {
   auto* img = rt->gameObject()->AddComponent<Image>();
   img->set_color(Color(1, 0, 0, 0.5f));
   engine.Step();
-  const Mesh& m = img->canvasRenderer()->mesh();
+  const Mesh& m = img->canvasMesh()->mesh();
   ASSERT_EQ(m.vertexCount(), 4);
   EXPECT_EQ(m.vertices()[0], Vector3(-50, -25, 0));
   EXPECT_EQ(m.vertices()[2], Vector3(50, 25, 0));
   EXPECT_EQ(m.colors32()[0], Color32(255, 0, 0, 128));
-  EXPECT_EQ(img->canvasRenderer()->texture(), Texture2D::whiteTexture());
-  EXPECT_EQ(img->canvasRenderer()->GetMaterial(), Graphic::defaultGraphicMaterial());
+  EXPECT_EQ(img->canvasMesh()->texture(), Texture2D::whiteTexture());
+  EXPECT_EQ(img->canvasMesh()->GetMaterial(), Graphic::defaultGraphicMaterial());
 }
 
 TEST_F(GraphicTest, AGraphicOnAPlainObjectGivesItARectTransform) {
@@ -74,7 +74,7 @@ TEST_F(GraphicTest, AGraphicOnAPlainObjectGivesItARectTransform) {
   ASSERT_TRUE(go->transform()->isRect());
   EXPECT_EQ(img->rectTransform(), go->transform());
   EXPECT_EQ(img->canvas(), canvas);
-  EXPECT_NE(go->GetComponent<CanvasRenderer>(), nullptr);
+  EXPECT_NE(go->GetComponent<CanvasMesh>(), nullptr);
 }
 
 TEST_F(GraphicTest, MeshEffectsEditTheMeshAndRemeshWhenToggled) {
@@ -83,10 +83,10 @@ TEST_F(GraphicTest, MeshEffectsEditTheMeshAndRemeshWhenToggled) {
   auto* shift = rt->gameObject()->AddComponent<Shift>();
   engine.Step();
   EXPECT_EQ(shift->calls, 1);
-  EXPECT_FLOAT_EQ(img->canvasRenderer()->mesh().vertices()[0].x, -45);
+  EXPECT_FLOAT_EQ(img->canvasMesh()->mesh().vertices()[0].x, -45);
   shift->set_enabled(false);
   engine.Step();
-  EXPECT_FLOAT_EQ(img->canvasRenderer()->mesh().vertices()[0].x, -50);
+  EXPECT_FLOAT_EQ(img->canvasMesh()->mesh().vertices()[0].x, -50);
 }
 
 TEST_F(GraphicTest, ASpriteImageUsesTheSpritesTextureCoordinates) {
@@ -96,10 +96,10 @@ TEST_F(GraphicTest, ASpriteImageUsesTheSpritesTextureCoordinates) {
   auto* img = rt->gameObject()->AddComponent<Image>();
   img->set_sprite(sprite);
   engine.Step();
-  const auto& uv = img->canvasRenderer()->mesh().uv();
+  const auto& uv = img->canvasMesh()->mesh().uv();
   EXPECT_EQ(uv[0], Vector2(0.25f, 0));
   EXPECT_EQ(uv[2], Vector2(0.75f, 0.5f));
-  EXPECT_EQ(img->canvasRenderer()->texture(), tex);
+  EXPECT_EQ(img->canvasMesh()->texture(), tex);
   img->SetNativeSize();
   EXPECT_EQ(rt->sizeDelta(), Vector2(100, 50));
   EXPECT_FLOAT_EQ(img->preferredWidth(), 100);
@@ -115,7 +115,7 @@ TEST_F(GraphicTest, FilledImagesCoverTheFilledPart) {
   img->set_fillMethod(Image::FillMethod::Horizontal);
   img->set_fillAmount(0.25f);
   engine.Step();
-  Rect b = img->canvasRenderer()->mesh().bounds2D();
+  Rect b = img->canvasMesh()->mesh().bounds2D();
   EXPECT_FLOAT_EQ(b.width, 25);
   EXPECT_FLOAT_EQ(b.xMin(), -50);
 
@@ -123,7 +123,7 @@ TEST_F(GraphicTest, FilledImagesCoverTheFilledPart) {
   img->set_fillAmount(0.5f);
   engine.Step();
   // Clockwise from the bottom, half a turn covers the left half.
-  b = img->canvasRenderer()->mesh().bounds2D();
+  b = img->canvasMesh()->mesh().bounds2D();
   EXPECT_NEAR(b.xMin(), -50, 1e-3);
   EXPECT_NEAR(b.xMax(), 0, 1e-3);
   EXPECT_NEAR(b.height, 100, 1e-3);
@@ -132,7 +132,7 @@ TEST_F(GraphicTest, FilledImagesCoverTheFilledPart) {
   EXPECT_FLOAT_EQ(img->fillAmount(), 1);
   img->set_fillAmount(0);
   engine.Step();
-  EXPECT_EQ(img->canvasRenderer()->mesh().vertexCount(), 0);
+  EXPECT_EQ(img->canvasMesh()->mesh().vertexCount(), 0);
 }
 
 TEST_F(GraphicTest, SlicedImagesKeepTheBordersAtTheirPixelSize) {
@@ -144,7 +144,7 @@ TEST_F(GraphicTest, SlicedImagesKeepTheBordersAtTheirPixelSize) {
   img->set_sprite(sprite);
   img->set_type(Image::Type::Sliced);
   engine.Step();
-  const Mesh& m = img->canvasRenderer()->mesh();
+  const Mesh& m = img->canvasMesh()->mesh();
   EXPECT_EQ(m.vertexCount(), 36);
   // The first cell is the bottom-left corner: 10 x 10 showing a third of the texture.
   EXPECT_EQ(m.vertices()[2], Vector3(-90, -40, 0));
@@ -158,7 +158,7 @@ TEST_F(GraphicTest, ARawImageShowsItsUvRect) {
   raw->set_texture(tex);
   raw->set_uvRect(Rect(0, 0, 0.5f, 1));
   engine.Step();
-  EXPECT_EQ(raw->canvasRenderer()->mesh().uv()[2], Vector2(0.5f, 1));
+  EXPECT_EQ(raw->canvasMesh()->mesh().uv()[2], Vector2(0.5f, 1));
   EXPECT_EQ(raw->mainTexture(), tex);
   raw->SetNativeSize();
   EXPECT_EQ(rt->sizeDelta(), Vector2(4, 4));
@@ -170,9 +170,9 @@ TEST_F(GraphicTest, ResizingTheRectRemeshesAndDisablingClearsTheRenderer) {
   engine.Step();
   rt->set_sizeDelta({20, 20});
   engine.Step();
-  EXPECT_EQ(img->canvasRenderer()->mesh().vertices()[0], Vector3(-10, -10, 0));
+  EXPECT_EQ(img->canvasMesh()->mesh().vertices()[0], Vector3(-10, -10, 0));
   img->set_enabled(false);
-  EXPECT_EQ(img->canvasRenderer()->mesh().vertexCount(), 0);
+  EXPECT_EQ(img->canvasMesh()->mesh().vertexCount(), 0);
 }
 
 TEST_F(GraphicTest, GraphicsAreNumberedInDrawOrderWithinTheirCanvas) {
@@ -196,11 +196,11 @@ TEST_F(GraphicTest, ACustomMaterialReplacesTheDefaultUntilCleared) {
   auto* gray = engine->objects().Create<Material>(Shader::Find("UI/Default"), "Gray");
   img->set_material(gray);
   engine.Step();
-  EXPECT_EQ(img->canvasRenderer()->GetMaterial(), gray);
+  EXPECT_EQ(img->canvasMesh()->GetMaterial(), gray);
   img->set_material(nullptr);
   engine.Step();
   EXPECT_EQ(img->material(), Graphic::defaultGraphicMaterial());
-  EXPECT_EQ(img->canvasRenderer()->GetMaterial(), Graphic::defaultGraphicMaterial());
+  EXPECT_EQ(img->canvasMesh()->GetMaterial(), Graphic::defaultGraphicMaterial());
 }
 
 }  // namespace

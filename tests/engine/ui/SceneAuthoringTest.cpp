@@ -1,7 +1,7 @@
 #include "engine/core/SceneLoader.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/CanvasRenderer.h"
+#include "engine/ui/CanvasMesh.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/Slider.h"
@@ -34,7 +34,7 @@ const char* kScene = R"({
         "transform": {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [-20, -20],
                       "anchoredPosition": [5, 0], "pivot": [0.5, 0.5]},
         "components": [{"type": "RawImage", "color": [1, 1, 1, 0.5], "raycastTarget": false},
-                       {"type": "CanvasRenderer", "cullTransparentMesh": true}],
+                       {"type": "CanvasMesh", "cullTransparentMesh": true}],
         "children": [
           {"name": "Desc", "transform": {"type": "RectTransform", "sizeDelta": [300, 40]},
            "components": [{"type": "Text", "text": "Loading", "font": "Arial", "fontSize": 24, "alignment": 4,
@@ -90,8 +90,8 @@ TEST(SceneAuthoringTest, AUiTreeIsBuiltFromASceneFile) {
   auto* raw = panel->GetComponent<RawImage>();
   EXPECT_FALSE(raw->raycastTarget());
   EXPECT_FLOAT_EQ(raw->color().a, 0.5f);
-  EXPECT_TRUE(panel->GetComponent<CanvasRenderer>()->cullTransparentMesh());
-  EXPECT_EQ(panel->GetComponents<CanvasRenderer>().size(), 1u);
+  EXPECT_TRUE(panel->GetComponent<CanvasMesh>()->cullTransparentMesh());
+  EXPECT_EQ(panel->GetComponents<CanvasMesh>().size(), 1u);
 
   auto* text = GameObject::Find("Canvas/Windows/LoadingPanel/Desc")->GetComponent<Text>();
   EXPECT_EQ(text->text(), "Loading");
@@ -99,7 +99,7 @@ TEST(SceneAuthoringTest, AUiTreeIsBuiltFromASceneFile) {
   EXPECT_EQ(text->fontSize(), 24);
   EXPECT_EQ(text->alignment(), TextAnchor::MiddleCenter);
   EXPECT_EQ(text->color(), Color(1, 0, 0, 1));
-  EXPECT_EQ(text->canvasRenderer()->mesh().vertexCount(), 28);
+  EXPECT_EQ(text->canvasMesh()->mesh().vertexCount(), 28);
 
   auto* slider = GameObject::Find("Canvas/Windows/LoadingPanel/Slider")->GetComponent<Slider>();
   EXPECT_FLOAT_EQ(slider->value(), 0.4f);

@@ -1,4 +1,4 @@
-#include "engine/ui/CanvasRenderer.h"
+#include "engine/ui/CanvasMesh.h"
 #include "engine/ui/LayoutUtility.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextGenerator.h"
@@ -141,7 +141,7 @@ TEST_F(TextComponentTest, TheMeshHasFourVerticesPerCharacterInCanvasUnits) {
   text->set_fontSize(20);
   text->set_text("hi you");
   engine.Step();
-  const Mesh& mesh = text->canvasRenderer()->mesh();
+  const Mesh& mesh = text->canvasMesh()->mesh();
   EXPECT_EQ(mesh.vertexCount(), 24);
   EXPECT_EQ(mesh.triangles().size(), 36u);
   // Upper-left alignment: the first glyph starts at the rect's top-left corner.
@@ -176,7 +176,7 @@ TEST_F(TextComponentTest, ChangingTheTextRebuildsTheMeshOncePerFrame) {
   text->set_color(Color::red());
   engine.Step();
   EXPECT_EQ(text->meshBuildCount(), before + 1);
-  EXPECT_EQ(text->canvasRenderer()->mesh().vertexCount(), 8);
+  EXPECT_EQ(text->canvasMesh()->mesh().vertexCount(), 8);
   engine.Step();
   EXPECT_EQ(text->meshBuildCount(), before + 1);
 }

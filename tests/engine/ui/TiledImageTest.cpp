@@ -21,7 +21,7 @@ TEST_F(TiledImageTest, TheSpriteRepeatsAtItsSizeAndTheLastTilesAreCut) {
   img->set_sprite(sprite);
   img->set_type(Image::Type::Tiled);
   engine.Step();
-  const Mesh& m = img->canvasRenderer()->mesh();
+  const Mesh& m = img->canvasMesh()->mesh();
   // 100 / 40 = 2.5 tiles across, 50 / 20 = 2.5 up: 3 x 3 quads.
   ASSERT_EQ(m.vertexCount(), 9 * 4);
   float area = 0;

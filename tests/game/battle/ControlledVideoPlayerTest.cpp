@@ -23,7 +23,7 @@ namespace {
 
 DeviceSettings Phone() {
   DeviceSettings d;
-  d.platform = RuntimePlatform::IPhonePlayer;
+  d.platform = RuntimePlatform::Ios;
   return d;
 }
 

@@ -23,7 +23,7 @@ namespace {
 
 DeviceSettings Phone() {
   DeviceSettings d;
-  d.platform = RuntimePlatform::IPhonePlayer;  // a package folder, no files directory
+  d.platform = RuntimePlatform::Ios;  // a package folder, no files directory
   return d;
 }
 

@@ -53,8 +53,8 @@ TEST_F(AppDataUtilTest, RootIsThePersistentDataDirectoryOnAndroidAndIosOnly) {
     engine::RuntimePlatform platform;
     bool hasRoot;
   };
-  for (Case c : {Case{engine::RuntimePlatform::Android, true}, Case{engine::RuntimePlatform::IPhonePlayer, true},
-                 Case{engine::RuntimePlatform::LinuxPlayer, false}}) {
+  for (Case c : {Case{engine::RuntimePlatform::Android, true}, Case{engine::RuntimePlatform::Ios, true},
+                 Case{engine::RuntimePlatform::Linux, false}}) {
     SCOPED_TRACE(std::string(engine::RuntimePlatformName(c.platform)));
     TestEngine device(OnPlatform(c.platform));
     EXPECT_EQ(AppDataUtil::RootPath(), c.hasRoot ? engine::Application::persistentDataPath() + "/AppData/" : "");
@@ -351,7 +351,7 @@ TEST_F(AppDataUtilTest, NamesThatLeaveTheRootAreRefused) {
 }
 
 TEST_F(AppDataUtilTest, APlatformWithoutADataDirectoryHasNoStore) {
-  TestEngine desktop(OnPlatform(engine::RuntimePlatform::LinuxPlayer));
+  TestEngine desktop(OnPlatform(engine::RuntimePlatform::Linux));
   EXPECT_EQ(AppDataUtil::GetInt("", "n"), 0);
   AppDataUtil::ClearFiles(true);
   EXPECT_EQ(desktop.log().Texts(engine::LogLevel::Error),

@@ -6,7 +6,7 @@
 #include "engine/particles/ParticleSystemRenderer.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/skeleton/SkeletonAnimation.h"
-#include "engine/ui/CanvasRenderer.h"
+#include "engine/ui/CanvasMesh.h"
 #include "game/effects/BloodController.h"
 #include "game/effects/ParticleController.h"
 #include "game/effects/ParticleOrder.h"
@@ -184,7 +184,7 @@ TEST_F(SpineControllerTest, FlipTimeScaleSortingAndNamesReachTheRuntime) {
 
 TEST_F(EffectControllersTest, UIRendererCtrlAndBloodControllerDriveTheirTargets) {
   auto* ui = GameObject::Create("ui");
-  auto* cr = ui->AddComponent<CanvasRenderer>();
+  auto* cr = ui->AddComponent<CanvasMesh>();
   ui->AddComponent<UIRendererCtrl>();
   Script(
       "c = GameObject.Find('ui'):GetComponent('UIRendererCtrl') c:CanvasCull() "

@@ -42,8 +42,8 @@ TEST(AppConstTest, PathRootsFollowThePlatformAndScriptsTheProcessWordSize) {
       {"android 32-bit process", engine::RuntimePlatform::Android, 32, "Android", "/pkg/base.apk!/assets/",
        "jar:file:///pkg/base.apk!/assets/", "/dev/Android/data/com.demo.app/files/",
        "/dev/Android/data/com.demo.app/files/Android/Lua32"},
-      {"ios", engine::RuntimePlatform::IPhonePlayer, 64, "iOS", "/pkg/App/assets/", "file:///pkg/App/assets/",
-       "/dev/Documents/", "/dev/Documents/Android/Lua64"},
+      {"ios", engine::RuntimePlatform::Ios, 64, "iOS", "/pkg/App/assets/", "file:///pkg/App/assets/", "/dev/Documents/",
+       "/dev/Documents/Android/Lua64"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -61,7 +61,7 @@ TEST(AppConstTest, PathRootsFollowThePlatformAndScriptsTheProcessWordSize) {
 }
 
 TEST(AppConstTest, OtherPlatformsHaveNoPathRoots) {
-  TestEngine engine(Device(engine::RuntimePlatform::LinuxPlayer, 64));
+  TestEngine engine(Device(engine::RuntimePlatform::Linux, 64));
   AppConst::ResetForNewDevice();
   EXPECT_FALSE(AppConst::HasPathRoots());
   EXPECT_EQ(AppConst::AppDataPath(), "");

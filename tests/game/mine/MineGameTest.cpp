@@ -29,7 +29,7 @@ constexpr const char* kScene = R"([
   {"name": "Canvas", "transform": {"type": "RectTransform"}, "components": [{"type": "Canvas"}], "children": [
     {"name": "Receiver",
      "transform": {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
-     "components": [{"type": "CanvasRenderer"}, {"type": "Image", "color": [1, 1, 1, 0]}, {"type": "MineGame"}]}]},
+     "components": [{"type": "CanvasMesh"}, {"type": "Image", "color": [1, 1, 1, 0]}, {"type": "MineGame"}]}]},
   {"name": "EventSystem", "components": [{"type": "EventSystem"}]},
   {"name": "Mine", "children": [
     {"name": "Map", "components": [{"type": "HexMap", "rot": 85}]},

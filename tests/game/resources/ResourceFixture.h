@@ -78,7 +78,7 @@ class ResourceTest : public ::testing::Test {
  protected:
   static engine::DeviceSettings Ios() {
     engine::DeviceSettings d;
-    d.platform = engine::RuntimePlatform::IPhonePlayer;
+    d.platform = engine::RuntimePlatform::Ios;
     return d;
   }
 

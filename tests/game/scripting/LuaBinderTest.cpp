@@ -126,8 +126,8 @@ TEST_P(LuaBinderPlatformTest, PathRootsFollowThePlatformAndAreAbsentElsewhere) {
 INSTANTIATE_TEST_SUITE_P(
     Platforms, LuaBinderPlatformTest,
     ::testing::Values(PlatformCase{"Android", engine::RuntimePlatform::Android, true, "Android", "jar:file://"},
-                      PlatformCase{"iOS", engine::RuntimePlatform::IPhonePlayer, true, "iOS", "file://"},
-                      PlatformCase{"Linux", engine::RuntimePlatform::LinuxPlayer, false, nullptr, nullptr}),
+                      PlatformCase{"iOS", engine::RuntimePlatform::Ios, true, "iOS", "file://"},
+                      PlatformCase{"Linux", engine::RuntimePlatform::Linux, false, nullptr, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -29,15 +29,15 @@ constexpr const char* kScene = R"([
     {"name": "Box", "transform": {"type": "RectTransform", "sizeDelta": [200, 100]}, "children": [
       {"name": "Fill", "transform": {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1]}},
       {"name": "Label", "transform": {"type": "RectTransform", "sizeDelta": [160, 30]},
-       "components": [{"type": "CanvasRenderer"}, {"type": "Text", "text": "x", "fontSize": 20}]},
+       "components": [{"type": "CanvasMesh"}, {"type": "Text", "text": "x", "fontSize": 20}]},
       {"name": "Btn", "transform": {"type": "RectTransform"},
-       "components": [{"type": "CanvasRenderer"}, {"type": "Image"}, {"type": "Button"}], "children": [
+       "components": [{"type": "CanvasMesh"}, {"type": "Image"}, {"type": "Button"}], "children": [
         {"name": "Icon", "transform": {"type": "RectTransform"},
-         "components": [{"type": "CanvasRenderer"}, {"type": "Image"}]},
+         "components": [{"type": "CanvasMesh"}, {"type": "Image"}]},
         {"name": "Hidden", "active": false, "transform": {"type": "RectTransform"},
-         "components": [{"type": "CanvasRenderer"}, {"type": "Image"}]}]},
+         "components": [{"type": "CanvasMesh"}, {"type": "Image"}]}]},
       {"name": "Pic", "transform": {"type": "RectTransform"},
-       "components": [{"type": "CanvasRenderer"}, {"type": "Image"}]},
+       "components": [{"type": "CanvasMesh"}, {"type": "Image"}]},
       {"name": "Le", "transform": {"type": "RectTransform"}, "components": [{"type": "LayoutElement"}]},
       {"name": "Bare", "transform": {"type": "RectTransform"}},
       {"name": "Anim", "transform": {"type": "RectTransform"},

@@ -25,11 +25,11 @@ constexpr const char* kScene = R"([
   {"name": "Canvas", "transform": {"type": "RectTransform"}, "components": [{"type": "Canvas"}], "children": [
     {"name": "Mover", "transform": {"type": "RectTransform"}},
     {"name": "Label", "transform": {"type": "RectTransform"},
-     "components": [{"type": "CanvasRenderer"}, {"type": "Text", "text": ""}]},
+     "components": [{"type": "CanvasMesh"}, {"type": "Text", "text": ""}]},
     {"name": "Bar", "transform": {"type": "RectTransform"},
      "components": [{"type": "Slider", "value": 0.2}]},
     {"name": "Pic", "transform": {"type": "RectTransform"},
-     "components": [{"type": "CanvasRenderer"}, {"type": "Image", "color": [0.2, 0.4, 0.6, 1]}]},
+     "components": [{"type": "CanvasMesh"}, {"type": "Image", "color": [0.2, 0.4, 0.6, 1]}]},
     {"name": "Twin", "transform": {"type": "RectTransform"}}]},
   {"name": "Flat", "components": [{"type": "SpriteRenderer", "color": [0.1, 0.2, 0.3, 1]}]}
 ])";

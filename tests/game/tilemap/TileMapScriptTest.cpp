@@ -21,7 +21,7 @@ using LuaFramework::AppConst;
 
 engine::DeviceSettings Ios() {
   engine::DeviceSettings d;
-  d.platform = engine::RuntimePlatform::IPhonePlayer;
+  d.platform = engine::RuntimePlatform::Ios;
   return d;
 }
 

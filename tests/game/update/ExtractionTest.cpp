@@ -49,9 +49,9 @@ TEST_F(ExtractionTest, BadListsStopTheCopyWithTheirMessage) {
       {"an absolute name", "1|1|Android\n/etc/passwd|x|1", engine::RuntimePlatform::Android, "资源加速错误"},
       {"a listed file the package lacks", "1|1|Android\nnot/there.bin|x|1", engine::RuntimePlatform::Android,
        "资源加速失败,请重试!"},
-      {"an iOS header that is no integer", "many|1|iOS\nLua64/Main.lua|x|1", engine::RuntimePlatform::IPhonePlayer,
+      {"an iOS header that is no integer", "many|1|iOS\nLua64/Main.lua|x|1", engine::RuntimePlatform::Ios,
        "更新下载错误"},
-      {"an iOS name that climbs out", "1|1|iOS\n../x.lua|x|1", engine::RuntimePlatform::IPhonePlayer, "更新下载错误"},
+      {"an iOS name that climbs out", "1|1|iOS\n../x.lua|x|1", engine::RuntimePlatform::Ios, "更新下载错误"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -70,7 +70,7 @@ TEST_F(ExtractionTest, BadListsStopTheCopyWithTheirMessage) {
 }
 
 TEST_F(ExtractionTest, APackageWithoutItsResourceListSaysWhichFileIsMissing) {
-  for (auto platform : {engine::RuntimePlatform::Android, engine::RuntimePlatform::IPhonePlayer}) {
+  for (auto platform : {engine::RuntimePlatform::Android, engine::RuntimePlatform::Ios}) {
     SCOPED_TRACE(static_cast<int>(platform));
     world.Stop();
     fs::RemoveAll(world.dir / "device");

@@ -220,7 +220,7 @@ TEST_F(UpdatePipelineTest, AnExpansionArchiveIsUnzippedInsteadOfCopyingFileByFil
 }
 
 TEST_F(UpdatePipelineTest, OnIosOnlyScriptsAndDataAreCopied) {
-  world.device().platform = engine::RuntimePlatform::IPhonePlayer;
+  world.device().platform = engine::RuntimePlatform::Ios;
   world.BuildPackage(PackageTree(), 1);
   world.Publish(PackageTree(), 1);
   world.Boot();
@@ -232,7 +232,7 @@ TEST_F(UpdatePipelineTest, OnIosOnlyScriptsAndDataAreCopied) {
 }
 
 TEST_F(UpdatePipelineTest, OnIosASecondStartCopiesNothingAndKeepsTheDataStore) {
-  world.device().platform = engine::RuntimePlatform::IPhonePlayer;
+  world.device().platform = engine::RuntimePlatform::Ios;
   world.BuildPackage(PackageTree(), 1);
   world.Publish(PackageTree(), 1);
   world.Boot();

@@ -101,7 +101,7 @@ class UpdateWorld {
 
   // Lays out the package and (Android) packs it.
   void BuildPackage(const Tree& tree, int64_t version, const std::string& config = "417|demo|1.00") {
-    platform_ = device_.platform == engine::RuntimePlatform::IPhonePlayer ? "iOS" : "Android";
+    platform_ = device_.platform == engine::RuntimePlatform::Ios ? "iOS" : "Android";
     std::string src = dir / "pkgsrc";
     fs::RemoveAll(src);
     for (const auto& [name, content] : tree) dir.Write("pkgsrc/assets/" + name, content);
@@ -110,7 +110,7 @@ class UpdateWorld {
     dir.Write("pkgsrc/bin/scenes.json", R"({"scenes": ["Boot"]})");
     dir.Write("pkgsrc/bin/scenes/Boot.json",
               *fs::ReadFile(std::string(TEST_SOURCE_DIR) + "/demo/package/bin/scenes/Boot.json"));
-    if (device_.platform == engine::RuntimePlatform::IPhonePlayer) {
+    if (device_.platform == engine::RuntimePlatform::Ios) {
       device_.package = src;
     } else {
       // A new name each time: the platform keeps a package open by its path.
@@ -211,7 +211,7 @@ class UpdateWorld {
   }
 
   std::string DataPath() const {
-    return device_.platform == engine::RuntimePlatform::IPhonePlayer
+    return device_.platform == engine::RuntimePlatform::Ios
                ? device_.root + "/Documents/"
                : device_.root + "/Android/data/" + device_.identifier + "/files/";
   }

@@ -26,9 +26,9 @@ using Strings = std::vector<std::string>;
 constexpr const char* kScene = R"([
   {"name": "Canvas", "transform": {"type": "RectTransform"}, "components": [{"type": "Canvas"}], "children": [
     {"name": "A", "transform": {"type": "RectTransform", "sizeDelta": [100, 100], "anchoredPosition": [-400, 0]},
-     "components": [{"type": "CanvasRenderer"}, {"type": "Image"}]},
+     "components": [{"type": "CanvasMesh"}, {"type": "Image"}]},
     {"name": "B", "transform": {"type": "RectTransform", "sizeDelta": [100, 100], "anchoredPosition": [-200, 0]},
-     "components": [{"type": "CanvasRenderer"}, {"type": "Image"}]}]},
+     "components": [{"type": "CanvasMesh"}, {"type": "Image"}]}]},
   {"name": "EventSystem", "components": [{"type": "EventSystem"}]}
 ])";
 constexpr Vector2 kA{240, 360}, kB{440, 360};

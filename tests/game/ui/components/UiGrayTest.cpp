@@ -24,7 +24,7 @@ class UiGrayTest : public panel_tests::PanelTest {
                            R"({"name": "Group", "transform": {"type": "RectTransform"}, "children": [)" +
                            Square("Icon", 0, 0) + "," +
                            R"({"name": "Off", "active": false, "transform": {"type": "RectTransform"},
-                               "components": [{"type": "CanvasRenderer"}, {"type": "Image"}]}]})";
+                               "components": [{"type": "CanvasMesh"}, {"type": "Image"}]}]})";
     Start({{"grey", PanelNode("GreyPanel", children)}}, {},
           {{"sharemats", {{"Gray", "Material", R"({"shader": "UI/Default", "keywords": ["GRAY"]})"}}}});
     Do("Open('Grey')");

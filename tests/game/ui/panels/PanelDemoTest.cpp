@@ -22,7 +22,7 @@ using namespace LuaFramework;
 
 engine::DeviceSettings Ios(const std::string& package) {
   engine::DeviceSettings d;
-  d.platform = engine::RuntimePlatform::IPhonePlayer;
+  d.platform = engine::RuntimePlatform::Ios;
   d.package = package;
   return d;
 }

@@ -37,7 +37,7 @@ inline std::string Square(const std::string& name, float x, float y, const std::
   return R"({"name": ")" + name + R"(", "transform": {"type": "RectTransform", "anchorMin": [0.5, 0.5],
             "anchorMax": [0.5, 0.5], "sizeDelta": [100, 100], "anchoredPosition": [)" +
          std::to_string(x) + "," + std::to_string(y) + R"(]},
-            "components": [{"type": "CanvasRenderer"}, {"type": "Image"})" +
+            "components": [{"type": "CanvasMesh"}, {"type": "Image"})" +
          (components.empty() ? "" : ", " + components) + "]}";
 }
 
@@ -84,7 +84,7 @@ class PanelTest : public testing_support::ScriptingFixture {
  protected:
   static engine::DeviceSettings Ios() {
     engine::DeviceSettings d;
-    d.platform = engine::RuntimePlatform::IPhonePlayer;
+    d.platform = engine::RuntimePlatform::Ios;
     return d;
   }
 

@@ -154,7 +154,7 @@ namespace {
 
 TEST(EmojiDataTest, TheDemoPackageShipsATableWhosePicturesLoad) {
   engine::DeviceSettings d;
-  d.platform = engine::RuntimePlatform::LinuxPlayer;
+  d.platform = engine::RuntimePlatform::Linux;
   d.package = std::string(TEST_SOURCE_DIR) + "/demo/package";
   testing_support::TestEngine eng(d);
   auto table = EmojiData::Load();
@@ -167,7 +167,7 @@ TEST(EmojiDataTest, TheDemoPackageShipsATableWhosePicturesLoad) {
 
 TEST(EmojiDataTest, BuiltinPathsThatClimbOutOfTheResourcesFindNothing) {
   engine::DeviceSettings d;
-  d.platform = engine::RuntimePlatform::LinuxPlayer;
+  d.platform = engine::RuntimePlatform::Linux;
   testing_support::TestEngine eng(d);
   eng.dir().Write("package/bin/secret.json", "{}");
   eng.dir().Write("package/bin/resources/open.json", "{}");

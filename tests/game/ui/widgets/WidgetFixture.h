@@ -22,7 +22,7 @@ namespace widgets_test {
 // A package folder (not an archive), so tests can write built-in resources.
 inline engine::DeviceSettings Screen1280() {
   engine::DeviceSettings d;
-  d.platform = engine::RuntimePlatform::LinuxPlayer;
+  d.platform = engine::RuntimePlatform::Linux;
   d.screenWidth = 1280;
   d.screenHeight = 720;
   return d;
@@ -51,7 +51,7 @@ class WidgetFixture : public testing_support::ScriptingFixture {
   // Screen point of a canvas-local point (the canvas is centred on the screen).
   static engine::Vector2 ScreenOf(engine::Vector2 local) { return {640 + local.x, 360 + local.y}; }
 
-  static const engine::Mesh& MeshOf(engine::Graphic* g) { return g->canvasRenderer()->mesh(); }
+  static const engine::Mesh& MeshOf(engine::Graphic* g) { return g->canvasMesh()->mesh(); }
   // Sum of the triangles' areas (absolute).
   static double Area(const engine::Mesh& m) {
     double sum = 0;

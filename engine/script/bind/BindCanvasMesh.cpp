@@ -1,12 +1,12 @@
 #include "engine/script/ScriptClass.h"
 #include "engine/script/bind/EngineBindings.h"
-#include "engine/ui/CanvasRenderer.h"
+#include "engine/ui/CanvasMesh.h"
 
 namespace engine::script {
 
-void BindCanvasRenderer(ScriptVM& vm) {
-  using R = CanvasRenderer;
-  vm.Class<R>("Engine.CanvasRenderer")
+void BindCanvasMesh(ScriptVM& vm) {
+  using R = CanvasMesh;
+  vm.Class<R>("Engine.CanvasMesh")
       .Doc("What a UI graphic draws through.")
       .Base<Component>()
       .Property("cull", &R::cull, &R::set_cull)

@@ -5,9 +5,9 @@
 
 namespace engine::script {
 
-void BindHorizontalOrVerticalLayoutGroup(ScriptVM& vm) {
-  using G = HorizontalOrVerticalLayoutGroup;
-  vm.Class<G>("Engine.HorizontalOrVerticalLayoutGroup")
+void BindLinearLayoutGroup(ScriptVM& vm) {
+  using G = LinearLayoutGroup;
+  vm.Class<G>("Engine.LinearLayoutGroup")
       .Doc("Places its children in a row or a column.")
       .Base<LayoutGroup>()
       .Property(

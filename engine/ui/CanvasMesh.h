@@ -1,5 +1,5 @@
 #pragma once
-// CanvasRenderer: holds what a UI graphic gives the canvas to draw (its mesh,
+// CanvasMesh: holds what a UI graphic gives the canvas to draw (its mesh,
 // material and texture) and the per-object draw state: culling, alpha and a
 // colour multiplied into the graphic's.
 
@@ -14,12 +14,12 @@
 
 namespace engine {
 
-class CanvasRenderer final : public Component {
-  ENGINE_TYPE(CanvasRenderer)
+class CanvasMesh final : public Component {
+  ENGINE_TYPE(CanvasMesh)
 
  public:
-  CanvasRenderer();
-  ~CanvasRenderer() override;
+  CanvasMesh();
+  ~CanvasMesh() override;
 
   // A culled renderer draws nothing and is not hit by pointers.
   bool cull() const { return cull_; }

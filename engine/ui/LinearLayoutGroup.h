@@ -1,5 +1,5 @@
 #pragma once
-// HorizontalOrVerticalLayoutGroup: lays its children out in a row or a
+// LinearLayoutGroup: lays its children out in a row or a
 // column with spacing. With control of a child size the group sets it (from
 // the children's minimum, preferred and flexible sizes, sharing spare room by
 // flexibility); with force-expand every child counts as flexible.
@@ -9,8 +9,8 @@
 
 namespace engine {
 
-class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
-  ENGINE_TYPE(HorizontalOrVerticalLayoutGroup)
+class LinearLayoutGroup : public LayoutGroup {
+  ENGINE_TYPE(LinearLayoutGroup)
 
  public:
   float spacing = 0;
@@ -25,7 +25,7 @@ class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
   void set_childControlHeight(bool v) { Set(childControlHeight, v); }
 
  protected:
-  HorizontalOrVerticalLayoutGroup() = default;
+  LinearLayoutGroup() = default;
   void CalcAlongAxis(int axis, bool isVertical);
   void SetChildrenAlongAxis(int axis, bool isVertical);
 

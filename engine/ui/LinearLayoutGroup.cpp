@@ -1,4 +1,4 @@
-#include "engine/ui/HorizontalOrVerticalLayoutGroup.h"
+#include "engine/ui/LinearLayoutGroup.h"
 
 #include "engine/ui/LayoutUtility.h"
 #include "engine/ui/RectTransform.h"
@@ -7,8 +7,8 @@
 
 namespace engine {
 
-void HorizontalOrVerticalLayoutGroup::GetChildSizes(RectTransform* child, int axis, bool control, bool expand,
-                                                    float& min, float& preferred, float& flexible) const {
+void LinearLayoutGroup::GetChildSizes(RectTransform* child, int axis, bool control, bool expand, float& min,
+                                      float& preferred, float& flexible) const {
   if (!control) {
     min = child->sizeDelta()[axis];
     preferred = min;
@@ -21,7 +21,7 @@ void HorizontalOrVerticalLayoutGroup::GetChildSizes(RectTransform* child, int ax
   if (expand) flexible = std::max(flexible, 1.0f);
 }
 
-void HorizontalOrVerticalLayoutGroup::CalcAlongAxis(int axis, bool isVertical) {
+void LinearLayoutGroup::CalcAlongAxis(int axis, bool isVertical) {
   float pad = axis == 0 ? padding.horizontal() : padding.vertical();
   bool control = axis == 0 ? childControlWidth : childControlHeight;
   bool expand = axis == 0 ? childForceExpandWidth : childForceExpandHeight;
@@ -49,7 +49,7 @@ void HorizontalOrVerticalLayoutGroup::CalcAlongAxis(int axis, bool isVertical) {
   SetLayoutInputForAxis(totalMin, totalPreferred, totalFlexible, axis);
 }
 
-void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis, bool isVertical) {
+void LinearLayoutGroup::SetChildrenAlongAxis(int axis, bool isVertical) {
   RectTransform* r = rect();
   if (!r) return;
   float size = axis == 0 ? r->rect().width : r->rect().height;
