@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -57,6 +58,46 @@ class RateReporter : public benchmark::ConsoleReporter {
   }
   std::map<std::string, double> rates;
 };
+
+// Remembers each benchmark's real time per iteration, for ratios of times.
+class TimeReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) ns_[r.benchmark_name()] = r.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  // The median of the repetitions when there are several, else the one run; 0 when it did not run.
+  double nanoseconds(const std::string& name) const {
+    if (auto it = ns_.find(name + "_median"); it != ns_.end()) return it->second;
+    auto it = ns_.find(name);
+    return it == ns_.end() ? 0 : it->second;
+  }
+  // "what: R.RRx (goal: goal)", measured's time over baseline's; nothing when either did not run.
+  void PrintRatio(const char* what, const char* measured, const char* baseline, const char* goal) const {
+    double m = nanoseconds(measured), b = nanoseconds(baseline);
+    if (m > 0 && b > 0) std::printf("%s: %.2fx (goal: %s)\n", what, m / b, goal);
+  }
+
+ private:
+  std::map<std::string, double> ns_;
+};
+
+// Runs the selected benchmarks into reporter as medians of five repetitions,
+// which keep ratios steady on a shared machine, unless the command line sets
+// its own repetitions.
+inline void RunMedians(int argc, char** argv, TimeReporter& reporter) {
+  std::vector<char*> args(argv, argv + argc);
+  std::string repetitions = "--benchmark_repetitions=5", aggregates = "--benchmark_report_aggregates_only=true";
+  bool given = false;
+  for (int i = 1; i < argc; ++i) given = given || std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0;
+  if (!given) {
+    args.push_back(repetitions.data());
+    args.push_back(aggregates.data());
+  }
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+}
 
 // Runs the selected benchmarks and hands the rates to report.
 template <class Report>

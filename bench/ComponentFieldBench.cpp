@@ -13,6 +13,8 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
+#include "bench/BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
 
@@ -129,44 +131,15 @@ BENCHMARK(BM_BoundFieldWrite);
 BENCHMARK(BM_RawFieldWrite);
 BENCHMARK(BM_BoundInheritedColorRead);
 
-std::map<std::string, double> g_ns;
-
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs) g_ns[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
-double Nanoseconds(const std::string& name) {
-  if (auto it = g_ns.find(name + "_median"); it != g_ns.end()) return it->second;
-  auto it = g_ns.find(name);
-  return it == g_ns.end() ? 0 : it->second;
-}
-
-void PrintRatio(const char* what, const char* measured, const char* baseline) {
-  double m = Nanoseconds(measured), b = Nanoseconds(baseline);
-  if (m > 0 && b > 0) std::printf("%s: %.2fx (goal: at most 2x)\n", what, m / b);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<char*> args(argv, argv + argc);
-  std::string repetitions = "--benchmark_repetitions=5", aggregates = "--benchmark_report_aggregates_only=true";
-  bool given = false;
-  for (int i = 1; i < argc; ++i) given = given || std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0;
-  if (!given) {
-    args.push_back(repetitions.data());
-    args.push_back(aggregates.data());
-  }
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  bench::TimeReporter reporter;
+  bench::RunMedians(argc, argv, reporter);
   std::printf("\n");
-  PrintRatio("Text.fontSize read, bound / raw lua_CFunction", "BM_BoundFieldRead", "BM_RawFieldRead");
-  PrintRatio("Text.fontSize write, bound / raw lua_CFunction", "BM_BoundFieldWrite", "BM_RawFieldWrite");
+  reporter.PrintRatio("Text.fontSize read, bound / raw lua_CFunction", "BM_BoundFieldRead", "BM_RawFieldRead",
+                      "at most 2x");
+  reporter.PrintRatio("Text.fontSize write, bound / raw lua_CFunction", "BM_BoundFieldWrite", "BM_RawFieldWrite",
+                      "at most 2x");
   return 0;
 }

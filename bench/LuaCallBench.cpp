@@ -30,6 +30,7 @@
 #include "game/startup/SocketCommand.h"
 
 #include "bench/AllocationCounter.h"
+#include "bench/BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
@@ -263,28 +264,6 @@ BENCHMARK(BM_BoundMethodOnComponent);
 BENCHMARK(BM_BoundMethodOnNativeObject);
 BENCHMARK(BM_RawCFunction);
 
-std::map<std::string, double> g_ns;
-
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs) g_ns[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
-// The median of the repetitions when there are several, else the one run.
-double Nanoseconds(const std::string& name) {
-  if (auto it = g_ns.find(name + "_median"); it != g_ns.end()) return it->second;
-  auto it = g_ns.find(name);
-  return it == g_ns.end() ? 0 : it->second;
-}
-
-void PrintRatio(const char* what, const char* measured, const char* baseline, const char* goal) {
-  double m = Nanoseconds(measured), b = Nanoseconds(baseline);
-  if (m > 0 && b > 0) std::printf("%s: %.2fx (goal: %s)\n", what, m / b, goal);
-}
-
 // Registry and holder memory of n live references to script functions.
 void PrintReferenceMemory() {
   World& w = TheWorld();
@@ -320,32 +299,21 @@ void PrintReferenceMemory() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Medians of a few repetitions keep the ratios steady on a shared machine.
-  std::vector<char*> args(argv, argv + argc);
-  std::string repetitions = "--benchmark_repetitions=5", aggregates = "--benchmark_report_aggregates_only=true";
-  bool given = false;
-  for (int i = 1; i < argc; ++i) given = given || std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0;
-  if (!given) {
-    args.push_back(repetitions.data());
-    args.push_back(aggregates.data());
-  }
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  bench::TimeReporter reporter;
+  bench::RunMedians(argc, argv, reporter);
   std::printf("\n");
-  PrintRatio("Util.CallMethod with two strings, arguments ready / direct C API", "BM_CallMethodByDottedPath",
-             "BM_CallDirectCApi", "at most 1.5x");
-  PrintRatio("Util.CallMethod building its two string arguments each call / direct C API",
-             "BM_CallMethodBuildingArguments", "BM_CallDirectCApi", "no goal; shows the copies");
-  PrintRatio("LuaManager.CallFunction by dotted path, arguments ready / direct C API", "BM_CallFunctionByPath",
-             "BM_CallDirectCApi", "at most 1.5x");
-  PrintRatio("queued events dispatched to Network.OnSocket / bare script call, per event", "BM_DispatchToOnSocket",
-             "BM_BareCallPerEvent", "at most 2x");
-  PrintRatio("bound member function on a component / raw lua_CFunction", "BM_BoundMethodOnComponent", "BM_RawCFunction",
-             "at most 2x");
-  PrintRatio("bound member function on a native object / raw lua_CFunction", "BM_BoundMethodOnNativeObject",
-             "BM_RawCFunction", "at most 2x");
+  reporter.PrintRatio("Util.CallMethod with two strings, arguments ready / direct C API", "BM_CallMethodByDottedPath",
+                      "BM_CallDirectCApi", "at most 1.5x");
+  reporter.PrintRatio("Util.CallMethod building its two string arguments each call / direct C API",
+                      "BM_CallMethodBuildingArguments", "BM_CallDirectCApi", "no goal; shows the copies");
+  reporter.PrintRatio("LuaManager.CallFunction by dotted path, arguments ready / direct C API", "BM_CallFunctionByPath",
+                      "BM_CallDirectCApi", "at most 1.5x");
+  reporter.PrintRatio("queued events dispatched to Network.OnSocket / bare script call, per event",
+                      "BM_DispatchToOnSocket", "BM_BareCallPerEvent", "at most 2x");
+  reporter.PrintRatio("bound member function on a component / raw lua_CFunction", "BM_BoundMethodOnComponent",
+                      "BM_RawCFunction", "at most 2x");
+  reporter.PrintRatio("bound member function on a native object / raw lua_CFunction", "BM_BoundMethodOnNativeObject",
+                      "BM_RawCFunction", "at most 2x");
   PrintReferenceMemory();
   return 0;
 }

@@ -81,7 +81,6 @@ class InputField : public Selectable, public UpdateSelectedHandler, public Point
   int anchor_ = 0;
   int focus_ = 0;
   bool focused_ = false;
-  bool focusNextFrame_ = false;
 };
 
 }  // namespace engine
